@@ -1,0 +1,50 @@
+#pragma once
+// Arithmetic expressions: infix to postfix with an operator stack, then evaluation.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "player/values/quest_value.h"
+
+namespace tavrin {
+
+class ValueContext;
+
+class CStack {
+public:
+    int StackSize() const { return static_cast<int>(items_.size()); }
+    void Push(QuestValue v);
+    QuestValue Pop();
+    const QuestValue& GetPopValue() const;
+
+private:
+    std::vector<QuestValue> items_;
+};
+
+class CEval {
+public:
+    explicit CEval(ValueContext& ctx) : ctx_(ctx) {}
+    // Throws QuestError: syntax errors as "<message> : Column <n>" with code 0x800403E9.
+    QuestValue Evaluate(std::string_view expression);
+
+private:
+    struct Token {
+        enum Kind : std::uint8_t { Number, Text, Op, Neg } kind = Number;
+        char op = 0;
+        double number = 0;
+        std::string text;
+    };
+    [[noreturn]] void Fail(const char* message, std::size_t column);
+    void ToPostfix(std::string_view t, std::vector<Token>& out);
+    std::size_t ReadName(std::string_view t, std::size_t j, int depth);
+    void EmitValue(const QuestValue& v, std::vector<Token>& out);
+
+    ValueContext& ctx_;
+    std::string error_text_;
+    int name_depth_ = 0;
+    bool call_flag_ = false;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,47 @@
+#pragma once
+// The items the player carries: names with whole-number counts, in the order added.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "player/values/variables.h"
+
+namespace tavrin {
+
+struct InvItem {
+    std::string name;
+    std::int32_t count = 0;
+};
+
+// The count and item name of an "inv+" or "inv-" argument ("3, Яблоко").
+struct InvArgument {
+    int count = 1;
+    std::string name;
+};
+InvArgument ParseInvArgument(std::string_view argument);
+
+class Inventory {
+public:
+    // Adds n to the item (after zeroing it when replace), appending a new item.
+    // A count leaving the 32-bit range throws the overflow error.
+    void Add(std::string_view name, std::int64_t n, bool replace);
+    // Subtracts n; an item at 0 or below is emptied. Absent items are ignored.
+    void Remove(std::string_view name, std::int64_t n);
+    // Empties the named item, or every item when none has that name.
+    void Kill(std::string_view name);
+    // The item's count, or -1 when there is no such item.
+    std::int64_t Find(std::string_view name) const;
+    void Clear() { items_.clear(); }
+    // Drops emptied slots and items with counts of 0 or below.
+    void Compact();
+    const std::vector<InvItem>& Items() const { return items_; }
+    // Rows of the inventory list: "Инвентарь", then one per item.
+    std::vector<std::string> Rows(const VariableStore& vars, char decimal_separator) const;
+
+private:
+    std::vector<InvItem> items_;
+};
+
+}  // namespace tavrin

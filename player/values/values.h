@@ -1,0 +1,98 @@
+#pragma once
+// The value layer of one game: variables, inventory, expressions, random numbers.
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "player/values/inventory.h"
+#include "player/values/quest_value.h"
+#include "player/values/variables.h"
+
+namespace tavrin {
+
+// What the value layer needs from the engine and the display.
+class ValueHost {
+public:
+    virtual ~ValueHost() = default;
+    // Decides a condition ("a > 1 and b"); a failure throws QuestError.
+    virtual bool EvalCondition(std::string_view condition) = 0;
+    // Prints text to the output pane ("Ошибка выражения" and a line break).
+    virtual void PrintLine(std::string_view text) = 0;
+    virtual void MarkStyleDirty() {}
+    virtual void MusicUpdate() {}
+    virtual void ShowInventory(const std::vector<std::string>& rows) { (void)rows; }
+};
+
+// Single-precision numbers in [0, 1); one generator per game.
+class QuestRandom {
+public:
+    QuestRandom();  // seeded from the clock
+    void Seed(std::uint32_t seed) { gen_.seed(seed); }
+    float Next();
+
+private:
+    std::mt19937 gen_;
+};
+
+class ValueContext {
+public:
+    explicit ValueContext(ValueHost* host = nullptr);
+
+    void set_host(ValueHost* host) { host_ = host; }
+    VariableStore& vars() { return vars_; }
+    const VariableStore& vars() const { return vars_; }
+    Inventory& inventory() { return inventory_; }
+    QuestRandom& random() { return random_; }
+    char decimal_separator() const { return decimal_separator_; }
+    void set_decimal_separator(char c) { decimal_separator_ = c; }
+    // Seconds since midnight for "TIME"; replaceable for tests.
+    void set_clock(std::function<double()> clock) { clock_ = std::move(clock); }
+    void set_quest_path(std::string folder) { quest_path_ = std::move(folder); }
+    const std::string& quest_path() const { return quest_path_; }
+
+    const QuestValue& GetVar(std::string_view name) const { return vars_.GetVar(name); }
+    void SetVar(std::string_view name, QuestValue v) { vars_.SetVar(name, std::move(v)); }
+    void ResetVars() { vars_.ResetVars(quest_path_); }
+
+    // Never fails: a problem prints "Ошибка выражения" and gives 0.
+    QuestValue ValueOf(std::string_view expression);
+    // An assignment statement ("a = 5", "a += 1", "a++"); failures throw QuestError.
+    void AssignStatement(std::string_view statement);
+    void OnAssign(std::string_view name, const QuestValue& value);
+
+    std::string ExpandFunctions(std::string_view token);
+    std::string CompleteImageName(std::string_view name) const;
+    std::string NumberText(const QuestValue& v) const;
+    std::string TextOf(const QuestValue& v) const;
+
+    void InvAdd(std::string_view argument);
+    void InvRemove(std::string_view argument);
+    void InvKill(std::string_view argument);
+    void InvSet(std::string_view item, const QuestValue& value);
+    QuestValue InvCount(std::string_view item) const;
+    const std::vector<InvItem>& InvItems() const { return inventory_.Items(); }
+    void InvClear() { inventory_.Clear(); }
+    void InvRefresh();
+
+    // For CEval: a name token's value, a random draw, the clock.
+    QuestValue ResolveName(std::string_view name, bool call_flag);
+    double SecondsSinceMidnight() const;
+
+private:
+    friend class CEval;
+    friend class DepthGuard;
+    ValueHost* host_;
+    VariableStore vars_;
+    Inventory inventory_;
+    QuestRandom random_;
+    char decimal_separator_;
+    std::string quest_path_;
+    std::function<double()> clock_;
+    int depth_ = 0;  // nesting of ValueOf through functions and conditions
+};
+
+}  // namespace tavrin

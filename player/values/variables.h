@@ -1,0 +1,34 @@
+#pragma once
+// The quest's variables: a case-insensitive map plus the names in creation order.
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "player/values/quest_value.h"
+#include "player/values/text.h"
+
+namespace tavrin {
+
+class VariableStore {
+public:
+    // Blanks at both ends of the name are ignored; an absent name reads as 0.
+    const QuestValue& GetVar(std::string_view name) const;
+    // The stored value, or nullptr; the name is taken as it stands.
+    const QuestValue* Find(std::string_view name) const;
+    void SetVar(std::string_view name, QuestValue value);
+    // Empties the store and creates the defaults; quest_path is the quest's folder.
+    void ResetVars(std::string_view quest_path);
+    const std::vector<std::string>& VarNames() const { return names_; }
+    void Clear();
+
+private:
+    std::unordered_map<std::string, QuestValue, NoCaseHash, NoCaseEqual> values_;
+    std::vector<std::string> names_;
+};
+
+// Colour of a 16-colour palette index, as red + 256 * green + 65536 * blue.
+std::int32_t PaletteColour(int index);
+
+}  // namespace tavrin

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "fake_host.h"
+#include "player/values/eval.h"
+
+namespace tavrin {
+namespace {
+
+using testing::Game;
+
+TEST(Expressions, ComputeWithPrecedenceAndSigns) {
+    const struct {
+        const char* expr;
+        const char* value;
+    } cases[] = {
+        {"2+3*4", "14"}, {"(2+3)*4", "20"}, {"2^3^2", "64"}, {"-2^2", "4"}, {"2^-1", "0.5"},
+        {"2--3", "5"},   {"10/4", "2.5"},   {"1,5+1.5", "3"}, {"+3", "3"},  {"-(2+1)", "-3"},
+        {"", "0"},       {"   ", "0"},     {"(abs(-2)+1)*2", "6"}, {"abs(int(-2.5))", "3"},
+        {"ABS(-3)", "3"}, {"int(-0.5)", "-1"}, {"Round(3.14159)", "3.14"}, {"sqr(16)+1", "5"},
+        {"len(\"abc\")", "3"}, {"x1abs(2)", "0"}, {"sqr(-1)", "0"}, {"2*(3", "0"},
+    };
+    for (const auto& c : cases) {
+        Game g;
+        EXPECT_EQ(g.Text(c.expr), c.value) << c.expr;
+    }
+}
+
+TEST(Expressions, ReportSyntaxErrorsWithColumns) {
+    const struct {
+        const char* expr;
+        const char* message;
+    } cases[] = {
+        {"1.2.3", "Operand contains multiple decimal points : Column 4"},
+        {"2 3", "Operator expected : Column 3"},
+        {"2+", "Operand expected : Column 3"},
+        {"(2", "Closing parenthesis expected : Column 3"},
+        {"2)", "Closing parenthesis without matching open parenthesis : Column 2"},
+        {"--3", "Operand expected : Column 2"},
+        {"-+3", "Operand expected : Column 2"},
+        {"*2", "Operand expected : Column 1"},
+        {"2+.", "Invalid operand : Column 3"},
+        {"2+#", "Unexpected character encountered : Column 3"},
+        {"2(", "Operator expected : Column 2"},
+        {"a)", nullptr},  // a ")" outside parentheses belongs to the name
+    };
+    for (const auto& c : cases) {
+        Game g;
+        try {
+            CEval(g.values).Evaluate(c.expr);
+            EXPECT_EQ(c.message, nullptr) << c.expr;
+        } catch (const QuestError& e) {
+            ASSERT_NE(c.message, nullptr) << c.expr << ": " << e.what();
+            EXPECT_EQ(std::string(e.what()), c.message);
+            EXPECT_EQ(e.code(), errors::kSyntax);
+        }
+    }
+}
+
+TEST(Expressions, ValueOfTurnsFailuresIntoZeroAndAnErrorLine) {
+    for (const char* expr : {"10/0", "2 3", "\"", "x*1 + (", "ё"}) {
+        Game g;
+        g.values.SetVar("x", QuestValue::Text("ab"));
+        const QuestValue v = g.values.ValueOf(W(expr));
+        EXPECT_EQ(v, QuestValue::Int16(0)) << expr;
+        EXPECT_EQ(g.host.printed, W("Ошибка выражения\r\n")) << expr;
+    }
+    Game g;
+    g.values.ValueOf("");
+    EXPECT_EQ(g.host.printed, "");
+}
+
+TEST(Expressions, MixTextsAndNumbers) {
+    Game g;
+    auto& v = g.values;
+    v.SetVar("x", QuestValue::Text("5"));
+    v.SetVar("y", QuestValue::Text("3"));
+    EXPECT_EQ(v.ValueOf("x+y"), QuestValue::Text("53"));
+    v.SetVar("y", QuestValue::Double(3));
+    EXPECT_EQ(v.ValueOf("x+y"), QuestValue::Double(8));
+    v.SetVar("x", QuestValue::Text("ab"));
+    EXPECT_EQ(v.ValueOf("x+1"), QuestValue::Text("ab1"));
+    v.SetVar("s", QuestValue::Text("a b"));
+    EXPECT_EQ(v.ValueOf("s+s"), QuestValue::Text("a ba b"));
+    v.SetVar("m", QuestValue::Text("x+QEMSPASE+y"));
+    EXPECT_EQ(v.ValueOf("m"), QuestValue::Text("x y"));
+    EXPECT_EQ(v.ValueOf("\"a\" + \"b\""), QuestValue::Text("a\" + \"b"));
+    v.SetVar(W("my var"), QuestValue::Double(4));
+    EXPECT_EQ(v.ValueOf(W("my var + 1")), QuestValue::Double(5));
+    EXPECT_EQ(v.ValueOf("len(s)"), QuestValue::Double(3));
+    EXPECT_EQ(g.host.printed, "");
+    v.ValueOf("x*1");
+    EXPECT_EQ(g.host.printed, W("Ошибка выражения\r\n"));
+}
+
+TEST(Expressions, NumbersFromNamesKeepTheirTextPrecision) {
+    Game g;
+    g.values.SetVar("third", QuestValue::Double(1.0 / 3));
+    EXPECT_EQ(g.Text("third*3"), "0.999999999999999");
+    g.values.SetVar("big", QuestValue::Int32(2000000000));
+    EXPECT_EQ(g.values.ValueOf("big+big").number(), 4e9);
+}
+
+TEST(Expressions, RandomTimeAndInventoryNames) {
+    Game g;
+    auto& v = g.values;
+    for (int i = 0; i < 200; ++i) {
+        double r = v.ValueOf("rnd*6").number();
+        EXPECT_TRUE(r >= 0 && r < 6);
+        r = v.ValueOf("rnd * 6").number();
+        EXPECT_TRUE(r >= 0 && r < 6);
+        const double d = v.ValueOf("RND6").number();
+        EXPECT_TRUE(d >= 1 && d <= 6 && d == static_cast<int>(d));
+    }
+    v.SetVar("rndx", QuestValue::Double(9));
+    EXPECT_EQ(v.ValueOf("rndx").number(), 9);
+    v.set_clock([] { return 3600.5; });
+    EXPECT_EQ(v.ValueOf("time").number(), 3600.5);
+    v.InvAdd(W("2,Яблоко"));
+    EXPECT_EQ(v.ValueOf(W("inv_Яблоко + 1")).number(), 3);
+    EXPECT_EQ(v.ValueOf(W("INV_яблоко+1")).number(), 3);
+    EXPECT_EQ(v.ValueOf(W("inv_Груша")), QuestValue::Int16(0));
+}
+
+TEST(Expressions, SeededGeneratorsRepeat) {
+    Game a, b;
+    a.values.random().Seed(42);
+    b.values.random().Seed(42);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(a.Text("rnd100"), b.Text("rnd100"));
+}
+
+TEST(Expressions, ConditionsGoToTheHost) {
+    Game g;
+    EXPECT_EQ(g.values.ValueOf("a > 1"), QuestValue::Int16(1));
+    g.host.condition_result = false;
+    EXPECT_EQ(g.values.ValueOf("a AND b"), QuestValue::Int16(0));
+    EXPECT_EQ(g.values.ValueOf("brand"), QuestValue::Int16(0));  // no " and " inside words
+    ASSERT_EQ(g.host.conditions.size(), 2u);
+    EXPECT_EQ(g.host.conditions[1], "a AND b");
+}
+
+TEST(Expressions, SurviveHostileInput) {
+    Game g;
+    std::string deep;
+    for (int i = 0; i < 5000; ++i) deep += "abs(";
+    deep += "1";
+    deep += std::string(5000, ')');
+    g.values.ValueOf(deep);
+    g.values.ValueOf(std::string(100000, '('));
+    g.values.ValueOf(std::string(100000, '-'));
+    std::string wide;
+    for (int i = 0; i < 40000; ++i) wide += "1+";
+    wide += "1";
+    EXPECT_EQ(g.values.ValueOf(wide).number(), 40001);
+    for (int c = 1; c < 256; ++c) g.values.ValueOf(std::string(3, static_cast<char>(c)));
+}
+
+}  // namespace
+}  // namespace tavrin
