@@ -72,7 +72,8 @@ bool Spawn(const char* const argv[], const std::string& in, const std::string& o
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+    const int rc =
+        posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
@@ -96,8 +97,7 @@ void BM_GzipDecompress(benchmark::State& state) {
     if (!Spawn(pack, plain, packed)) {
         state.SkipWithError("gzip is not available");
     } else {
-        state.counters["packed_bytes"] =
-            static_cast<double>(std::filesystem::file_size(packed));
+        state.counters["packed_bytes"] = static_cast<double>(std::filesystem::file_size(packed));
         for (auto _ : state) {
             if (!Spawn(unpack, packed, "/dev/null")) state.SkipWithError("gzip -d failed");
         }

@@ -82,8 +82,12 @@ const Texts& AnalyserTexts() {
             {},
         };
         const char* difficulty[] = {
-            "простенький", "простой", "довольно простой, но в то же время..",
-            "средней сложности", "придется потрудиться", "сложный",
+            "простенький",
+            "простой",
+            "довольно простой, но в то же время..",
+            "средней сложности",
+            "придется потрудиться",
+            "сложный",
             "Ого-го! Семь потов сойдет пока пройдешь! Наисложнейший.",
         };
         for (std::size_t i = 0; i < t.difficulty.size(); ++i) {
@@ -132,8 +136,8 @@ Counts CountKeywords(std::string_view t) {
 }
 
 int SizeLevel(std::size_t characters) {
-    constexpr std::array<std::size_t, 7> kBounds = {2000, 6000, 16000, 26000, 50000, 100000,
-                                                    300000};
+    constexpr std::array<std::size_t, 7> kBounds = {2000,  6000,   16000, 26000,
+                                                    50000, 100000, 300000};
     int level = 1;
     for (std::size_t bound : kBounds) {
         if (characters >= bound) ++level;
@@ -243,8 +247,8 @@ std::string Introduction(std::string_view t) {
     }
 
     static constexpr std::array<std::string_view, 13> kServiceLines = {
-        ":", "end", "invkill", "perkill", "btn", "if", "save",
-        "proc", "inv+", "inv-", ";", "cls", "goto"};
+        ":",    "end",  "invkill", "perkill", "btn", "if",  "save",
+        "proc", "inv+", "inv-",    ";",       "cls", "goto"};
     block = RemoveLinesStartingWith(block, kServiceLines);
     block = RemoveAllNoCase(block, "pln");
     return RemoveAllNoCase(block, "p ");
@@ -288,8 +292,8 @@ QuestAnalysis AnalyseQuest(std::string_view file_bytes, std::string_view quest_p
         style_grade.name + "(" + std::to_string(style) + marks + Utf8ToCp1251(" из 5)");
     const std::string difficulty_text = texts.difficulty[difficulty - 1] + "(" +
                                         std::to_string(difficulty) + Utf8ToCp1251(" из 7)");
-    const std::string verdicts = size_grade.verdict + "\r\n\t" +
-                                 Utf8ToCp1251(" <по стилю> ") + style_grade.verdict;
+    const std::string verdicts =
+        size_grade.verdict + "\r\n\t" + Utf8ToCp1251(" <по стилю> ") + style_grade.verdict;
     const std::string rule(96, '_');
 
     std::string& r = result.text;

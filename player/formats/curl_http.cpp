@@ -41,7 +41,7 @@ CurlHandle OpenHandle(const std::string& address) {
 }
 
 class CurlIncludeHttp : public IncludeHttp {
-public:
+  public:
     std::string Head(const std::string& address) override {
         CurlHandle h = OpenHandle(address);
         std::string headers;
@@ -71,7 +71,7 @@ public:
         return rc == CURLE_OK ? GetResult::kComplete : GetResult::kFailed;
     }
 
-private:
+  private:
     struct Transfer {
         const std::function<bool(std::string_view)>& piece;
         bool stopped = false;
@@ -102,6 +102,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IncludeHttp> MakeCurlIncludeHttp() { return std::make_unique<CurlIncludeHttp>(); }
+std::unique_ptr<IncludeHttp> MakeCurlIncludeHttp() {
+    return std::make_unique<CurlIncludeHttp>();
+}
 
 }  // namespace tavrin::formats

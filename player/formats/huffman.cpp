@@ -42,7 +42,7 @@ struct EncoderNode {
 
 // Writes bits from the least significant end of each byte.
 class BitWriter {
-public:
+  public:
     explicit BitWriter(char* out) : out_(out) {}
 
     // count <= 56, so the accumulator (under 8 bits between calls) never overflows.
@@ -63,7 +63,7 @@ public:
         return out_;
     }
 
-private:
+  private:
     char* out_;
     std::uint64_t acc_ = 0;
     int filled_ = 0;
@@ -399,8 +399,8 @@ std::string Decode(std::string_view block, DecodeMethod method) {
     const std::size_t most = std::min(wanted, data_size * 8);
     std::string out(most + 8, '\0');
     DataDecoder decoder{tree, b + data_start, data_size, wanted, out};
-    const bool use_table = method == DecodeMethod::kTable ||
-                           (method == DecodeMethod::kAuto && data_size >= 4096);
+    const bool use_table =
+        method == DecodeMethod::kTable || (method == DecodeMethod::kAuto && data_size >= 4096);
     if (use_table) {
         decoder.RunTable();
     } else {

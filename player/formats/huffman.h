@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavrin::formats {
@@ -18,7 +19,7 @@ enum class HuffmanErrorKind { kIdentification, kChecksum, kRange };
 
 // The error record the decoder raises; the quest loader catches it and shows `description`.
 class HuffmanError : public std::exception {
-public:
+  public:
     static HuffmanError Identification();
     static HuffmanError Checksum();
     static HuffmanError Range();
@@ -30,7 +31,7 @@ public:
 
     const char* what() const noexcept override { return description.c_str(); }
 
-private:
+  private:
     HuffmanError(HuffmanErrorKind k, std::int32_t num, std::string src, std::string desc)
         : kind(k), number(num), source(std::move(src)), description(std::move(desc)) {}
 };
@@ -38,7 +39,7 @@ private:
 // Stateless coder; every call builds its tables afresh.
 // Decoding raises HuffmanError and leaves the caller's data as it was.
 class clsHuffman {
-public:
+  public:
     // Replaces `data` by the block for its first `length` bytes.
     void EncodeByte(std::vector<std::uint8_t>& data, std::int32_t length) const;
     // Replaces `data` by the bytes decoded from its first `length` bytes.

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,7 @@ namespace tavrin::formats {
 
 // What the network include needs of the player's window.
 class IncludeFetchUi {
-public:
+  public:
     virtual ~IncludeFetchUi() = default;
     // A question with Yes and No; true for Yes.
     virtual bool AskYesNo(const std::string& text, const std::string& title) = 0;
@@ -22,13 +23,13 @@ public:
 };
 
 class IncludeHttpError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // The HTTP layer; replaceable so that the dialogue can run over any transport.
 class IncludeHttp {
-public:
+  public:
     virtual ~IncludeHttp() = default;
     // Sends "HEAD" and returns the text of all headers of the answer, whatever its status.
     // Throws IncludeHttpError when there is no answer.

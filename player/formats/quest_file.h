@@ -15,7 +15,7 @@ enum class QuestFileKind { kPlain, kEnciphered, kCompressed };
 QuestFileKind QuestFileKindOf(std::string_view path);
 
 struct QuestDecodeResult {
-    std::string text;                  // the quest text, when there is no error
+    std::string text;                   // the quest text, when there is no error
     std::optional<HuffmanError> error;  // why a compressed file could not be read
     bool ok() const { return !error.has_value(); }
 };

@@ -15,11 +15,12 @@
 namespace tavrin::formats {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: tavrin-cli compress|encipher|decode|analyse FILE";
+constexpr const char* kUsage = "usage: tavrin-cli compress|encipher|decode|analyse FILE";
 constexpr const char* kOpenFailed = "Возникла ошибка при открытии файла";
 
-std::string SystemReason() { return errno != 0 ? std::strerror(errno) : "read error"; }
+std::string SystemReason() {
+    return errno != 0 ? std::strerror(errno) : "read error";
+}
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string& why) {
     std::error_code ec;
@@ -51,7 +52,7 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
 }
 
 class ToolRun {
-public:
+  public:
     ToolRun(std::string command, std::ostream& out, std::ostream& err)
         : command_(std::move(command)), out_(out), err_(err) {}
 
@@ -65,15 +66,16 @@ public:
         std::string why;
         const auto bytes = ReadWholeFile(path, why);
         if (!bytes) return Fail(std::string(kOpenFailed) + " " + path + ": " + why);
-        if (command_ == "compress") return Write(path, "qs3", CompressedQuestFile(*bytes),
-                                                 "Сжатие успешно произведено");
-        if (command_ == "encipher") return Write(path, "qs1", EncipheredQuestFile(*bytes),
-                                                 "Шифрование успешно произведено");
+        if (command_ == "compress")
+            return Write(path, "qs3", CompressedQuestFile(*bytes), "Сжатие успешно произведено");
+        if (command_ == "encipher")
+            return Write(path, "qs1", EncipheredQuestFile(*bytes),
+                         "Шифрование успешно произведено");
         if (command_ == "decode") return Decode(path, *bytes);
         return Analyse(path, *bytes);
     }
 
-private:
+  private:
     int Write(const std::string& source, const char* extension, const std::string& bytes,
               const char* success) {
         const std::string target = CodedQuestPath(source, extension);

@@ -98,10 +98,10 @@ TEST(Analyser, StyleAndDifficulty) {
     } cases[] = {
         {"no if at all", ":a\r\ngoto a\r\nsave\r\nproc b\r\nend\r\n",
          "э... стиль первой пробы пера или первого блина(1 из 5)", "простенький(1 из 7)"},
-        {"if without goto", ":a\r\nif x then y\r\n", "э... стиль первой пробы пера или первого блина(1 из 5)",
+        {"if without goto", ":a\r\nif x then y\r\n",
+         "э... стиль первой пробы пера или первого блина(1 из 5)", "простенький(1 из 7)"},
+        {"no labels, the rest present", "if x then goto y\r\nsave\r\n", "без изысков(3 из 5)",
          "простенький(1 из 7)"},
-        {"no labels, the rest present", "if x then goto y\r\nsave\r\n",
-         "без изысков(3 из 5)", "простенький(1 из 7)"},
         {"every mark", ":a\r\n:b\r\nif rnd then goto a\r\nsave\r\nproc a\r\nplay s\r\n;note\r\nend",
          "автор хорошо знаком с возможностями URQ: изысканный стиль(5+++ из 5)",
          "простенький(1 из 7)"},
@@ -123,8 +123,9 @@ TEST(Analyser, DifficultyRoundsHalvesToEvenAndStopsAtSeven) {
     EXPECT_EQ(Line(Analyse(quest), 16), "\tСложность квеста - простой(2 из 7)");
     std::string busy = ":a\r\n";
     for (int i = 0; i < 40; ++i) busy += "btn a,if\r\n";
-    EXPECT_EQ(Line(Analyse(busy), 16),
-              "\tСложность квеста - Ого-го! Семь потов сойдет пока пройдешь! Наисложнейший.(7 из 7)");
+    EXPECT_EQ(
+        Line(Analyse(busy), 16),
+        "\tСложность квеста - Ого-го! Семь потов сойдет пока пройдешь! Наисложнейший.(7 из 7)");
 }
 
 TEST(Analyser, Introduction) {
@@ -134,7 +135,8 @@ TEST(Analyser, Introduction) {
         std::string intro;
     } cases[] = {
         {"goto brings in the next location",
-         ":start\r\npln A\r\n\r\ngoto next\r\nend\r\n:other\r\npln C\r\nend\r\n:next\r\np B\r\nend\r\n",
+         ":start\r\npln A\r\n\r\ngoto next\r\nend\r\n:other\r\npln C\r\nend\r\n:next\r\np "
+         "B\r\nend\r\n",
          "\r\n A\r\nB"},
         {"service lines go, text stays",
          "; about\r\n:start\r\ninv+ key\r\n  If x then y\r\ncls\r\nPLN Light\r\npln help me\r\nend",
@@ -143,7 +145,8 @@ TEST(Analyser, Introduction) {
         {"no end", ":start\r\npln X\r\n", "Информация не обнаружена"},
         {"goto to a missing label", ":start\r\npln X\r\ngoto nowhere\r\nend\r\n",
          "Информация не обнаружена"},
-        {"nothing left but a line break", ":start\r\nbtn a,b\r\nend\r\n", "Информация не обнаружена"},
+        {"nothing left but a line break", ":start\r\nbtn a,b\r\nend\r\n",
+         "Информация не обнаружена"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Introduction(Analyse(c.quest)), c.intro) << c.name;

@@ -1,8 +1,9 @@
+#include "player/formats/cipher.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "player/formats/cipher.h"
 #include "player/formats/quest_file.h"
 
 namespace tavrin::formats {

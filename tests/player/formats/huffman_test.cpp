@@ -19,7 +19,9 @@ std::string Bytes(std::initializer_list<int> values) {
     return s;
 }
 
-std::vector<std::uint8_t> Vec(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> Vec(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 TEST(HuffmanEncode, WritesExactBlocks) {
     struct Case {
@@ -29,16 +31,16 @@ TEST(HuffmanEncode, WritesExactBlocks) {
     };
     const Case cases[] = {
         {"three letters", "abc",
-         Bytes({0x48, 0x45, 0x33, 0x0D, 0x60, 0x03, 0, 0, 0, 0x03, 0, 0x61, 0x02, 0x62, 0x02,
-                0x63, 0x01, 0x0D, 0x0D})},
+         Bytes({0x48, 0x45, 0x33, 0x0D, 0x60, 0x03, 0, 0, 0, 0x03, 0, 0x61, 0x02, 0x62, 0x02, 0x63,
+                0x01, 0x0D, 0x0D})},
         // Equal counts: the lower value is merged as the zero side.
         {"two equal counts", "ba",
-         Bytes({0x48, 0x45, 0x33, 0x0D, 0x03, 0x02, 0, 0, 0, 0x02, 0, 0x61, 0x01, 0x62, 0x01,
-                0x02, 0x01})},
+         Bytes({0x48, 0x45, 0x33, 0x0D, 0x03, 0x02, 0, 0, 0, 0x02, 0, 0x61, 0x01, 0x62, 0x01, 0x02,
+                0x01})},
         // The first candidate stays on the zero side even when it is the heavier one.
         {"heavier first candidate", "aabbbc",
-         Bytes({0x48, 0x45, 0x33, 0x0D, 0x01, 0x06, 0, 0, 0, 0x03, 0, 0x61, 0x02, 0x62, 0x01,
-                0x63, 0x02, 0x19, 0x85, 0x01})},
+         Bytes({0x48, 0x45, 0x33, 0x0D, 0x01, 0x06, 0,    0,    0,    0x03,
+                0,    0x61, 0x02, 0x62, 0x01, 0x63, 0x02, 0x19, 0x85, 0x01})},
         {"empty input", "", "HE0\r"},
         {"one repeated value", "aaaa", "HE0\raaaa"},
     };
@@ -102,7 +104,9 @@ TEST(HuffmanDecode, StoredAndEmptyBlocks) {
     EXPECT_EQ(clsHuffman{}.DecodeString(zero), zero);
 }
 
-std::string Abc() { return Encode("abc"); }
+std::string Abc() {
+    return Encode("abc");
+}
 
 std::string WithByte(std::string s, std::size_t at, int value) {
     s[at] = static_cast<char>(value);
@@ -116,8 +120,7 @@ TEST(HuffmanDecode, MalformedBlocksRaiseTheirRecordAndKeepTheData) {
         HuffmanErrorKind kind;
     };
     // Three codes of 255 bits that part early need far more than 512 nodes.
-    std::string deep = Bytes({0x48, 0x45, 0x33, 0x0D, 0, 1, 0, 0, 0, 3, 0, 0, 255, 1, 255, 2,
-                              255});
+    std::string deep = Bytes({0x48, 0x45, 0x33, 0x0D, 0, 1, 0, 0, 0, 3, 0, 0, 255, 1, 255, 2, 255});
     deep += std::string(32, '\x00') + std::string(32, '\xFF') + "\x01" + std::string(31, '\0');
     const Case cases[] = {
         {"wrong kind digit", WithByte(Abc(), 2, 0x37), HuffmanErrorKind::kIdentification},

@@ -24,7 +24,7 @@ namespace {
 // `get_headers` and `body`, then closes. It serves a few connections and gives up after a
 // few seconds, so a broken client cannot hang the test.
 class LoopbackServer {
-public:
+  public:
     std::string head_headers;
     std::string get_headers;
     std::string body;
@@ -51,7 +51,9 @@ public:
         if (fd_ >= 0) close(fd_);
     }
 
-    void Start() { thread_ = std::thread([this] { Serve(); }); }
+    void Start() {
+        thread_ = std::thread([this] { Serve(); });
+    }
 
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/extra.qst"; }
 
@@ -67,7 +69,7 @@ public:
         return Url();
     }
 
-private:
+  private:
     void Serve() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         for (int served = 0; served < 4 && !stop_ && std::chrono::steady_clock::now() < deadline;) {
@@ -117,7 +119,7 @@ private:
 };
 
 class RecordingUi : public IncludeFetchUi {
-public:
+  public:
     std::deque<bool> answers;  // Yes when none are left
     std::vector<std::string> events;
     std::string caption = "Tavrin - quest";
@@ -145,7 +147,7 @@ public:
 };
 
 class NetworkInclude : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { setenv("no_proxy", "127.0.0.1", 1); }
 
     std::string Fetch(const std::string& url, bool connected = true) {
@@ -195,10 +197,10 @@ TEST_F(NetworkInclude, UnknownSizeAsksWithQuestionMarkAndShowsNoPercentage) {
     server.body = "pln from the net\r\n";
     server.Start();
     EXPECT_EQ(Fetch(server.Url()), server.body);
-    EXPECT_EQ(ui.events, (std::vector<std::string>{
-                             AskLoad(server.Url()),
-                             "ask Размер файла: ? байт! Подтверждаете загрузку?",
-                             "caption Tavrin - quest"}));
+    EXPECT_EQ(ui.events,
+              (std::vector<std::string>{AskLoad(server.Url()),
+                                        "ask Размер файла: ? байт! Подтверждаете загрузку?",
+                                        "caption Tavrin - quest"}));
     EXPECT_EQ(ui.pumps, 0);
 }
 
@@ -210,11 +212,12 @@ TEST_F(NetworkInclude, MoreThanAnnouncedStopsJustPastTheLimit) {
     EXPECT_GT(got.size(), kIncludeSizeLimit);
     EXPECT_LE(got.size(), kIncludeSizeLimit + kIncludeReadSize);
     ASSERT_GE(ui.events.size(), 2u);
+    // The percentage passes 100: about 100352 of the 50000 announced.
+    const std::string prefix = "caption Принято: ";
     const std::string last = ui.events[ui.events.size() - 2];
-    EXPECT_TRUE(last == "caption Принято: 200%" || last == "caption Принято: 201%" ||
-                last == "caption Принято: 202%" || last == "caption Принято: 203%" ||
-                last == "caption Принято: 204%")
-        << last;
+    ASSERT_TRUE(last.starts_with(prefix)) << last;
+    EXPECT_NEAR(std::stoi(last.substr(prefix.size())), 100.0 * got.size() / 50000, 0.5);
+    EXPECT_GT(std::stoi(last.substr(prefix.size())), 200);
     EXPECT_EQ(ui.caption, "Tavrin - quest");
 }
 
@@ -252,8 +255,8 @@ TEST_F(NetworkInclude, NoAndNoConnectionStopQuietly) {
 
     ui.events.clear();
     EXPECT_EQ(Fetch(server.Url(), /*connected=*/false), "");
-    EXPECT_EQ(ui.events, (std::vector<std::string>{
-                             AskLoad(server.Url()), "error Не обнаружено подключение к интернету"}));
+    EXPECT_EQ(ui.events, (std::vector<std::string>{AskLoad(server.Url()),
+                                                   "error Не обнаружено подключение к интернету"}));
     EXPECT_EQ(server.Requests().size(), 1u);
 }
 
@@ -261,8 +264,8 @@ TEST(NetworkIncludeName, WebSchemesOnlyInAnyCase) {
     for (const char* name : {"http://a/b.qst", "HTTP://a", "https://a", "HtTpS://a"}) {
         EXPECT_TRUE(IsNetworkIncludeName(name)) << name;
     }
-    for (const char* name : {"ftp://a", "file:///etc/passwd", "httpx://a", "http:/a", "extra.qst",
-                             " http://a"}) {
+    for (const char* name :
+         {"ftp://a", "file:///etc/passwd", "httpx://a", "http:/a", "extra.qst", " http://a"}) {
         EXPECT_FALSE(IsNetworkIncludeName(name)) << name;
     }
 }

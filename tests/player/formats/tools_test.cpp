@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class QuestTool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "tavrin-tools-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -93,7 +93,8 @@ TEST_F(QuestTool, EmptyQuestCompressesToAStoredBlock) {
 }
 
 TEST_F(QuestTool, AnalysePrintsTheReportInUtf8) {
-    const std::string path = Write("quest.qst", ":start\r\npln \xcf\xf0\xe8\xe2\xe5\xf2!\r\nend\r\n");
+    const std::string path =
+        Write("quest.qst", ":start\r\npln \xcf\xf0\xe8\xe2\xe5\xf2!\r\nend\r\n");
     ASSERT_EQ(Run({"analyse", path}), 0) << err.str();
     const std::string report = out.str();
     EXPECT_TRUE(report.starts_with("Квест: " + path + "\r\nКол-во символов:\t\t28\r\n")) << report;
