@@ -1,0 +1,70 @@
+# An install into a temporary prefix, then `uninstall --quiet` on its information file,
+# must leave the prefix as it was before, touching nothing outside it but the player's
+# settings folder. Run with -DBUILD_DIR=... -DWORK_DIR=... -DHAS_TAVRIN=0|1.
+cmake_policy(VERSION 3.25)
+
+function(fail)
+  message(FATAL_ERROR ${ARGN})
+endfunction()
+
+# Everything below `dir`, as paths relative to it, sorted.
+function(tree dir out)
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${dir}" "${dir}/*")
+  list(SORT entries)
+  set(${out} "${entries}" PARENT_SCOPE)
+endfunction()
+
+function(run_case name)
+  cmake_parse_arguments(A "" "" "BEFORE" ${ARGN})
+  set(root "${WORK_DIR}/${name}")
+  file(REMOVE_RECURSE "${root}")
+  set(prefix "${root}/prefix with blank")
+  foreach(dir home data config)
+    file(MAKE_DIRECTORY "${root}/${dir}")
+  endforeach()
+  set(ENV{HOME} "${root}/home")
+  set(ENV{XDG_DATA_HOME} "${root}/data")
+  set(ENV{XDG_CONFIG_HOME} "${root}/config")
+  foreach(file IN LISTS A_BEFORE)
+    file(WRITE "${prefix}/${file}" "not ours\n")
+  endforeach()
+  file(MAKE_DIRECTORY "${prefix}")
+  tree("${prefix}" before)
+
+  execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    fail("${name}: install failed:\n${output}")
+  endif()
+  set(info "${prefix}/bin/tavrin-uninstall.dat")
+  foreach(expected "${info}" "${prefix}/bin/uninstall")
+    if(NOT EXISTS "${expected}")
+      fail("${name}: the install did not put ${expected} in place")
+    endif()
+  endforeach()
+  if(HAS_TAVRIN AND NOT EXISTS "${prefix}/share/applications/Tavrin/tavrin.desktop")
+    fail("${name}: no menu entry for the player")
+  endif()
+  # What the player would leave behind in its settings folder.
+  file(WRITE "${root}/config/tavrin/tavrin.ini" "[Files]\n")
+
+  execute_process(COMMAND "${prefix}/bin/uninstall" --quiet "${info}"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0 OR NOT errors STREQUAL "")
+    fail("${name}: uninstall exited ${result}:\n${output}${errors}")
+  endif()
+  tree("${prefix}" after)
+  if(NOT after STREQUAL before)
+    fail("${name}: the prefix holds\n  ${after}\nafter the uninstall, not\n  ${before}\n${output}")
+  endif()
+  foreach(dir home data config)
+    tree("${root}/${dir}" left)
+    if(NOT left STREQUAL "")
+      fail("${name}: ${dir} holds ${left} after the uninstall")
+    endif()
+  endforeach()
+  message(STATUS "${name}: the prefix is as it was")
+endfunction()
+
+run_case(fresh)
+run_case(shared BEFORE bin/other-program share/doc/other/README)
