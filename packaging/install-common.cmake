@@ -1,27 +1,28 @@
 # Helpers of the install scripts; they run inside `cmake --install`.
 cmake_policy(VERSION 3.25)
 
-# The install prefix as a normal absolute path without a trailing "/".
-function(tavrin_prefix out)
-  set(prefix "${CMAKE_INSTALL_PREFIX}")
-  if(NOT IS_ABSOLUTE "${prefix}")
-    get_filename_component(prefix "${prefix}" ABSOLUTE)
+# `path` made absolute and normal, without a trailing "/".
+function(tavrin_normal_path path out)
+  if(NOT IS_ABSOLUTE "${path}")
+    get_filename_component(path "${path}" ABSOLUTE)
   endif()
-  cmake_path(NORMAL_PATH prefix)
-  string(REGEX REPLACE "(.)/+$" "\\1" prefix "${prefix}")
+  cmake_path(NORMAL_PATH path)
+  string(REGEX REPLACE "(.)/+$" "\\1" path "${path}")
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+
+function(tavrin_prefix out)
+  tavrin_normal_path("${CMAKE_INSTALL_PREFIX}" prefix)
   set(${out} "${prefix}" PARENT_SCOPE)
 endfunction()
 
 # A destination as a normal absolute path; a relative one lies below the prefix.
 function(tavrin_install_path destination out)
-  if(IS_ABSOLUTE "${destination}")
-    set(path "${destination}")
-  else()
+  if(NOT IS_ABSOLUTE "${destination}")
     tavrin_prefix(prefix)
-    set(path "${prefix}/${destination}")
+    set(destination "${prefix}/${destination}")
   endif()
-  cmake_path(NORMAL_PATH path)
-  string(REGEX REPLACE "(.)/+$" "\\1" path "${path}")
+  tavrin_normal_path("${destination}" path)
   set(${out} "${path}" PARENT_SCOPE)
 endfunction()
 

@@ -109,6 +109,14 @@ TEST_F(RemovalTest, EmptyFileRunsAllStagesWithGenericTexts) {
     EXPECT_TRUE(platform_.calls.empty());
 }
 
+TEST_F(RemovalTest, DamagedNameLeavesGenericTextsAndIsLogged) {
+    ASSERT_TRUE(Run(InfoBuilder().Name(std::string(185, 'n'))));
+    EXPECT_EQ(view_.heading, text::kHeadingGeneric);
+    EXPECT_EQ(view_.log,
+              "The uninstall information file is damaged at byte 0 (text longer than 184 "
+              "characters); the application name was not used.\r\n");
+}
+
 TEST(RemovalTexts, NameOnlyFromASoundFirstRecord) {
     const std::string tail = " has been successfully removed from your computer.";
     struct Case {
