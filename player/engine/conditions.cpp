@@ -1,0 +1,243 @@
+// Conditions, branches and text substitution.
+#include "player/engine/engine.h"
+#include "player/values/numbers.h"
+
+namespace tavrin {
+
+namespace {
+
+// Long chains of "or" recurse once per word; deeper chains fail the condition.
+constexpr int kMaxConditionDepth = 2000;
+
+struct ConditionDepth {
+    int& depth;
+    explicit ConditionDepth(int& d) : depth(d) {
+        if (++depth > kMaxConditionDepth) {
+            --depth;
+            errors::Overflow();
+        }
+    }
+    ~ConditionDepth() { --depth; }
+};
+
+// Positions of pattern occurrences, right to left, each wholly before the last one.
+std::vector<std::size_t> OccurrencesFromEnd(const std::string& t, std::string_view what) {
+    std::vector<std::size_t> found;
+    if (t.size() < what.size() + 1) return found;
+    std::size_t limit = t.size() - 1;  // the first search stays within the first Len-1 characters
+    while (limit >= what.size()) {
+        const std::size_t p = t.rfind(what, limit - what.size());
+        if (p == std::string::npos) break;
+        found.push_back(p);
+        if (p == 0) break;
+        limit = p;
+    }
+    return found;
+}
+
+bool MatchClass(std::string_view cls, unsigned char c) {
+    bool negate = false;
+    if (!cls.empty() && cls[0] == '!') {
+        negate = true;
+        cls.remove_prefix(1);
+    }
+    bool in = false;
+    for (std::size_t i = 0; i < cls.size(); ++i) {
+        if (i + 2 < cls.size() && cls[i + 1] == '-') {
+            const unsigned char lo = static_cast<unsigned char>(cls[i]);
+            const unsigned char hi = static_cast<unsigned char>(cls[i + 2]);
+            if (c >= lo && c <= hi) in = true;
+            i += 2;
+        } else if (static_cast<unsigned char>(cls[i]) == c) {
+            in = true;
+        }
+    }
+    return in != negate;
+}
+
+}  // namespace
+
+bool MatchesPattern(std::string_view text_in, std::string_view pattern_in) {
+    const std::string text = FoldCase(text_in);
+    const std::string pattern = FoldCase(pattern_in);
+    std::size_t t = 0, p = 0;
+    std::size_t star_p = std::string::npos, star_t = 0;
+    while (t < text.size()) {
+        bool step = false;
+        if (p < pattern.size()) {
+            const char pc = pattern[p];
+            const unsigned char tc = static_cast<unsigned char>(text[t]);
+            if (pc == '*') {
+                star_p = p++;
+                star_t = t;
+                continue;
+            }
+            if (pc == '?') {
+                step = true;
+            } else if (pc == '#') {
+                step = tc >= '0' && tc <= '9';
+            } else if (pc == '[') {
+                const std::size_t close = pattern.find(']', p + 1);
+                if (close != std::string::npos) {
+                    if (MatchClass(std::string_view(pattern).substr(p + 1, close - p - 1), tc)) {
+                        p = close + 1;
+                        ++t;
+                        continue;
+                    }
+                } else {
+                    step = tc == '[';
+                }
+            } else {
+                step = static_cast<unsigned char>(pc) == tc;
+            }
+        }
+        if (step) {
+            ++p;
+            ++t;
+        } else if (star_p != std::string::npos) {
+            p = star_p + 1;
+            t = ++star_t;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+std::string Engine::ChooseBranch(std::string_view text) {
+    const std::string_view t = TrimBlanks(text);
+    const std::size_t a = FindNoCase(t, " THEN ");
+    // Without THEN the condition is empty (false) and the then part starts at 6.
+    const std::size_t b = a == std::string_view::npos ? 5 : a + 6;
+    const std::string_view condition = a == std::string_view::npos ? std::string_view() : t.substr(0, a + 1);
+    const std::size_t e = b <= t.size() ? FindNoCase(t, "ELSE ", b) : std::string_view::npos;
+    const bool holds = !condition.empty() && EvalCondition(condition);
+    if (e == std::string_view::npos) {
+        if (!holds || b > t.size()) return {};
+        return std::string(t.substr(b));
+    }
+    if (holds) {
+        if (e < b + 1) errors::InvalidCall();
+        return std::string(TrimLeftBlanks(t.substr(b, e - b - 1)));
+    }
+    return std::string(TrimLeftBlanks(t.substr(e + 5)));
+}
+
+bool Engine::EvalCondition(std::string_view condition) {
+    ConditionDepth guard(condition_depth_);
+    std::string c = " ";
+    c += TrimBlanks(Substitute(condition));
+    c += ' ';
+    if (c.find('(') != std::string::npos) c = ResolveParentheses(c);
+    std::size_t p = FindNoCase(c, " OR ");
+    if (p != std::string::npos) {
+        const bool right = EvalCondition(std::string_view(c).substr(p + 3));
+        const bool left = EvalCondition(std::string_view(c).substr(0, p + 1));
+        return left || right;
+    }
+    p = FindNoCase(c, " AND ");
+    if (p != std::string::npos) {
+        const bool right = EvalCondition(std::string_view(c).substr(p + 4));
+        const bool left = EvalCondition(std::string_view(c).substr(0, p + 1));
+        return left && right;
+    }
+    p = FindNoCase(c, " NOT ");
+    if (p != std::string::npos) return !EvalCondition(std::string_view(c).substr(p + 4));
+    return SimpleCondition(std::move(c));
+}
+
+bool Engine::SimpleCondition(std::string c) {
+    bool result = false;
+    if (IsNumberText(c)) result = NumberOfText(c) != 0;
+    if (c.find_first_of("=<>") == std::string::npos) {
+        // Inventory test: "[count] item".
+        const std::size_t blank = c.find(' ', 1);
+        double need = 1;
+        std::string_view item = TrimBlanks(c);
+        if (blank != std::string::npos) {
+            const std::string_view word = std::string_view(c).substr(1, blank);
+            if (IsNumberText(word)) {
+                need = RoundHalfEven(NumberOfText(word));
+                item = TrimBlanks(std::string_view(c).substr(blank));
+            }
+        }
+        for (const InvItem& it : values_.InvItems()) {
+            if (EqualsNoCase(it.name, item)) {
+                if (it.count >= need) result = true;
+                break;
+            }
+        }
+        return result;
+    }
+    const std::string_view t = TrimBlanks(c);
+    static constexpr std::string_view kOps[] = {"==", ">=", "<=", "<>", "=", ">", "<"};
+    std::string_view op;
+    std::size_t pos = std::string_view::npos;
+    for (std::string_view o : kOps) {
+        pos = t.find(o);
+        if (pos != std::string_view::npos) {
+            op = o;
+            break;
+        }
+    }
+    const QuestValue left = values_.ValueOf(t.substr(0, pos));
+    const QuestValue right = values_.ValueOf(t.substr(pos + op.size()));
+    if (op == "==") return MatchesPattern(values_.TextOf(left), values_.TextOf(right));
+    int cmp;
+    if (left.IsNumber() && right.IsNumber()) {
+        cmp = left.number() < right.number() ? -1 : (left.number() > right.number() ? 1 : 0);
+    } else if (left.IsText() && right.IsText()) {
+        cmp = CollateCompare(left.text(), right.text());
+    } else {
+        cmp = left.IsNumber() ? -1 : 1;  // a number is less than a text, never equal
+    }
+    if (op == "=") return cmp == 0;
+    if (op == "<>") return cmp != 0;
+    if (op == ">") return cmp > 0;
+    if (op == "<") return cmp < 0;
+    if (op == ">=") return cmp >= 0;
+    return cmp <= 0;
+}
+
+std::string Engine::ResolveParentheses(std::string_view condition) {
+    std::string c(TrimBlanks(condition));
+    for (;;) {
+        const std::size_t open = c.rfind('(');
+        if (open == std::string::npos) break;
+        const std::size_t close = c.find(')', open);
+        if (close == std::string::npos) errors::InvalidCall();
+        const std::string inner = c.substr(open + 1, close - open - 1);
+        c = c.substr(0, open) + values_.TextOf(values_.ValueOf(inner)) + c.substr(close + 1);
+    }
+    return " " + c + " ";
+}
+
+std::string Engine::Substitute(std::string_view text) {
+    std::string t(text);
+    if (t.find('#') == std::string::npos) return t;
+    if (t.find("##") != std::string::npos) {
+        for (std::size_t p : OccurrencesFromEnd(t, "##")) {
+            const std::size_t d = t.find('$', p);
+            if (d == std::string::npos) continue;
+            const QuestValue v = AsNumber(values_.ValueOf(std::string_view(t).substr(p + 2, d - p - 2)));
+            int code = RoundToInt16(v.number());
+            if (code < 0) errors::InvalidCall();
+            while (code > 255) code -= 255;
+            t.replace(p, d - p + 1, 1, static_cast<char>(code));
+        }
+    }
+    if (t.find('#') != std::string::npos) {
+        ReplaceAll(t, "#%", "#");
+        for (std::size_t p : OccurrencesFromEnd(t, "#")) {
+            const std::size_t d = t.find('$', p);
+            if (d == std::string::npos) continue;
+            const std::string value =
+                values_.TextOf(values_.ValueOf(std::string_view(t).substr(p + 1, d - p - 1)));
+            t.replace(p, d - p + 1, value);
+        }
+    }
+    return t;
+}
+
+}  // namespace tavrin

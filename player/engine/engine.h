@@ -1,0 +1,140 @@
+#pragma once
+// The quest engine: one object owns a game's whole state (script, labels, run
+// state, variables, inventory) and talks to the screen only through PlayerView.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "player/engine/script.h"
+#include "player/engine/view.h"
+#include "player/values/values.h"
+
+namespace tavrin {
+
+struct ButtonEntry {
+    std::string target;  // label name without ":"; empty for a phantom
+    std::string action;  // statements of an xbtn, braces removed
+    std::string text;    // the row as listed
+};
+
+struct EngineState {
+    int level = 1;
+    std::vector<std::int32_t> line_ptr = {0, 0};
+    std::vector<std::string> pending = {{}, {}};
+    std::vector<int> status = {0, 0};
+    std::uint64_t run_token = 0;  // 0: no run
+    bool html_block = false;
+    std::string html_buffer;
+    bool key_wait = false;
+    std::string key_variable;
+    bool input_wait = false;
+    std::string input_variable;
+    bool waiting = false;  // EngineWaiting
+    bool style_dirty = false;
+    std::string music_file;
+    std::vector<ButtonEntry> buttons;
+};
+
+// How coded quest files become text: ".qs1", ".qs3". The error is shown to the user.
+struct QuestDecoder {
+    std::function<bool(std::string_view extension, std::string& text, std::string& error)> decode;
+};
+
+class Engine : private ValueHost {
+public:
+    explicit Engine(PlayerView& view);
+    ~Engine() override;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Loading and running.
+    bool OpenQuest(const std::filesystem::path& path);
+    void RunText(std::string_view text);
+    void ResetGame(bool keep_quest);
+    bool RestoreGame(const std::filesystem::path& path);
+    void ChooseButton(int row);
+    void JumpTo(std::string_view label);
+    void KeyPressed(int code);
+    void CompleteInput(std::string_view text);
+
+    // Pieces of the run, public for the window and the tests.
+    void ExecuteStatement(std::string_view statement);
+    static std::string SplitStatements(std::string_view line);
+    std::string Substitute(std::string_view text);
+    std::string ChooseBranch(std::string_view text);
+    bool EvalCondition(std::string_view condition) override;
+    std::string ResolveParentheses(std::string_view condition);
+    void RefreshDisplay();
+    void ApplyStyles();
+    void MusicUpdate() override;
+
+    // Hooks for coded files and network includes (set by the formats layer).
+    void set_decoder(QuestDecoder decoder) { decoder_ = std::move(decoder); }
+    void set_include_source(IncludeSource source) { include_source_ = std::move(source); }
+    // Where RefreshDisplay writes the HTML page; a private folder of the process.
+    void set_html_folder(std::filesystem::path folder) { html_folder_ = std::move(folder); }
+
+    ValueContext& values() { return values_; }
+    const QuestScript& script() const { return script_; }
+    const LabelTable& labels() const { return labels_; }
+    const EngineState& state() const { return state_; }
+    bool EngineWaiting() const { return state_.waiting; }
+    PlayerView& view() { return view_; }
+
+private:
+    // ValueHost
+    void PrintLine(std::string_view text) override;
+    void MarkStyleDirty() override { state_.style_dirty = true; }
+    void ShowInventory(const std::vector<std::string>& rows) override { view_.ShowInventory(rows); }
+
+    bool Superseded(std::uint64_t token) const { return state_.run_token != token; }
+    void EnsureLevel(int level);
+    void Dispatch(std::string_view s);
+    void Print(std::string_view a);
+    void PrintWithBreak(std::string_view a);
+    void AddButtonStatement(std::string_view a, bool with_action);
+    void ClearButtonList();
+    void TransferControl(std::string_view name, bool procedure);
+    void EnterLocation(std::string_view name);
+    void Quit();
+    void ForgetProcs();
+    void Instr(std::string_view a);
+    void PumpWait(std::int64_t ms);
+    void Pause(std::string_view a);
+    void AnyKey(std::string_view a);
+    void Input(std::string_view a);
+    void InputBox(std::string_view a);
+    void MsgBox(std::string_view a);
+    void Tokens(std::string_view a);
+    void Play(std::string_view a);
+    void Html(std::string_view a);
+    void HtmlBlock(std::string_view s);
+    void InvVisible(std::string_view a);
+    void SaveGame(std::string_view a);
+    bool SimpleCondition(std::string c);
+    void ProcessEventsThrottled();
+    std::filesystem::path QuestFile(std::string_view name) const;
+    std::int32_t Colour(std::string_view variable) const;
+
+    PlayerView& view_;
+    ValueContext values_;
+    QuestScript script_;
+    LabelTable labels_;
+    EngineState state_;
+    QuestDecoder decoder_;
+    IncludeSource include_source_;
+    std::filesystem::path html_folder_;
+    std::uint64_t token_counter_ = 0;
+    int condition_depth_ = 0;
+    std::int64_t last_events_ns_ = 0;
+};
+
+// Statement texts of the quest language compare without letter case.
+bool MatchesPattern(std::string_view text, std::string_view pattern);
+
+}  // namespace tavrin

@@ -1,0 +1,16 @@
+#include "player/engine/view.h"
+
+#include <chrono>
+#include <thread>
+
+#include "player/values/text.h"
+
+namespace tavrin {
+
+void PlayerView::Sleep(int ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void PlayerView::ShowError(std::string_view message) { ShowMessage(message, 16, W("Таврин")); }
+
+}  // namespace tavrin

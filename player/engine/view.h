@@ -1,0 +1,97 @@
+#pragma once
+// PlayerView: everything the engine shows or asks goes through this interface.
+// The window and the terminal player implement it; so do the tests.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrin {
+
+class PlayerView {
+public:
+    virtual ~PlayerView() = default;
+
+    // Output pane: appended text stays invisible until FlushOutput.
+    virtual void AppendOutput(std::string_view text, std::int32_t colour) = 0;
+    virtual void FlushOutput() = 0;
+    virtual void ClearOutput() = 0;
+    // The plain text of the visible output pane (lines end with CR LF).
+    virtual std::string VisibleText() = 0;
+
+    // Button list, rows numbered from 1.
+    virtual void AddButton(std::string_view caption) = 0;
+    virtual void ClearButtons() = 0;
+    virtual int ButtonCount() = 0;
+
+    // Inventory list rows ("Инвентарь" first) and panel visibility.
+    virtual void ShowInventory(const std::vector<std::string>& rows) = 0;
+    virtual void SetInventoryVisible(bool on) { (void)on; }
+
+    // HTML pane.
+    virtual bool IsHtmlMode() = 0;
+    virtual void SetHtmlMode(bool on) = 0;
+    virtual void ShowHtmlFile(const std::filesystem::path& file) { (void)file; }
+
+    // Input and dialogs.
+    virtual void BeginInput() {}
+    virtual std::string AskText(std::string_view prompt, std::string_view title) {
+        (void)prompt, (void)title;
+        return {};
+    }
+    // Result codes: 1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No.
+    virtual int ShowMessage(std::string_view text, int style, std::string_view title) {
+        (void)text, (void)style, (void)title;
+        return 1;
+    }
+    // The file name for a saved game; empty when cancelled.
+    virtual std::filesystem::path AskSaveFile(const std::filesystem::path& folder) {
+        (void)folder;
+        return {};
+    }
+
+    // Menu check marks: "Zvuk", "Music", "pic", "mark", "clocwindow".
+    virtual bool OptionOn(std::string_view item) = 0;
+
+    // Sounds and music; names as the quest wrote them, resolved against the folder.
+    virtual void PlaySound(const std::filesystem::path& file) { (void)file; }
+    virtual void StopSound() {}
+    virtual void PlayMusic(const std::filesystem::path& file) { (void)file; }
+    virtual void StopMusic() {}
+    virtual bool MusicPlaying() { return false; }
+
+    // Styles and pictures.
+    virtual void SetWindowSize(std::int32_t height_twips, std::int32_t width_twips) {
+        (void)height_twips, (void)width_twips;
+    }
+    virtual void SetPanelColours(std::int32_t fore, std::int32_t back) { (void)fore, (void)back; }
+    virtual void SetWindowPicture(const std::filesystem::path& file) { (void)file; }
+    // Main picture of the picture window; nullopt clears it.
+    virtual void SetMainPicture(const std::optional<std::filesystem::path>& file) { (void)file; }
+    virtual void SetOverlay(int n, const std::optional<std::filesystem::path>& file, bool shown,
+                            float left, float top) {
+        (void)n, (void)file, (void)shown, (void)left, (void)top;
+    }
+    // Caption given: a bordered tool window with room for it; none: borderless, "Имаге".
+    virtual void SetPictureWindowFrame(const std::optional<std::string>& caption) { (void)caption; }
+    virtual void ShowPictureWindow() {}
+    virtual void HidePictureWindow() {}
+
+    // Window plumbing.
+    virtual void EnableGameMenus() {}
+    // Handles pending window events; handlers may call back into the engine.
+    virtual void ProcessEvents() {}
+    // Waits up to ms milliseconds (a pause slice); a walkthrough need not sleep.
+    virtual void Sleep(int ms);
+    virtual void ResetView() {}
+    virtual void ApplyColours() {}
+    virtual void AddRecentQuest(const std::filesystem::path& quest) { (void)quest; }
+    virtual void LoadQuestSettings(const std::filesystem::path& ini) { (void)ini; }
+    // A load or restore failed; the player stays usable.
+    virtual void ShowError(std::string_view message);
+};
+
+}  // namespace tavrin

@@ -1,0 +1,162 @@
+#include "quest_fixture.h"
+
+namespace tavrin::testing {
+namespace {
+
+class Run : public QuestTest {};
+
+TEST_F(Run, FollowsGotoProcEndAndQuit) {
+    const struct {
+        const char* quest;
+        const char* screen;
+    } cases[] = {
+        {":a\npln x\nend", "x\n"},
+        {"pln 1 & goto b & pln 2\n:b\npln b\nend", "1 \nb\n"},
+        {"proc sub & pln back\nend\n:sub\npln in\nend", "in\nback\n"},
+        {"proc sub & pln back\nend\n:sub\ngoto other\n:other\npln other\nend", "other\nback\n"},
+        {"proc sub\npln after\nend\n:sub\npln sub", "sub\nafter\n"},  // runs off the end of the text
+        {"goto nowhere & pln x\nend", "x\n"},
+        {"proc nowhere & pln x\nend", "x\n"},
+        {"goto a=1\npln #goto a$\nend", "1\n"},  // an assignment to "goto a"
+        {"pln x", ""},  // no end: nothing shown
+        {"pln a\nCLS\npln b\nCls\npln c\ncls\npln d\nend", "d\n"},
+        {"pln\npln x\nend", "\nx\n"},
+        {"p Hello\np  World\nend", "Hello World"},
+        {"pln a & pln b\nend", "a \nb\n"},
+        {"if 1 then pln a & pln b\nend", "a \nb\n"},
+        {"pln z & if 0 then pln a & pln b\nend", "z \n"},
+        {"proc p1 & pln back\npln top\nend\n:p1\nproc p2\npln never\n:p2\nforget_procs\npln p2\nend",
+         "back\np2\n"},  // level 1's pending block runs first
+        {"pln q\nquit\npln never\nend", "q\n"},
+        {":start\ngoto room\npln never\n:room\npln in room\nend", "in room\n"},
+        {"instr s = Hello\ninstr t =  two\npln [#s$][#t$]\nend", "[Hello][ two]\n"},
+        {"pln a#/$b & pln c##$d#$e\nend", "a\nb \nc d e\n"},
+        {"pln #x$ & pln #x\nend", "0 \n#x\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Play(c.quest), c.screen) << c.quest;
+}
+
+TEST_F(Run, CountsVisitsAndSetsLocation) {
+    Play(":start\ngoto room\n:room\ngoto Room2\n:room2\nproc common\nend\n:common\nend");
+    EXPECT_EQ(Var("Location"), "common");
+    EXPECT_EQ(Var("count_start"), "1");
+    EXPECT_EQ(Var("count_room"), "1");
+    EXPECT_EQ(Var("count_ROOM2"), "1");
+    EXPECT_EQ(Var("count_common"), "0");
+    view_.SetOption("mark", true);
+    Play(":room\nend");
+    EXPECT_EQ(Var("room"), "1");
+}
+
+TEST_F(Run, QuitKeepsTextAndInventoryAndJumpToRestarts) {
+    Play("inv+ Key\npln bye\nbtn a, A\nquit\n:a\nend\n:later\npln later\nend");
+    EXPECT_EQ(Screen(), "bye\n");
+    EXPECT_TRUE(Buttons().empty());
+    EXPECT_EQ(view_.inventory().size(), 2u);
+    EXPECT_EQ(engine_.state().level, 0);
+    EXPECT_TRUE(engine_.labels().list.empty());
+    engine_.JumpTo("later");
+    EXPECT_EQ(Screen(), "bye\nlater\n");
+}
+
+TEST_F(Run, RunawayRecursionEnds) {
+    Play(":a\npln x\nproc a\n");
+    EXPECT_EQ(engine_.state().level, 1);
+    EXPECT_EQ(engine_.state().pending.size(), 2u);
+}
+
+TEST_F(Run, SubstitutesCodesAndNestedForms) {
+    const struct {
+        const char* quest;
+        const char* screen;
+    } cases[] = {
+        {"x = 5\npln Score: #x$\nend", "Score: 5\n"},
+        {"pln ##65$##66$\nend", "AB\n"},
+        {"pln ##321$\nend", "B\n"},
+        {"i = 2\ninstr a2 = two\npln #a#i$$\nend", "two\n"},
+        {"x=1\ny=2\npln #x$ and #y$\nend", "1 and 2\n"},
+        {"x=1\ny=0\npln #x and y$\nend", "0\n"},
+        {"x = 7\npln 50#%x$\nend", "507\n"},
+        {"n = 3\ngoto room#n$\n:room3\npln three\nend", "three\n"},
+        {"pln ##-1$ x\nend", "##-1$ x\n"},  // a bad code leaves the statement as written
+        {"pln #10/0$\nend", "Ошибка выражения\n0\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Play(c.quest), c.screen) << c.quest;
+}
+
+// A view whose event pump acts on the engine while a statement waits.
+class ReentrantView : public TextView {
+public:
+    std::function<bool()> on_events;  // true once it has acted
+    Engine* engine = nullptr;
+    int calls = 0;
+    void ProcessEvents() override {
+        if (++calls > 100000 && engine) {
+            ADD_FAILURE() << "the wait never ended";
+            engine->ResetGame(false);
+            return;
+        }
+        if (on_events && on_events()) on_events = nullptr;
+    }
+    void Sleep(int) override {}
+};
+
+TEST_F(Run, NewerRunSupersedesAWaitingOne) {
+    ReentrantView view;
+    Engine engine(view);
+    view.engine = &engine;
+    const fs::path second = Write("second.qst", "pln second\nbtn x, X\nend\n:x\nend");
+    const fs::path first = Write("first.qst", "pln first\npause 5000\npln never\nend");
+    view.on_events = [&] {
+        if (Utf8(view.visible_text()) != "first\n") return false;  // not pausing yet
+        engine.OpenQuest(second);
+        return true;
+    };
+    engine.OpenQuest(first);
+    EXPECT_EQ(Utf8(view.visible_text()), "second\n");
+    EXPECT_EQ(view.buttons().size(), 1u);
+    EXPECT_EQ(engine.state().level, 1);
+}
+
+TEST_F(Run, ButtonChosenDuringAKeyWaitTakesOver) {
+    ReentrantView view;
+    Engine engine(view);
+    view.engine = &engine;
+    const fs::path quest = Write("key.qst", "pln wait\nbtn go, Go\nanykey k\npln never\nend\n:go\npln went\nend");
+    view.on_events = [&] {
+        if (!engine.EngineWaiting()) return false;
+        engine.ChooseButton(1);
+        engine.KeyPressed(27);
+        return true;
+    };
+    engine.OpenQuest(quest);
+    EXPECT_EQ(Utf8(view.visible_text()), "went\n");
+    EXPECT_EQ(engine.values().GetVar("k").number(), 27);
+    EXPECT_FALSE(engine.EngineWaiting());
+}
+
+TEST_F(Run, ResetEndsAWait) {
+    ReentrantView view;
+    Engine engine(view);
+    view.engine = &engine;
+    view.on_events = [&] {
+        if (!engine.EngineWaiting()) return false;
+        engine.ResetGame(false);
+        return true;
+    };
+    engine.OpenQuest(Write("input.qst", "pln ask\ninput name\npln never\nend"));
+    EXPECT_FALSE(engine.EngineWaiting());
+    EXPECT_EQ(view.visible_text(), "");
+}
+
+TEST_F(Run, SurvivesHostileQuests) {
+    std::string junk;
+    for (int c = 1; c < 256; ++c) junk += static_cast<char>(c);
+    const char* quests[] = {"if", "if (", "xbtn", "xbtn {", "btn ,", "MsgBox a", "proc", ":",
+                            "goto", "pln ##", "pln #$#$", "tokens", "inv+ ,", "instr", "&&&&", "_"};
+    for (const char* q : quests) Play(std::string(q) + "\nend");
+    engine_.OpenQuest(WriteRaw("junk.qst", junk + "\r\n" + junk));
+}
+
+}  // namespace
+}  // namespace tavrin::testing

@@ -1,0 +1,98 @@
+#include "quest_fixture.h"
+
+namespace tavrin::testing {
+namespace {
+
+std::vector<std::string> Lines(std::string_view utf8, LabelTable* labels_out = nullptr) {
+    QuestScript script;
+    LabelTable labels;
+    BuildScript("\r\n" + QuestBytes(utf8) + "\r\n", script, labels);
+    if (labels_out) *labels_out = labels;
+    std::vector<std::string> out;
+    for (const auto& l : script.lines) out.push_back(Utf8(l));
+    return out;
+}
+
+TEST(BuildScript, StripsCommentsJoinsContinuationsAndIndexesLabels) {
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"pln a; b", {"", "pln a", ""}},
+        {"pln x /* y */ z", {"", "pln x  z", ""}},
+        {"pln a /* b */ c /* d */ e", {"", "pln a  c  e", ""}},
+        {"pln a\n_more", {"", "pln amore", "", ""}},
+        {"pln a ; note\n_ b", {"", "pln a ", "", ""}},
+        {"  \t  pln x", {"", "pln x", ""}},
+        {"a\n/* open\nb\nclose */ c", {"", "a", "", "", "c", ""}},
+        {"pln /* never closed", {"", "pln /* never closed", ""}},
+        {"x\ny\n*/ tail", {"", "", "", "tail", ""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Lines(c.text), c.lines) << c.text;
+
+    LabelTable labels;
+    Lines(":a\npln 1\n:start  \n: start\n:A\npln", &labels);
+    EXPECT_EQ(labels.Find(":a"), 5);  // the last of duplicates wins
+    EXPECT_EQ(labels.Find(":START"), 3);
+    EXPECT_EQ(labels.Find(": start"), 4);
+    EXPECT_EQ(labels.list, (std::vector<std::string>{":A", ": start", ":start", ":a"}));
+}
+
+class Loading : public QuestTest {};
+
+TEST_F(Loading, RunsFromTheTopAndKeepsLineZeroEmpty) {
+    EXPECT_EQ(Play(":start\npln Hello\nend"), "Hello\n");
+    ASSERT_GE(engine_.script().lines.size(), 2u);
+    EXPECT_EQ(engine_.script().lines[0], "");
+    EXPECT_EQ(engine_.script().lines[1], ":start");
+    EXPECT_EQ(Var("quest_path"), dir_.string() + "/");
+}
+
+TEST_F(Loading, SplicesIncludes) {
+    Write("Extra.QST", "pln extra\ninclude deeper.qst");
+    Write("deeper.qst", "pln deeper\ninclude quest.qst");  // a cycle: spliced once only
+    Write("sub/other.qst", "pln other");
+    WriteRaw("coded.qs1", "pln raw\r\n");
+    EXPECT_EQ(Play("include extra.qst\n  include extra.qst\nINCLUDE \"sub\\other.qst\"\ninclude coded.qs1\n"
+                   "include missing.qst\npln main\nend"),
+              "extra\ndeeper\nother\nraw\nmain\n");
+}
+
+TEST_F(Loading, ConvertsUtf8AndDosQuests) {
+    std::string utf8 = "\xEF\xBB\xBFpln Привет, мир\r\nend\r\n";
+    engine_.OpenQuest(WriteRaw("utf.qst", utf8));
+    EXPECT_EQ(Screen(), "Привет, мир\n");
+    // "pln ооо" in code page 866.
+    engine_.OpenQuest(WriteRaw("dos.qst", "pln \xae\xae\xae\r\nend\r\n"));
+    EXPECT_EQ(Screen(), "ооо\n");
+}
+
+TEST_F(Loading, UnreadableQuestKeepsThePlayerUsable) {
+    Play("pln first\nbtn x, X\nend\n:x\npln x\nend");
+    struct Recorder : TextView {
+        std::string message;
+        int ShowMessage(std::string_view text, int, std::string_view) override {
+            message = Utf8(text);
+            return 1;
+        }
+    };
+    Recorder view;
+    Engine engine(view);
+    EXPECT_FALSE(engine.OpenQuest(dir_ / "absent.qst"));
+    EXPECT_NE(view.message.find("absent.qst"), std::string::npos);
+    EXPECT_FALSE(engine_.OpenQuest(dir_));  // a folder
+    EXPECT_EQ(Screen(), "first\n");
+    engine_.ChooseButton(1);
+    EXPECT_EQ(Screen(), "x\n");
+}
+
+TEST_F(Loading, NewGameRereadsTheFile) {
+    const fs::path q = Write("q.qst", "pln one\nend");
+    engine_.OpenQuest(q);
+    Write("q.qst", "pln two\nend");
+    engine_.OpenQuest(engine_.script().path);
+    EXPECT_EQ(Screen(), "two\n");
+}
+
+}  // namespace
+}  // namespace tavrin::testing
