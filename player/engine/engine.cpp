@@ -3,6 +3,8 @@
 #include <chrono>
 #include <fstream>
 
+#include "player/formats/network_include.h"
+#include "player/formats/quest_file.h"
 #include "player/values/codepage.h"
 #include "player/values/files.h"
 #include "player/values/numbers.h"
@@ -55,8 +57,45 @@ void ReplaceFixedForms(std::string& s) {
 
 }  // namespace
 
+namespace {
+
+// The network include's questions and progress go through the player's view.
+class ViewIncludeUi : public formats::IncludeFetchUi {
+public:
+    explicit ViewIncludeUi(PlayerView& view) : view_(view) {}
+    bool AskYesNo(const std::string& text, const std::string& title) override {
+        return view_.ShowMessage(text, 4 + 32, title) == 6;  // Yes/No with a question icon
+    }
+    void ShowError(const std::string& text, const std::string& title) override {
+        view_.ShowMessage(text, 16, title);
+    }
+    std::string Caption() override { return view_.Caption(); }
+    void SetCaption(const std::string& text) override { view_.SetCaption(text); }
+    void ProcessEvents() override { view_.ProcessEvents(); }
+
+private:
+    PlayerView& view_;
+};
+
+}  // namespace
+
 Engine::Engine(PlayerView& view) : view_(view), values_(this) {
     values_.set_quest_path(std::string());
+    decoder_.decode = [](std::string_view ext, std::string& text, std::string& error) {
+        formats::QuestDecodeResult r = formats::DecodeQuestFile(text, ext);
+        if (!r.ok()) {
+            error = r.error->description;
+            return false;
+        }
+        text = std::move(r.text);
+        return true;
+    };
+    connection_check_ = formats::AnyNetworkInterfaceUp;
+    include_source_.fetch = [this](const std::string& address) {
+        ViewIncludeUi ui(view_);
+        const std::unique_ptr<formats::IncludeHttp> http = formats::MakeCurlIncludeHttp();
+        return formats::FetchNetworkInclude(address, ui, *http, connection_check_);
+    };
 }
 
 Engine::~Engine() = default;
@@ -603,6 +642,61 @@ void Engine::JumpTo(std::string_view label) {
     EnsureLevel(1);
     TransferControl(label, false);
     RunText("");
+}
+
+// ---------------------------------------------------------------- inventory actions, picture clicks
+
+std::string Engine::ItemKey(int row) const {
+    if (row <= 0) return "INV";
+    const auto& items = values_.InvItems();
+    if (static_cast<std::size_t>(row) > items.size()) return {};
+    return std::string(TrimBlanks(items[row - 1].name));
+}
+
+std::vector<std::string> Engine::PrepareActions(std::string_view key) const {
+    std::vector<std::string> actions;
+    if (values_.TextOf(values_.GetVar("hide_use")) != "0") return actions;
+    if (!IsZero(values_.GetVar("hide_use_" + std::string(key)))) return actions;
+    const std::string prefix = ":USE_" + std::string(key);
+    // The label list runs from the last label line to the first.
+    for (auto it = labels_.list.rbegin(); it != labels_.list.rend(); ++it) {
+        const std::string& label = *it;
+        if (!StartsWithNoCase(label, prefix)) continue;
+        if (label.size() > prefix.size() && label[prefix.size()] != '_') continue;
+        std::string action = label.size() > prefix.size() + 1 ? label.substr(prefix.size() + 1) : std::string();
+        if (action.empty()) action = W("Осмотреть");
+        const std::string hide = "hide_use_" + std::string(key) + "_" + action;
+        if (values_.TextOf(values_.GetVar(hide)) == "0") actions.push_back(action);
+    }
+    return actions;
+}
+
+std::string Engine::ActionLabel(std::string_view key, std::string_view action) const {
+    std::string label = "USE_" + std::string(key);
+    if (action.empty()) return label;
+    const std::string look = W("Осмотреть");
+    if (!EqualsNoCase(action, look)) return label + "_" + std::string(action);
+    for (const std::string& l : labels_.list) {  // last label line first
+        if (EqualsNoCase(l, ":" + label)) return label;
+        if (EqualsNoCase(l, ":" + label + "_" + look)) return label + "_" + look;
+    }
+    return label;
+}
+
+void Engine::RunAction(std::string_view key, std::string_view action) { JumpTo(ActionLabel(key, action)); }
+
+void Engine::PictureClick(int n, double x_twips, double y_twips, int button) {
+    if (!labels_.Find(":image_click")) return;
+    const std::string var = "BMouse" + std::to_string(n);
+    if (n == 1) {
+        values_.SetVar("xmouse", QuestValue::Double(x_twips / 15.11));
+        values_.SetVar("ymouse", QuestValue::Double(y_twips / 15.11));
+        values_.SetVar(var, QuestValue::Int16(button));
+    } else {
+        values_.SetVar(var, QuestValue::Int16(1));
+    }
+    JumpTo("image_click");
+    values_.SetVar(var, QuestValue::Int16(0));
 }
 
 void Engine::Quit() {

@@ -62,6 +62,16 @@ public:
     void KeyPressed(int code);
     void CompleteInput(std::string_view text);
 
+    // Inventory actions: the item key of a list row ("INV" for the heading row),
+    // the actions offered for it (empty: none), and running one of them.
+    std::string ItemKey(int row) const;
+    std::vector<std::string> PrepareActions(std::string_view item_key) const;
+    std::string ActionLabel(std::string_view item_key, std::string_view action) const;
+    void RunAction(std::string_view item_key, std::string_view action);
+    // A press on picture n of the picture window (n = 1: the main picture) at a
+    // position in twips, with button 1 left, 2 right, 4 middle.
+    void PictureClick(int n, double x_twips, double y_twips, int button);
+
     // Pieces of the run, public for the window and the tests.
     void ExecuteStatement(std::string_view statement);
     static std::string SplitStatements(std::string_view line);
@@ -76,6 +86,8 @@ public:
     // Hooks for coded files and network includes (set by the formats layer).
     void set_decoder(QuestDecoder decoder) { decoder_ = std::move(decoder); }
     void set_include_source(IncludeSource source) { include_source_ = std::move(source); }
+    // Whether the network is there for network includes; replaceable for tests.
+    void set_connection_check(std::function<bool()> check) { connection_check_ = std::move(check); }
     // Where RefreshDisplay writes the HTML page; a private folder of the process.
     void set_html_folder(std::filesystem::path folder) { html_folder_ = std::move(folder); }
 
@@ -128,6 +140,7 @@ private:
     EngineState state_;
     QuestDecoder decoder_;
     IncludeSource include_source_;
+    std::function<bool()> connection_check_;
     std::filesystem::path html_folder_;
     std::uint64_t token_counter_ = 0;
     int condition_depth_ = 0;

@@ -81,6 +81,8 @@ public:
     virtual void HidePictureWindow() {}
 
     // Window plumbing.
+    virtual std::string Caption() { return {}; }
+    virtual void SetCaption(std::string_view caption) { (void)caption; }
     virtual void EnableGameMenus() {}
     // Handles pending window events; handlers may call back into the engine.
     virtual void ProcessEvents() {}
