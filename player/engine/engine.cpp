@@ -1,6 +1,9 @@
 #include "player/engine/engine.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 
 #include "player/formats/network_include.h"
@@ -98,7 +101,12 @@ Engine::Engine(PlayerView& view) : view_(view), values_(this) {
     };
 }
 
-Engine::~Engine() = default;
+Engine::~Engine() {
+    if (owns_html_folder_) {
+        std::error_code ec;
+        fs::remove_all(html_folder_, ec);
+    }
+}
 
 void Engine::EnsureLevel(int level) {
     const std::size_t n = static_cast<std::size_t>(level) + 1;
@@ -370,8 +378,12 @@ void Engine::RefreshDisplay() {
     if (view_.IsHtmlMode() && !state_.html_buffer.empty()) {
         std::error_code ec;
         if (html_folder_.empty()) {
-            view_.ShowError(W("Нет папки для страницы HTML"));
-            return;
+            // A private folder of our own, not a fixed name in a shared one.
+            const char* tmp = std::getenv("TMPDIR");
+            std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/tavrin-XXXXXX";
+            if (!::mkdtemp(templ.data())) return;
+            html_folder_ = templ;
+            owns_html_folder_ = true;
         }
         const fs::path page = html_folder_ / "q.html";
         {

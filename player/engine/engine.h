@@ -88,7 +88,8 @@ public:
     void set_include_source(IncludeSource source) { include_source_ = std::move(source); }
     // Whether the network is there for network includes; replaceable for tests.
     void set_connection_check(std::function<bool()> check) { connection_check_ = std::move(check); }
-    // Where RefreshDisplay writes the HTML page; a private folder of the process.
+    // Where RefreshDisplay writes the HTML page; by default a private temporary
+    // folder made on first use and removed with the engine.
     void set_html_folder(std::filesystem::path folder) { html_folder_ = std::move(folder); }
 
     ValueContext& values() { return values_; }
@@ -142,6 +143,7 @@ private:
     IncludeSource include_source_;
     std::function<bool()> connection_check_;
     std::filesystem::path html_folder_;
+    bool owns_html_folder_ = false;
     std::uint64_t token_counter_ = 0;
     int condition_depth_ = 0;
     std::int64_t last_events_ns_ = 0;
