@@ -1,0 +1,34 @@
+#pragma once
+// The user's actions, as typed at the prompt or listed in a walkthrough (UTF-8).
+
+#include <string>
+#include <string_view>
+
+namespace tavrin::cli {
+
+struct Action {
+    enum class Kind {
+        kChoose,    // N: button row N
+        kNew,       // new
+        kOpen,      // open PATH
+        kInput,     // input TEXT
+        kKey,       // key CODE
+        kAnswer,    // answer TEXT (next input dialog)
+        kMsgBox,    // msgbox N (next message box)
+        kSaveFile,  // savefile NAME (next save dialog)
+        kLoad,      // load PATH
+        kUse,       // use ITEM [ACTION]
+        kClick,     // click N [X Y [BUTTON]]
+        kInvalid,   // not an action; error says why
+    };
+    Kind kind = Kind::kInvalid;
+    int number = 0;      // row, key code, message box button, picture
+    int x = 0, y = 0;    // click position in pixels
+    int button = 1;      // click button: 1 left, 2 right, 4 middle
+    std::string text;    // path, typed text, "ITEM [ACTION]"; for kInvalid the error
+};
+
+// One line, blanks at both ends ignored. Keywords ignore letter case.
+Action ParseAction(std::string_view line);
+
+}  // namespace tavrin::cli

@@ -1,0 +1,569 @@
+#include "player/cli/play.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <deque>
+#include <istream>
+#include <map>
+#include <ostream>
+#include <thread>
+
+#include "player/cli/actions.h"
+#include "player/cli/json.h"
+#include "player/engine/engine.h"
+#include "player/engine/text_view.h"
+#include "player/values/files.h"
+#include "player/values/numbers.h"
+#include "player/values/text.h"
+
+namespace tavrin::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Thrown when the actions run out inside a wait. Not a std::exception, so the
+// engine's per-statement handlers let it pass up to Play.
+struct ActionsEnded {};
+
+// Windows-1251 text of the engine as UTF-8 with plain line ends.
+std::string Utf8(std::string_view cp1251) {
+    std::string s = Cp1251ToUtf8(cp1251);
+    ReplaceAll(s, "\r\n", "\n");
+    return s;
+}
+
+std::string_view TrimLine(std::string_view s) {
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t')) {
+        s.remove_suffix(1);
+    }
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    return s;
+}
+
+// The private folder for the HTML page; removed with everything in it.
+class TempFolder {
+public:
+    TempFolder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/tavrin-cli-XXXXXX";
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TempFolder() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+class TerminalPlayer : public TextView {
+public:
+    TerminalPlayer(const PlayOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
+                   const fs::path& html_folder)
+        : options_(options), in_(in), out_(out), err_(err) {
+        engine_.set_html_folder(html_folder);
+        if (options.seed) engine_.values().random().Seed(*options.seed);
+        if (options.decimal_separator) engine_.values().set_decimal_separator(*options.decimal_separator);
+        for (const auto& [name, on] : options.options) SetOption(name, on);
+    }
+
+    int Run() {
+        try {
+            stop_due_ = true;
+            if (!engine_.OpenQuest(options_.quest)) return 2;
+            for (;;) {
+                if (stop_due_) PrintStop();
+                Action a;
+                if (!NextAction(a)) break;
+                stop_due_ = true;
+                Perform(a);
+            }
+        } catch (const ActionsEnded&) {
+        }
+        if (!options_.json && !options_.walk) out_ << '\n';
+        out_.flush();
+        return 0;
+    }
+
+    // A waiting engine gets its next action here.
+    void ProcessEvents() override {
+        if (stale_) return;
+        while (Waiting()) {
+            if (stop_due_) PrintStop();
+            Action a;
+            if (!NextAction(a)) throw ActionsEnded{};
+            stop_due_ = true;
+            // A run started now leaves the wait flags of this wait set; they mean
+            // nothing to that run until it sleeps in a wait of its own.
+            const bool saved = stale_;
+            stale_ = true;
+            Perform(a);
+            stale_ = saved;
+        }
+    }
+
+    void Sleep(int ms) override {
+        if (Waiting()) stale_ = false;
+        if (options_.walk) return;
+        if (!options_.json) ShowText();
+        if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+
+    int ShowMessage(std::string_view text, int style, std::string_view title) override {
+        if (options_.json) {
+            out_ << "{\"message\": {\"text\": " << JsonString(Utf8(text)) << ", \"title\": "
+                 << JsonString(Utf8(title)) << ", \"style\": " << style << "}}\n";
+            out_.flush();
+        } else {
+            ShowText();
+            EndLine();
+            out_ << "[" << Utf8(title) << "] " << Utf8(text) << '\n';
+        }
+        if (!message_answers_.empty()) {
+            const int answer = message_answers_.front();
+            message_answers_.pop_front();
+            return answer;
+        }
+        if (!AsksTheUser()) return 1;
+        return AskMessageButton(style);
+    }
+
+    std::string AskText(std::string_view prompt, std::string_view title) override {
+        if (options_.json) {
+            out_ << "{\"ask\": {\"prompt\": " << JsonString(Utf8(prompt)) << ", \"title\": "
+                 << JsonString(Utf8(title)) << "}}\n";
+            out_.flush();
+        } else {
+            ShowText();
+            EndLine();
+            out_ << "[" << Utf8(title) << "] " << Utf8(prompt) << '\n';
+        }
+        if (!text_answers_.empty()) {
+            std::string answer = std::move(text_answers_.front());
+            text_answers_.pop_front();
+            return answer;
+        }
+        if (!AsksTheUser()) return {};
+        return Utf8ToCp1251(ReadAnswer("ответ> "));
+    }
+
+    fs::path AskSaveFile(const fs::path& folder) override {
+        (void)folder;
+        if (!save_names_.empty()) {
+            fs::path name = std::move(save_names_.front());
+            save_names_.pop_front();
+            return name;
+        }
+        if (!AsksTheUser()) return {};
+        EndLine();
+        const std::string name(ReadAnswer("Сохранить игру в файл (пусто: отмена)> "));
+        return name.empty() ? fs::path() : Absolute(name);
+    }
+
+    void ShowError(std::string_view message) override {
+        std::string line = Utf8(message);
+        for (char& c : line) {
+            if (c == '\n' || c == '\r') c = ' ';
+        }
+        err_ << "tavrin-cli: " << line << '\n';
+        err_.flush();
+    }
+
+    void ShowHtmlFile(const fs::path& file) override {
+        TextView::ShowHtmlFile(file);
+        if (options_.json) return;
+        EndLine();
+        out_ << HtmlToText(html_page()) << '\n';
+    }
+
+    // The terminal plays nothing; it names what would sound or show.
+    void PlaySound(const fs::path& file) override { Note("звук", file); }
+    void PlayMusic(const fs::path& file) override {
+        music_playing_ = true;
+        Note("музыка", file);
+    }
+    void StopMusic() override { music_playing_ = false; }
+    bool MusicPlaying() override { return music_playing_; }
+    void SetMainPicture(const std::optional<fs::path>& file) override { Picture(1, file); }
+    void SetOverlay(int n, const std::optional<fs::path>& file, bool shown, float left, float top) override {
+        (void)left, (void)top;
+        Picture(n, shown ? file : std::nullopt);
+    }
+
+private:
+    bool Waiting() const {
+        // The wait flags too: a nested wait that ends clears the shared "waiting" flag
+        // while an outer run still waits for its key or line.
+        const EngineState& s = engine_.state();
+        return s.waiting || s.key_wait || s.input_wait;
+    }
+    bool AsksTheUser() const { return !options_.walk && !options_.json; }
+
+    static fs::path Absolute(const std::string& utf8) {
+        std::error_code ec;
+        fs::path p = fs::absolute(fs::path(utf8), ec);
+        return ec ? fs::path(utf8) : p;
+    }
+
+    void EndLine() {
+        if (!at_line_start_) out_ << '\n';
+        at_line_start_ = true;
+    }
+
+    void Write(const std::string& s) {
+        if (s.empty()) return;
+        out_ << s;
+        at_line_start_ = s.back() == '\n';
+    }
+
+    // The visible pane on the terminal: what it adds, or all of it after a change.
+    void ShowText() {
+        const std::string& v = visible_text();
+        if (v == shown_) return;
+        if (!shown_.empty() && v.compare(0, shown_.size(), shown_) == 0) {
+            Write(Utf8(std::string_view(v).substr(shown_.size())));
+        } else {
+            EndLine();
+            if (!shown_.empty() || printed_screen_) out_ << "────────────────────────────────\n";
+            Write(Utf8(v));
+        }
+        shown_ = v;
+        printed_screen_ = true;
+    }
+
+    void Note(std::string_view what, const fs::path& file) {
+        if (options_.json) return;
+        EndLine();
+        out_ << "[" << what << ": " << file.filename().string() << "]\n";
+    }
+
+    void Picture(int n, const std::optional<fs::path>& file) {
+        std::optional<fs::path>& last = pictures_[n];
+        if (last == file) return;
+        last = file;
+        if (!file) return;
+        Note(n == 1 ? std::string("картинка") : "картинка " + std::to_string(n), *file);
+    }
+
+    std::string WaitingName() const {
+        const EngineState& s = engine_.state();
+        if (s.input_wait) return "input";
+        if (s.key_wait) return "key";
+        return "choice";
+    }
+
+    void PrintStop() {
+        stop_due_ = false;
+        if (options_.json) {
+            PrintJsonStop();
+        } else {
+            PrintScreen();
+        }
+        out_.flush();
+    }
+
+    void PrintJsonStop() {
+        std::string line = "{\"screen\": " + JsonString(Utf8(visible_text())) + ", \"buttons\": [";
+        const auto list = [&line](const std::vector<std::string>& rows) {
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (i) line += ", ";
+                line += JsonString(Cp1251ToUtf8(rows[i]));
+            }
+        };
+        list(buttons());
+        line += "], \"inventory\": [";
+        list(inventory());
+        line += "], \"waiting\": \"" + WaitingName() + "\"";
+        if (options_.vars) {
+            line += ", \"vars\": {";
+            ValueContext& values = engine_.values();
+            bool first = true;
+            for (const std::string& name : values.vars().VarNames()) {
+                if (!first) line += ", ";
+                first = false;
+                const QuestValue& v = values.GetVar(name);
+                line += JsonString(Cp1251ToUtf8(name)) + ": ";
+                line += v.IsText() ? JsonString(Cp1251ToUtf8(v.text())) : JsonNumber(NumberText(v, '.'));
+            }
+            line += "}";
+        }
+        line += "}\n";
+        out_ << line;
+    }
+
+    void PrintScreen() {
+        ShowText();
+        EndLine();
+        out_ << '\n';
+        for (const std::string& row : buttons()) out_ << "  " << Cp1251ToUtf8(row) << '\n';
+        if (inventory_visible() && inventory().size() > 1) {
+            out_ << Cp1251ToUtf8(inventory().front()) << ":";
+            for (std::size_t i = 1; i < inventory().size(); ++i) {
+                out_ << (i > 1 ? ", " : " ") << Cp1251ToUtf8(inventory()[i]);
+            }
+            out_ << '\n';
+        }
+        const std::string w = WaitingName();
+        out_ << (w == "input" ? "ввод> " : w == "key" ? "клавиша (Enter)> " : "> ");
+        at_line_start_ = false;
+    }
+
+    // The next action; false when there are no more.
+    bool NextAction(Action& action) {
+        std::string raw;
+        for (;;) {
+            if (!std::getline(in_, raw)) {
+                EndLine();
+                return false;
+            }
+            const std::string_view line = TrimLine(raw);
+            if (options_.walk) {
+                if (line.empty() || line.front() == '#') continue;
+                if (!options_.json) out_ << line << '\n';
+                at_line_start_ = true;
+                action = ParseAction(line);
+                return true;
+            }
+            at_line_start_ = true;
+            const EngineState& s = engine_.state();
+            if (line.empty()) {
+                // Enter alone answers the waiting statement.
+                if (s.key_wait) {
+                    action = ParseAction("key 13");
+                    return true;
+                }
+                if (s.input_wait) {
+                    action = ParseAction("input");
+                    return true;
+                }
+                out_ << "> ";
+                at_line_start_ = false;
+                out_.flush();
+                continue;
+            }
+            action = ParseAction(line);
+            // While a line is awaited, anything that is not an action is that line.
+            if (action.kind == Action::Kind::kInvalid && s.input_wait) {
+                action = Action{};
+                action.kind = Action::Kind::kInput;
+                action.text = std::string(line);
+            }
+            return true;
+        }
+    }
+
+    std::string ReadAnswer(std::string_view prompt) {
+        out_ << prompt;
+        out_.flush();
+        std::string line;
+        if (!std::getline(in_, line)) throw ActionsEnded{};
+        return std::string(TrimLine(line));
+    }
+
+    int AskMessageButton(int style) {
+        struct Choice {
+            int code;
+            const char* name;
+        };
+        static const std::vector<std::vector<Choice>> kSets = {
+            {{1, "ОК"}},
+            {{1, "ОК"}, {2, "Отмена"}},
+            {{3, "Прервать"}, {4, "Повтор"}, {5, "Пропустить"}},
+            {{6, "Да"}, {7, "Нет"}, {2, "Отмена"}},
+            {{6, "Да"}, {7, "Нет"}},
+            {{4, "Повтор"}, {2, "Отмена"}},
+        };
+        const std::size_t set = static_cast<std::size_t>(style & 7);
+        if (set == 0 || set >= kSets.size()) return 1;
+        const std::vector<Choice>& choices = kSets[set];
+        std::string prompt = "(";
+        for (std::size_t i = 0; i < choices.size(); ++i) {
+            if (i) prompt += ", ";
+            prompt += std::to_string(choices[i].code) + " " + choices[i].name;
+        }
+        prompt += ")> ";
+        for (;;) {
+            const std::string answer = ReadAnswer(prompt);
+            for (const Choice& c : choices) {
+                if (answer == std::to_string(c.code) || EqualsNoCase(Utf8ToCp1251(answer), W(c.name))) {
+                    return c.code;
+                }
+            }
+        }
+    }
+
+    void Complain(const std::string& text) {
+        EndLine();
+        err_ << "tavrin-cli: " << text << '\n';
+        err_.flush();
+    }
+
+    void Perform(const Action& a) {
+        using K = Action::Kind;
+        switch (a.kind) {
+            case K::kChoose:
+                if (a.number < 1 || a.number > ButtonCount()) {
+                    Complain("no button row " + std::to_string(a.number));
+                    return;
+                }
+                engine_.ChooseButton(a.number);
+                return;
+            case K::kNew:
+                if (engine_.script().path.empty()) {
+                    Complain("no quest to start again");
+                    return;
+                }
+                engine_.OpenQuest(engine_.script().path);
+                return;
+            case K::kOpen:
+                engine_.OpenQuest(Absolute(a.text));
+                return;
+            case K::kInput:
+                if (!engine_.state().input_wait) {
+                    Complain("the quest is not waiting for input");
+                    return;
+                }
+                engine_.CompleteInput(">" + Utf8ToCp1251(a.text));
+                return;
+            case K::kKey:
+                engine_.KeyPressed(a.number);
+                return;
+            case K::kAnswer:
+                text_answers_.push_back(Utf8ToCp1251(a.text));
+                return;
+            case K::kMsgBox:
+                message_answers_.push_back(a.number);
+                return;
+            case K::kSaveFile:
+                save_names_.push_back(Absolute(a.text));
+                return;
+            case K::kLoad: {
+                const fs::path file = Absolute(a.text);
+                if (!FileExists(file)) {
+                    Complain("no saved game " + a.text);
+                    return;
+                }
+                engine_.RestoreGame(file);
+                return;
+            }
+            case K::kUse:
+                Use(Utf8ToCp1251(a.text));
+                return;
+            case K::kClick:
+                engine_.PictureClick(a.number, a.x * 15.0, a.y * 15.0, a.button);
+                return;
+            case K::kInvalid:
+                Complain(a.text);
+                return;
+        }
+    }
+
+    // "ITEM [ACTION]": item keys may hold blanks, so the longest key that fits wins.
+    void Use(const std::string& text) {
+        const int rows = static_cast<int>(engine_.values().InvItems().size());
+        std::size_t split = text.size();
+        for (;;) {
+            const std::string_view key = TrimBlanks(std::string_view(text).substr(0, split));
+            for (int row = 0; row <= rows; ++row) {
+                const std::string item = engine_.ItemKey(row);
+                if (item.empty() || !EqualsNoCase(item, key)) continue;
+                std::string action(TrimBlanks(std::string_view(text).substr(split)));
+                if (action.empty()) action = W("Осмотреть");
+                for (const std::string& offered : engine_.PrepareActions(item)) {
+                    if (EqualsNoCase(offered, action)) {
+                        engine_.RunAction(item, offered);
+                        return;
+                    }
+                }
+                Complain("\"" + Cp1251ToUtf8(action) + "\" is not offered for " + Cp1251ToUtf8(item));
+                return;
+            }
+            if (split == 0) break;
+            split = text.rfind(' ', split - 1);
+            if (split == std::string::npos) break;
+        }
+        Complain("no inventory row " + Cp1251ToUtf8(text));
+    }
+
+    const PlayOptions& options_;
+    std::istream& in_;
+    std::ostream& out_;
+    std::ostream& err_;
+    Engine engine_{*this};
+    bool stop_due_ = false;  // an action (or the opening) has not had its stop printed
+    bool stale_ = false;     // the wait flags belong to a run suspended under this one
+    std::deque<int> message_answers_;
+    std::deque<std::string> text_answers_;
+    std::deque<fs::path> save_names_;
+    bool music_playing_ = false;
+    std::map<int, std::optional<fs::path>> pictures_;
+    std::string shown_;  // the pane as last written to the terminal
+    bool printed_screen_ = false;
+    bool at_line_start_ = true;
+};
+
+}  // namespace
+
+std::string HtmlToText(std::string_view html) {
+    std::string text;
+    std::size_t i = 0;
+    while (i < html.size()) {
+        const char c = html[i];
+        if (c == '<') {
+            const std::size_t close = html.find('>', i);
+            const std::string_view tag = html.substr(i + 1, close == std::string_view::npos ? 0 : close - i - 1);
+            std::string_view name = tag;
+            if (!name.empty() && name.front() == '/') name.remove_prefix(1);
+            name = name.substr(0, name.find_first_of(" \t\r\n/"));
+            if (EqualsNoCase(name, "br") || EqualsNoCase(name, "p") || EqualsNoCase(name, "div") ||
+                EqualsNoCase(name, "tr") || EqualsNoCase(name, "li")) {
+                text += '\n';
+            }
+            if (close == std::string_view::npos) break;
+            i = close + 1;
+            continue;
+        }
+        if (c == '&') {
+            static constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
+                {"&nbsp;", " "}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}, {"&quot;", "\""}};
+            bool replaced = false;
+            for (const auto& [entity, with] : kEntities) {
+                if (StartsWithNoCase(html.substr(i), entity)) {
+                    text += with;
+                    i += entity.size();
+                    replaced = true;
+                    break;
+                }
+            }
+            if (replaced) continue;
+        }
+        if (c == '\r' || c == '\n') {
+            // Source line breaks are blanks in a page.
+            if (text.empty() || text.back() != ' ') text += ' ';
+        } else {
+            text += c;
+        }
+        ++i;
+    }
+    return Utf8(text);
+}
+
+int Play(const PlayOptions& options, std::istream& actions, std::ostream& out, std::ostream& err) {
+    TempFolder html;
+    if (html.path().empty()) {
+        err << "tavrin-cli: cannot create a temporary folder\n";
+        return 2;
+    }
+    TerminalPlayer player(options, actions, out, err, html.path());
+    return player.Run();
+}
+
+}  // namespace tavrin::cli

@@ -1,0 +1,31 @@
+#pragma once
+// Playing a quest in the terminal: interactive, or from a walkthrough with a JSON transcript.
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavrin::cli {
+
+struct PlayOptions {
+    std::filesystem::path quest;
+    bool walk = false;  // actions come from a list: no sleeping, no questions
+    bool json = false;
+    bool vars = false;
+    std::optional<std::uint32_t> seed;
+    std::optional<char> decimal_separator;
+    std::vector<std::pair<std::string, bool>> options;  // menu options by their names
+};
+
+// Plays until the actions run out (exit code 0); 2 when the quest cannot be opened.
+// Actions are read from `actions`; the screen goes to `out`, complaints to `err`.
+int Play(const PlayOptions& options, std::istream& actions, std::ostream& out, std::ostream& err);
+
+// The text of an HTML page (Windows-1251) with its tags stripped, as UTF-8.
+std::string HtmlToText(std::string_view html);
+
+}  // namespace tavrin::cli
