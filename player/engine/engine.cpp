@@ -41,15 +41,6 @@ std::vector<std::string> SplitParts(const std::string& block) {
     }
 }
 
-std::string Join(const std::vector<std::string>& parts, std::size_t from) {
-    std::string out;
-    for (std::size_t i = from; i < parts.size(); ++i) {
-        if (i > from) out += kCrLf;
-        out += parts[i];
-    }
-    return out;
-}
-
 // The fixed forms of statements: line break and two kinds of blank.
 void ReplaceFixedForms(std::string& s) {
     if (s.find('#') == std::string::npos) return;
@@ -173,6 +164,7 @@ bool Engine::OpenQuest(const fs::path& path) {
     text = converted != text ? converted : DosToWinIfNeeded(std::move(text));
     text = SpliceIncludes("\r\n" + text + "\r\n", script_.folder, include_source_);
     BuildScript(text, script_, labels_);
+    line_blocks_.assign(script_.lines.size(), nullptr);
     view_.EnableGameMenus();
     RunText("");
     return true;
@@ -202,6 +194,7 @@ void Engine::ResetGame(bool keep_quest) {
     if (!keep_quest) {
         script_.lines.clear();
         labels_.Clear();
+        line_blocks_.clear();
     }
 }
 
@@ -222,21 +215,96 @@ bool Engine::RestoreGame(const fs::path& path) {
 
 // ---------------------------------------------------------------- run loop
 
+// ---------------------------------------------------------------- statements, parsed once
+
+namespace {
+int Classify(std::string_view s);
+}  // namespace
+
+struct CachedStatement {
+    std::string text;      // as written in the block
+    std::string with_blank;  // text and the blank the dispatcher appends
+    bool is_if = false;
+    bool dynamic = false;  // holds "#": substituted anew each time
+    int entry = -1;        // dispatch entry of a static statement
+    // A static if: its condition and the blocks of both branches.
+    std::string condition;
+    bool then_fails = false;
+    std::shared_ptr<const CachedBlock> then_block, else_block;
+};
+
+std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text) const {
+    auto block = std::make_shared<CachedBlock>();
+    std::string split = text.find(kCrLf) == std::string_view::npos ? SplitStatements(text) : std::string(text);
+    for (std::string& part : SplitParts(split)) {
+        CachedStatement st;
+        st.is_if = StartsWithNoCase(part, "IF ");
+        st.dynamic = part.find('#') != std::string::npos;
+        st.text = std::move(part);
+        if (!st.dynamic) {
+            if (st.is_if) {
+                // The branch texts never change; only the condition's outcome does.
+                const std::string_view t = TrimBlanks(std::string_view(st.text).substr(2));
+                const std::size_t a = FindNoCase(t, " THEN ");
+                const std::size_t b = a == std::string_view::npos ? 5 : a + 6;
+                if (a != std::string_view::npos) st.condition = std::string(t.substr(0, a + 1));
+                const std::size_t e = b <= t.size() ? FindNoCase(t, "ELSE ", b) : std::string_view::npos;
+                if (e == std::string_view::npos) {
+                    st.then_block = MakeBlock(b > t.size() ? std::string_view() : t.substr(b));
+                    st.else_block = MakeBlock({});
+                } else {
+                    st.then_fails = e < b + 1;
+                    if (!st.then_fails) st.then_block = MakeBlock(TrimLeftBlanks(t.substr(b, e - b - 1)));
+                    st.else_block = MakeBlock(TrimLeftBlanks(t.substr(e + 5)));
+                }
+            } else {
+                st.with_blank = st.text + ' ';
+                st.entry = Classify(st.with_blank);
+            }
+        }
+        block->push_back(std::move(st));
+    }
+    return block;
+}
+
+std::shared_ptr<const CachedBlock> Engine::LineBlock(std::size_t line) {
+    if (line_blocks_.size() != script_.lines.size()) line_blocks_.assign(script_.lines.size(), nullptr);
+    auto& slot = line_blocks_[line];
+    if (!slot) slot = MakeBlock(script_.lines[line]);
+    return slot;
+}
+
+std::shared_ptr<const CachedBlock> Engine::Branch(const CachedStatement& st) {
+    try {
+        if (st.dynamic) return MakeBlock(ChooseBranch(std::string_view(st.text).substr(2)));
+        const bool holds = !st.condition.empty() && EvalCondition(st.condition);
+        if (!holds) return st.else_block;
+        if (st.then_fails) return nullptr;
+        return st.then_block;
+    } catch (const std::exception&) {
+        return nullptr;  // the whole if is abandoned
+    }
+}
+
+// ---------------------------------------------------------------- run loop
+
 void Engine::RunText(std::string_view text) {
     const std::uint64_t token = ++token_counter_;
     state_.run_token = token;
-    std::string block(text);
-    bool have_block = !block.empty();
+    // Blocks are shared, so a newer run that reloads the quest leaves ours intact.
+    std::shared_ptr<const CachedBlock> block;
+    if (!text.empty()) block = MakeBlock(text);
     for (;;) {
-        if (!have_block) {
+        if (!block) {
             // Fetch: pending work of this level first, then its next line.
             int& level = state_.level;
             EnsureLevel(level);
             state_.pending.resize(static_cast<std::size_t>(level) + 1);
             std::string& pending = state_.pending[level];
             if (!pending.empty()) {
-                block = std::move(pending);
+                const std::string work = std::move(pending);
                 pending.clear();
+                block = MakeBlock(work);
             } else if (state_.line_ptr[level] < 0 ||
                        static_cast<std::size_t>(state_.line_ptr[level]) >= script_.lines.size()) {
                 if (!Superseded(token) && level > 1) {
@@ -245,53 +313,64 @@ void Engine::RunText(std::string_view text) {
                 }
                 return;
             } else {
-                block = script_.lines[state_.line_ptr[level]++];
+                const std::size_t index = static_cast<std::size_t>(state_.line_ptr[level]++);
+                const std::string& line = script_.lines[index];
                 if (state_.html_block) {
-                    if (FindNoCase(block, "</html>") != std::string::npos) state_.html_block = false;
+                    if (FindNoCase(line, "</html>") != std::string::npos) state_.html_block = false;
+                    std::string html = line;
                     try {
-                        block = Substitute(block);
+                        html = Substitute(line);
                     } catch (const std::exception&) {
                     }
-                    state_.html_buffer += block;
+                    state_.html_buffer += html;
                     continue;
                 }
-                if (block.empty()) continue;
+                if (line.empty()) continue;
+                block = LineBlock(index);
             }
         }
-        have_block = false;
 
         // A block: its statements run in order.
+        const std::shared_ptr<const CachedBlock> parts = std::move(block);
+        block = nullptr;
         int level = state_.level;
         EnsureLevel(level);
         for (int i = 0; i <= level; ++i) state_.status[i] = 0;
         state_.status[level] = 1;
-        if (block.find(kCrLf) == std::string::npos) block = SplitStatements(block);
-        const std::vector<std::string> parts = SplitParts(block);
         bool end_of_level = false;
-        for (std::size_t i = 0; i < parts.size(); ++i) {
+        for (std::size_t i = 0; i < parts->size(); ++i) {
             const int before = state_.level;
-            const std::string& part = parts[i];
-            if (StartsWithNoCase(part, "IF ")) {
-                try {
-                    block = ChooseBranch(std::string_view(part).substr(2));
-                    have_block = true;
-                } catch (const std::exception&) {
-                    // The whole if is abandoned; the run goes on with the next line.
-                }
+            const CachedStatement& part = (*parts)[i];
+            if (part.is_if) {
+                // The chosen branch runs as a new block; a failed if goes on with the next line.
+                block = Branch(part);
+                if (Superseded(token)) return;
                 break;
             }
-            std::string statement = part;
-            ReplaceFixedForms(statement);
-            if (statement.find('#') != std::string::npos) {
-                try {
-                    statement = Substitute(statement);
-                } catch (const std::exception&) {
-                    statement = part;
-                    ReplaceFixedForms(statement);
-                }
-            }
             try {
-                ExecuteStatement(statement);
+                const std::uint64_t run = state_.run_token;
+                if (--events_countdown_ <= 0) {
+                    events_countdown_ = 32;
+                    ProcessEventsThrottled();
+                }
+                if (state_.run_token == run) {
+                    if (part.dynamic) {
+                        std::string statement = part.text;
+                        ReplaceFixedForms(statement);
+                        if (statement.find('#') != std::string::npos) {
+                            try {
+                                statement = Substitute(statement);
+                            } catch (const std::exception&) {
+                                statement = part.text;
+                                ReplaceFixedForms(statement);
+                            }
+                        }
+                        statement += ' ';
+                        Execute(Classify(statement), statement);
+                    } else {
+                        Execute(part.entry, part.with_blank);
+                    }
+                }
             } catch (const QuestError&) {
             } catch (const std::bad_alloc&) {
                 throw;
@@ -301,11 +380,13 @@ void Engine::RunText(std::string_view text) {
             if (Superseded(token)) return;
             const int now = state_.level;
             if (now != before) {
-                if (now > before && i + 1 < parts.size()) {
+                if (now > before && i + 1 < parts->size()) {
                     EnsureLevel(now);
                     std::string& caller = state_.pending[now - 1];
-                    if (!caller.empty()) caller += kCrLf;
-                    caller += Join(parts, i + 1);
+                    for (std::size_t k = i + 1; k < parts->size(); ++k) {
+                        if (!caller.empty() || k > i + 1) caller += kCrLf;
+                        caller += (*parts)[k].text;
+                    }
                 }
                 break;
             }
@@ -365,7 +446,7 @@ void Engine::ExecuteStatement(std::string_view statement) {
     s.reserve(statement.size() + 1);
     s.append(statement);
     s += ' ';
-    Dispatch(s);
+    Execute(Classify(s), s);
 }
 
 void Engine::RefreshDisplay() {
@@ -409,8 +490,8 @@ namespace {
 
 enum class Op {
     Pln, P, Btn, Xbtn, Instr, HtmlBlock, Label, Input, InputBox, Cls, Clsb, Clst, InvAdd,
-    InvRemove, InvKill, Perkill, Save, Goto, Proc, Pause, AnyKey, Quit, Tokens, InvVisible, Html,
-    MsgBox, ForgetProcs, Play, End
+    InvRemove, InvKill, Perkill, Assign, Save, Goto, Proc, Pause, AnyKey, Quit, Tokens, InvVisible,
+    Html, MsgBox, ForgetProcs, Play, End
 };
 
 struct Entry {
@@ -421,7 +502,7 @@ struct Entry {
 };
 
 // Tested in this order; the assignment test sits between "perkill " and "save ".
-constexpr Entry kBeforeAssign[] = {
+constexpr Entry kEntries[] = {
     {"pln ", 5, Op::Pln, false},          {"p ", 3, Op::P, false},
     {"println ", 9, Op::Pln, false},      {"print ", 7, Op::P, false},
     {"btn ", 5, Op::Btn, false},          {"xbtn ", 6, Op::Xbtn, false},
@@ -431,8 +512,7 @@ constexpr Entry kBeforeAssign[] = {
     {"clsb ", 1, Op::Clsb, false},        {"clst ", 1, Op::Clst, false},
     {"inv+ ", 6, Op::InvAdd, false},      {"inv- ", 6, Op::InvRemove, false},
     {"invkill ", 8, Op::InvKill, false},  {"perkill ", 1, Op::Perkill, false},
-};
-constexpr Entry kAfterAssign[] = {
+    {"", 1, Op::Assign, false},
     {"save ", 6, Op::Save, true},          {"goto ", 6, Op::Goto, false},
     {"proc ", 6, Op::Proc, false},         {"pause ", 7, Op::Pause, true},
     {"anykey ", 8, Op::AnyKey, true},      {"quit ", 1, Op::Quit, true},
@@ -442,29 +522,35 @@ constexpr Entry kAfterAssign[] = {
     {"end ", 1, Op::End, true},
 };
 
-const Entry* Match(std::string_view s, const Entry* begin, const Entry* end) {
-    for (const Entry* e = begin; e != end; ++e) {
-        if (StartsWithNoCase(s, e->prefix)) return e;
+// The entry a statement (with its appended blank) matches, or -1 for none.
+int Classify(std::string_view s) {
+    const char first = s.empty() ? 0 : LowerChar(s[0]);
+    for (int i = 0; i < static_cast<int>(std::size(kEntries)); ++i) {
+        const Entry& e = kEntries[i];
+        if (e.op == Op::Assign) {
+            if (s.find('=') != std::string_view::npos || s.find("++") != std::string_view::npos ||
+                s.find("--") != std::string_view::npos)
+                return i;
+            continue;
+        }
+        if (LowerChar(e.prefix[0]) == first && StartsWithNoCase(s, e.prefix)) return i;
     }
-    return nullptr;
+    return -1;
 }
 
 }  // namespace
 
-void Engine::Dispatch(std::string_view s) {
-    const Entry* e = Match(s, std::begin(kBeforeAssign), std::end(kBeforeAssign));
-    if (!e) {
-        if (s.find('=') != std::string_view::npos || s.find("++") != std::string_view::npos ||
-            s.find("--") != std::string_view::npos) {
-            values_.AssignStatement(s);
-            return;
-        }
-        e = Match(s, std::begin(kAfterAssign), std::end(kAfterAssign));
-        if (!e) return;  // no operator: ignored
+void Engine::Execute(int entry, std::string_view s) {
+    if (entry < 0) return;  // no operator: ignored
+    const Entry* e = &kEntries[entry];
+    if (e->op == Op::Assign) {
+        values_.AssignStatement(s);
+        return;
     }
     if (e->refresh) RefreshDisplay();
     const std::string_view a = s.substr(std::min(e->arg - 1, s.size()));
     switch (e->op) {
+        case Op::Assign: break;
         case Op::Pln: PrintWithBreak(a); break;
         case Op::P: Print(a); break;
         case Op::Btn: AddButtonStatement(a, false); break;

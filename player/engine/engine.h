@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,10 @@ struct EngineState {
 struct QuestDecoder {
     std::function<bool(std::string_view extension, std::string& text, std::string& error)> decode;
 };
+
+// A block split into its statements once; lines of the quest keep theirs.
+struct CachedStatement;
+using CachedBlock = std::vector<CachedStatement>;
 
 class Engine : private ValueHost {
 public:
@@ -107,7 +112,11 @@ private:
 
     bool Superseded(std::uint64_t token) const { return state_.run_token != token; }
     void EnsureLevel(int level);
-    void Dispatch(std::string_view s);
+    std::shared_ptr<const CachedBlock> MakeBlock(std::string_view text) const;
+    std::shared_ptr<const CachedBlock> LineBlock(std::size_t line);
+    // The branch an if statement chooses; nullptr when the if fails.
+    std::shared_ptr<const CachedBlock> Branch(const CachedStatement& statement);
+    void Execute(int entry, std::string_view s);
     void Print(std::string_view a);
     void PrintWithBreak(std::string_view a);
     void AddButtonStatement(std::string_view a, bool with_action);
@@ -147,6 +156,8 @@ private:
     std::uint64_t token_counter_ = 0;
     int condition_depth_ = 0;
     std::int64_t last_events_ns_ = 0;
+    int events_countdown_ = 0;
+    std::vector<std::shared_ptr<const CachedBlock>> line_blocks_;
 };
 
 // Statement texts of the quest language compare without letter case.

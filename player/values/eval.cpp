@@ -69,6 +69,8 @@ int Precedence(char op) {
     }
 }
 
+}  // namespace
+
 // A number read back from its text form keeps only the digits that form shows.
 double ThroughText(const QuestValue& v) {
     const double x = v.number();
@@ -78,7 +80,16 @@ double ThroughText(const QuestValue& v) {
     return std::strtod(buf, nullptr);
 }
 
-}  // namespace
+bool IsPlainName(std::string_view t) {
+    if (t.empty()) return false;
+    const auto c0 = static_cast<unsigned char>(t[0]);
+    if (!(c0 == '_' || IsLetter(c0))) return false;
+    for (char ch : t) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (!(c == '_' || IsDigit(c) || IsLetter(c))) return false;
+    }
+    return true;
+}
 
 void CEval::Fail(const char* message, std::size_t column) {
     error_text_ = message;
@@ -208,6 +219,7 @@ void CEval::ToPostfix(std::string_view t, std::vector<Token>& out) {
 
 QuestValue CEval::Evaluate(std::string_view expression) {
     std::vector<Token> postfix;
+    postfix.reserve(8);
     ToPostfix(expression, postfix);
     CStack stack;
     const char sep = ctx_.decimal_separator();

@@ -12,6 +12,12 @@ namespace tavrin {
 
 class ValueContext;
 
+// A number as it comes back from its text form (15 or 7 significant digits).
+double ThroughText(const QuestValue& v);
+
+// True for a name made only of letters, digits and "_", starting with a letter or "_".
+bool IsPlainName(std::string_view t);
+
 class CStack {
 public:
     int StackSize() const { return static_cast<int>(items_.size()); }

@@ -91,6 +91,16 @@ QuestValue ValueContext::ValueOf(std::string_view expression) {
             return QuestValue::Text(std::string(t.substr(1, t.size() - 2)));
         }
         if (IsNumberText(t)) return QuestValue::Double(NumberOfText(t));
+        if (IsPlainName(t)) {
+            // What the full evaluation of a lone name gives, without building its postfix form.
+            QuestValue v = ResolveName(t, false);
+            if (v.IsText()) {
+                ReplaceAllNoCase(v.text(), "+qemspase+", " ");
+                return v;
+            }
+            const double x = ThroughText(v);
+            return x == 0 ? QuestValue::Int16(0) : QuestValue::Double(x);
+        }
         if (LooksLikeCondition(t)) {
             if (!host_) errors::InvalidCall();
             return QuestValue::Int16(host_->EvalCondition(t) ? 1 : 0);
