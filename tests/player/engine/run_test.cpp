@@ -36,6 +36,24 @@ TEST_F(Run, FollowsGotoProcEndAndQuit) {
     for (const auto& c : cases) EXPECT_EQ(Play(c.quest), c.screen) << c.quest;
 }
 
+TEST(SplitStatements, SplitsAtAmpersandsExceptInIfsAndBracedActions) {
+    const struct {
+        const char* line;
+        const char* parts;
+    } cases[] = {
+        {"pln a & pln b & if x then pln c & pln d", "pln a |pln b |if x then pln c & pln d"},
+        {"xbtn a, {p 1 & p 2}, Go & pln x", "xbtn a, {p 1 & p 2}, Go |pln x"},
+        {"xbtn a, {p 1 & p 2}, Go", "xbtn a, {p 1 & p 2}, Go"},
+        {"xbtn a, p 1 & p 2", "xbtn a, p 1 |p 2"},
+        {"a&&b", "a||b"},
+    };
+    for (const auto& c : cases) {
+        std::string joined = Engine::SplitStatements(c.line);
+        ReplaceAll(joined, "\r\n", "|");
+        EXPECT_EQ(joined, c.parts) << c.line;
+    }
+}
+
 TEST_F(Run, CountsVisitsAndSetsLocation) {
     Play(":start\ngoto room\n:room\ngoto Room2\n:room2\nproc common\nend\n:common\nend");
     EXPECT_EQ(Var("Location"), "common");
