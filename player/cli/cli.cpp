@@ -42,7 +42,7 @@ constexpr std::string_view kUsage =
     "input wait; end of input (Ctrl-D) quits.\n";
 
 int Usage(std::ostream& err, const std::string& problem) {
-    err << "tavrin-cli: " << problem << "\n" << "Try 'tavrin-cli --help'.\n";
+    err << "tavrin-cli: " << problem << " (see tavrin-cli --help)\n";
     return 2;
 }
 
@@ -113,10 +113,7 @@ int PlayCommand(const std::vector<std::string>& args, std::istream& in, std::ost
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
-    if (args.empty()) {
-        err << kUsage;
-        return 2;
-    }
+    if (args.empty()) return Usage(err, "no command");
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") {
         out << kUsage;

@@ -96,6 +96,8 @@ public:
     // A waiting engine gets its next action here.
     void ProcessEvents() override {
         if (stale_) return;
+        const EngineState& s = engine_.state();
+        const bool key = s.key_wait, input = s.input_wait;
         while (Waiting()) {
             if (stop_due_) PrintStop();
             Action a;
@@ -107,6 +109,8 @@ public:
             stale_ = true;
             Perform(a);
             stale_ = saved;
+            // A wait that has ended lets its statement go on, even while an older run still waits.
+            if ((key && !s.key_wait) || (input && !s.input_wait)) return;
         }
     }
 
@@ -179,9 +183,7 @@ public:
 
     void ShowHtmlFile(const fs::path& file) override {
         TextView::ShowHtmlFile(file);
-        if (options_.json) return;
-        EndLine();
-        out_ << HtmlToText(html_page()) << '\n';
+        html_new_ = true;
     }
 
     // The terminal plays nothing; it names what would sound or show.
@@ -226,13 +228,23 @@ private:
 
     // The visible pane on the terminal: what it adds, or all of it after a change.
     void ShowText() {
+        if (IsHtmlMode()) {
+            if (!html_new_) return;
+            html_new_ = false;
+            EndLine();
+            if (printed_screen_) out_ << kRule;
+            Write(HtmlToText(html_page()));
+            shown_.clear();
+            printed_screen_ = true;
+            return;
+        }
         const std::string& v = visible_text();
         if (v == shown_) return;
         if (!shown_.empty() && v.compare(0, shown_.size(), shown_) == 0) {
             Write(Utf8(std::string_view(v).substr(shown_.size())));
         } else {
             EndLine();
-            if (!shown_.empty() || printed_screen_) out_ << "────────────────────────────────\n";
+            if (printed_screen_) out_ << kRule;
             Write(Utf8(v));
         }
         shown_ = v;
@@ -505,7 +517,9 @@ private:
     std::deque<fs::path> save_names_;
     bool music_playing_ = false;
     std::map<int, std::optional<fs::path>> pictures_;
+    static constexpr std::string_view kRule = "────────────────────────────────\n";
     std::string shown_;  // the pane as last written to the terminal
+    bool html_new_ = false;
     bool printed_screen_ = false;
     bool at_line_start_ = true;
 };

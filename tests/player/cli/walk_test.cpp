@@ -1,0 +1,418 @@
+// Walkthroughs played by the built program, checked through the JSON transcript.
+#include <algorithm>
+#include <map>
+
+#include "tests/player/cli/cli_fixture.h"
+
+namespace tavrin::testing {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+int LineCount(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+// Variables as name -> JSON text of the value, for comparing states.
+std::map<std::string, std::string> VarMap(const Json& stop) {
+    std::map<std::string, std::string> out;
+    for (const auto& [name, value] : stop["vars"].object()) {
+        out[name] = value.is_number() ? "#" + std::to_string(value.number()) : value.str();
+    }
+    return out;
+}
+
+using Walks = CliTest;
+
+constexpr std::string_view kRooms =
+    ":start\n"
+    "pln Вы в начале.\n"
+    "inv+ ключ\n"
+    "btn north, На север\n"
+    "btn nowhere, Тупик\n"
+    "end\n"
+    ":north\n"
+    "pln Север. Визит #count_north$.\n"
+    "btn north, Ещё раз\n"
+    "btn start, Назад\n"
+    "end\n";
+
+TEST_F(Walks, OneStopLineAtTheOpeningAndOnePerAction) {
+    Write("quest.qst", kRooms);
+    std::ofstream(dir_ / "walk.txt") << "# a comment\n\n1\r\n  # indented comment\n1\n9\nbogus\nmsgbox 2\n2\n";
+    const CliResult r = RunRaw({"play", "--json", "--walk", "walk.txt", "quest.qst"}, "");
+    EXPECT_EQ(r.code, 0);
+    std::vector<Json> stops;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) stops.push_back(JsonReader::Parse(line));
+    ASSERT_EQ(stops.size(), 7u) << r.out;
+
+    EXPECT_EQ(stops[0].keys(), (Strings{"screen", "buttons", "inventory", "waiting"}));
+    EXPECT_EQ(stops[0]["screen"].str(), "Вы в начале.\n");
+    EXPECT_EQ(stops[0]["buttons"].strings(), (Strings{"1. На север", "2. Тупик //phantom"}));
+    EXPECT_EQ(stops[0]["inventory"].strings(), (Strings{"Инвентарь", "ключ"}));
+    EXPECT_EQ(stops[0]["waiting"].str(), "choice");
+
+    EXPECT_EQ(stops[1]["screen"].str(), "Север. Визит 1.\n");
+    EXPECT_EQ(stops[1]["buttons"].strings(), (Strings{"1. Ещё раз", "2. Назад"}));
+    EXPECT_EQ(stops[2]["screen"].str(), "Север. Визит 2.\n");
+    // A row that does not exist, an unknown action and a queued answer start no run.
+    for (int k : {3, 4, 5}) EXPECT_EQ(stops[k]["screen"].str(), "Север. Визит 2.\n") << k;
+    EXPECT_EQ(stops[6]["screen"].str(), "Вы в начале.\n");
+    EXPECT_EQ(stops[6]["inventory"].strings(), (Strings{"Инвентарь", "2 ключ"}));
+    EXPECT_EQ(LineCount(r.err), 2) << r.err;  // the missing row and the unknown action
+    EXPECT_NE(r.err.find("bogus"), std::string::npos);
+}
+
+TEST_F(Walks, VarsKeepTheirTypesAndTextsAreEscaped) {
+    constexpr std::string_view quest =
+        ":start\n"
+        "i = 7\n"
+        "d = 1.5\n"
+        "big = 1000000000000000\n"
+        "instr s = он сказал \"да\" \\ всё\n"
+        "pln #d$ и \"#s$\"\n"
+        "end\n";
+    for (const char* sep : {".", ","}) {
+        const CliResult r = Play(quest, "", {"--vars", "--decimal-separator", sep});
+        ASSERT_EQ(r.lines.size(), 1u) << r.out;
+        const Json& stop = r.lines[0];
+        EXPECT_EQ(stop.keys().back(), "vars");
+        const Json& vars = stop["vars"];
+        EXPECT_EQ(vars["i"].number(), 7);
+        EXPECT_EQ(vars["d"].number(), 1.5);
+        EXPECT_EQ(vars["big"].number(), 1e15);
+        EXPECT_EQ(vars["s"].str(), "он сказал \"да\" \\ всё");
+        EXPECT_EQ(vars["Location"].str(), "start");
+        EXPECT_EQ(stop["screen"].str(), std::string("1") + sep + "5 и \"он сказал \"да\" \\ всё\"\n");
+        // In creation order: the player's own variables come first, the quest's after.
+        const Strings names = vars.keys();
+        EXPECT_LT(std::find(names.begin(), names.end(), "i"), std::find(names.begin(), names.end(), "d"));
+    }
+}
+
+TEST_F(Walks, InputAndKeyWaitsTakeTheirActions) {
+    constexpr std::string_view quest =
+        ":start\n"
+        "pln Как вас зовут?\n"
+        "input name\n"
+        "pln Привет, #name$!\n"
+        "anykey k\n"
+        "pln Код #k$.\n"
+        "end\n";
+    const CliResult r = Play(quest, "key 65\ninput  Петя Иванов \ninput лишнее\nkey 65\n", {"--vars"});
+    EXPECT_EQ(r.code, 0);
+    ASSERT_EQ(r.lines.size(), 5u) << r.out;
+    EXPECT_EQ(r.lines[0]["waiting"].str(), "input");
+    EXPECT_EQ(r.lines[0]["screen"].str(), "Как вас зовут?\n");
+    EXPECT_EQ(r.lines[1]["waiting"].str(), "input");  // a key press does not answer a line
+    EXPECT_EQ(r.lines[2]["waiting"].str(), "key");
+    EXPECT_EQ(r.lines[2]["screen"].str(), "Как вас зовут?\nПривет, Петя Иванов!\n");
+    EXPECT_EQ(r.lines[3]["waiting"].str(), "key");  // nor a line a key wait
+    EXPECT_EQ(r.lines[4]["waiting"].str(), "choice");
+    EXPECT_EQ(r.lines[4]["screen"].str(), "Как вас зовут?\nПривет, Петя Иванов!\nКод 65.\n");
+    EXPECT_EQ(r.lines[4]["vars"]["name"].str(), "Петя Иванов");
+    EXPECT_EQ(r.lines[4]["vars"]["k"].number(), 65);
+    EXPECT_NE(r.err.find("input"), std::string::npos);
+
+    // Input typed as a number is stored as one.
+    const CliResult n = Play(quest, "input 42\n", {"--vars"});
+    ASSERT_EQ(n.lines.size(), 2u);
+    EXPECT_EQ(n.lines[1]["vars"]["name"].number(), 42);
+}
+
+TEST_F(Walks, AWalkThatEndsWhileTheQuestWaitsExitsCleanly) {
+    const CliResult r = Play(":start\npln Ждём.\nanykey\npln Не дождались.\nend\n", "");
+    EXPECT_EQ(r.code, 0);
+    ASSERT_EQ(r.lines.size(), 1u) << r.out;
+    EXPECT_EQ(r.lines[0]["waiting"].str(), "key");
+    EXPECT_EQ(r.lines[0]["screen"].str(), "Ждём.\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Walks, ARunStartedDuringAWaitHasItsOwnWaitsAndTheOuterWaitStays) {
+    constexpr std::string_view quest =
+        ":start\n"
+        "pln Жду клавишу.\n"
+        "btn other, Другое\n"
+        "anykey k\n"
+        "pln Не видно: этот прогон уже не главный.\n"
+        "end\n"
+        ":other\n"
+        "pln Имя?\n"
+        "input name\n"
+        "pln Имя #name$.\n"
+        "end\n";
+    const CliResult r = Play(quest, "1\ninput Оля\nkey 13\n", {"--vars"});
+    EXPECT_EQ(r.code, 0);
+    ASSERT_EQ(r.lines.size(), 4u) << r.out;
+    EXPECT_EQ(r.lines[0]["waiting"].str(), "key");
+    EXPECT_EQ(r.lines[1]["waiting"].str(), "input");
+    EXPECT_EQ(r.lines[1]["screen"].str(), "Имя?\n");
+    EXPECT_EQ(r.lines[2]["waiting"].str(), "key");  // the first run still waits for its key
+    EXPECT_EQ(r.lines[2]["screen"].str(), "Имя?\nИмя Оля.\n");
+    EXPECT_EQ(r.lines[3]["waiting"].str(), "choice");
+    EXPECT_EQ(r.lines[3]["screen"].str(), "Имя?\nИмя Оля.\n");
+    EXPECT_EQ(r.lines[3]["vars"]["k"].number(), 13);
+}
+
+TEST_F(Walks, MessageBoxesAndInputDialogsTakeQueuedAnswers) {
+    constexpr std::string_view quest =
+        ":start\n"
+        "pln Начало.\n"
+        "btn ask, Спросить\n"
+        "end\n"
+        ":ask\n"
+        "MsgBox \"Вы уверены?\", \"Вопрос\", 4, r\n"
+        "input_box ans\n"
+        "pln r=#r$ ans=[#ans$]\n"
+        "btn ask, Ещё раз\n"
+        "end\n";
+    const CliResult r = Play(quest, "msgbox 7\nanswer Да, конечно\n1\n1\n");
+    EXPECT_EQ(r.code, 0);
+    ASSERT_EQ(r.lines.size(), 9u) << r.out;
+    EXPECT_EQ(r.lines[1]["screen"].str(), "Начало.\n");  // queue lines have stop lines too
+    EXPECT_EQ(r.lines[2]["screen"].str(), "Начало.\n");
+    const Json& message = r.lines[3]["message"];
+    EXPECT_EQ(message.keys(), (Strings{"text", "title", "style"}));
+    EXPECT_EQ(message["text"].str(), "Вы уверены?");
+    EXPECT_EQ(message["title"].str(), "Вопрос");
+    EXPECT_EQ(message["style"].number(), 4);
+    const Json& ask = r.lines[4]["ask"];
+    EXPECT_EQ(ask.keys(), (Strings{"prompt", "title"}));
+    EXPECT_EQ(ask["prompt"].str(), "Введите что-нибудь умное");
+    EXPECT_EQ(ask["title"].str(), "Таврин:");
+    EXPECT_EQ(r.lines[5]["screen"].str(), "r=7 ans=[Да, конечно]\n");
+    // Nothing queued: OK, and a cancelled dialog.
+    EXPECT_TRUE(r.lines[6].has("message"));
+    EXPECT_TRUE(r.lines[7].has("ask"));
+    EXPECT_EQ(r.lines[8]["screen"].str(), "r=1 ans=[]\n");
+}
+
+TEST_F(Walks, ASavedGameRestoresTheSameState) {
+    constexpr std::string_view quest =
+        ":start\n"
+        "gold = 10\n"
+        "instr hero = Иван Грозный\n"
+        "inv+ 2, монета\n"
+        "inv+ меч\n"
+        "pln В начале пути.\n"
+        "btn room, В комнату\n"
+        "end\n"
+        ":room\n"
+        "gold = gold + 5\n"
+        "pln Комната. Золото: #gold$\n"
+        "pln Герой: #hero$\n"
+        "btn start, Назад\n"
+        "btn room, Осмотреться\n"
+        "save\n"
+        "end\n";
+    const CliResult r = Play(quest, "savefile saves/game\n1\n1\nload saves/game.qsv\nload saves/missing.qsv\n",
+                             {"--vars"});
+    // The save dialog names a folder that is not there yet: the save fails, the game goes on.
+    ASSERT_EQ(r.lines.size(), 6u) << r.out;
+    EXPECT_FALSE(fs::exists(dir_ / "saves/game.qsv"));
+
+    fs::create_directories(dir_ / "saves");
+    const CliResult s = Play(quest, "savefile saves/game\n1\n1\nload saves/game.qsv\nload saves/missing.qsv\n",
+                             {"--vars"});
+    EXPECT_EQ(s.code, 0);
+    ASSERT_EQ(s.lines.size(), 6u) << s.out;
+    ASSERT_TRUE(fs::exists(dir_ / "saves/game.qsv"));
+    const Json& saved = s.lines[2];
+    const Json& restored = s.lines[4];
+    EXPECT_EQ(s.lines[3]["screen"].str(), "В начале пути.\n");
+    EXPECT_EQ(saved["screen"].str(), "Комната. Золото: 15\nГерой: Иван Грозный\n");
+    EXPECT_EQ(restored["screen"].str(), saved["screen"].str());
+    EXPECT_EQ(restored["buttons"].strings(), saved["buttons"].strings());
+    EXPECT_EQ(restored["inventory"].strings(), (Strings{"Инвентарь", "2 монета", "меч"}));
+    EXPECT_EQ(restored["inventory"].strings(), saved["inventory"].strings());
+    EXPECT_EQ(VarMap(restored), VarMap(saved));
+    // A missing file changes nothing.
+    EXPECT_EQ(VarMap(s.lines[5]), VarMap(restored));
+    EXPECT_EQ(s.lines[5]["screen"].str(), restored["screen"].str());
+    EXPECT_NE(s.err.find("missing.qsv"), std::string::npos);
+}
+
+TEST_F(Walks, InventoryActionsRunOnlyWhenOffered) {
+    constexpr std::string_view quest =
+        ":start\n"
+        "inv+ ключ\n"
+        "inv+ ржавый_гвоздь\n"
+        "hide_use_ключ_Сломать = 1\n"
+        "pln Вещи.\n"
+        "end\n"
+        ":use_ключ\n"
+        "pln Осмотр ключа.\n"
+        "end\n"
+        ":use_ключ_Сломать\n"
+        "pln Сломан.\n"
+        "end\n"
+        ":use_ключ_Открыть\n"
+        "pln Открыто.\n"
+        "end\n"
+        ":use_ржавый_гвоздь\n"
+        "pln Гвоздь.\n"
+        "end\n"
+        ":use_inv\n"
+        "pln Сумка.\n"
+        "end\n";
+    const struct {
+        const char* action;
+        const char* adds;  // nullptr: nothing runs
+    } cases[] = {
+        {"use КЛЮЧ", "Осмотр ключа.\n"},
+        {"use ключ открыть", "Открыто.\n"},
+        {"use ключ Сломать", nullptr},   // hidden by its variable
+        {"use ключ Прыгнуть", nullptr},  // no such label
+        {"use ржавый_гвоздь", "Гвоздь.\n"},
+        {"use ржавый_гвоздь Осмотреть", "Гвоздь.\n"},
+        {"use INV", "Сумка.\n"},
+        {"use ножик", nullptr},
+    };
+    std::string walk;
+    for (const auto& c : cases) walk += std::string(c.action) + "\n";
+    const CliResult r = Play(quest, walk);
+    ASSERT_EQ(r.lines.size(), std::size(cases) + 1) << r.out;
+    EXPECT_EQ(r.lines[0]["inventory"].strings(), (Strings{"Инвентарь", "ключ", "ржавый гвоздь"}));
+    int refused = 0;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const std::string before = r.lines[k]["screen"].str();
+        const std::string expected = before + (cases[k].adds ? cases[k].adds : "");
+        EXPECT_EQ(r.lines[k + 1]["screen"].str(), expected) << cases[k].action;
+        refused += cases[k].adds ? 0 : 1;
+    }
+    EXPECT_EQ(LineCount(r.err), refused) << r.err;
+}
+
+TEST_F(Walks, PictureClicksGoToImageClickWhenTheQuestHasIt) {
+    constexpr std::string_view quest =
+        ":start\n"
+        "pln Картинка.\n"
+        "end\n"
+        ":image_click\n"
+        "pln Щелчок #BMouse1$ #BMouse2$\n"
+        "end\n";
+    const CliResult r = Play(quest, "click 1 151 30 2\nclick 2\nclick 1\n", {"--vars"});
+    ASSERT_EQ(r.lines.size(), 4u) << r.out;
+    EXPECT_EQ(r.lines[1]["screen"].str(), "Картинка.\nЩелчок 2 0\n");
+    EXPECT_NEAR(r.lines[1]["vars"]["xmouse"].number(), 151 * 15 / 15.11, 1e-9);
+    EXPECT_NEAR(r.lines[1]["vars"]["ymouse"].number(), 30 * 15 / 15.11, 1e-9);
+    EXPECT_EQ(r.lines[1]["vars"]["BMouse1"].number(), 0);  // reset once the click has run
+    EXPECT_EQ(r.lines[2]["screen"].str(), "Картинка.\nЩелчок 2 0\nЩелчок 0 1\n");
+    EXPECT_EQ(r.lines[3]["screen"].str(), "Картинка.\nЩелчок 2 0\nЩелчок 0 1\nЩелчок 1 0\n");
+
+    const CliResult none = Play(":start\npln Картинка.\nend\n", "click 1 5 5\n");
+    ASSERT_EQ(none.lines.size(), 2u);
+    EXPECT_EQ(none.lines[1]["screen"].str(), "Картинка.\n");
+}
+
+TEST_F(Walks, NewAndOpenStartQuestsAgain) {
+    Write("a.qst", ":start\npln Квест А, визит #count_start$.\nbtn start, Снова\nend\n");
+    Write("b.qst", ":start\npln Квест Б.\nend\n");
+    const CliResult r = Walk("a.qst", "1\nnew\nopen b.qst\nopen missing.qst\nnew\n");
+    EXPECT_EQ(r.code, 0);
+    ASSERT_EQ(r.lines.size(), 6u) << r.out;
+    EXPECT_EQ(r.lines[1]["screen"].str(), "Квест А, визит 2.\n");
+    EXPECT_EQ(r.lines[2]["screen"].str(), "Квест А, визит 1.\n");
+    EXPECT_EQ(r.lines[3]["screen"].str(), "Квест Б.\n");
+    EXPECT_EQ(r.lines[4]["screen"].str(), "Квест Б.\n");  // a failed open keeps the game
+    EXPECT_EQ(r.lines[5]["screen"].str(), "Квест Б.\n");
+    EXPECT_EQ(LineCount(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("missing.qst"), std::string::npos);
+}
+
+TEST_F(Walks, TheSameSeedGivesTheSameGame) {
+    constexpr std::string_view quest = ":start\nx = rnd1000\ny = rnd1000\nz = rnd\npln #x$ #y$ #z$\nend\n";
+    auto screen = [&](const char* seed) {
+        const CliResult r = Play(quest, "", {"--seed", seed});
+        EXPECT_EQ(r.lines.size(), 1u);
+        return r.lines.empty() ? std::string() : r.lines[0]["screen"].str();
+    };
+    const std::string first = screen("42");
+    EXPECT_EQ(screen("42"), first);
+    EXPECT_NE(screen("43"), first);
+}
+
+TEST_F(Walks, OptionsReachTheQuest) {
+    // Visit counting in the label's own variable, and sounds named nowhere in JSON.
+    constexpr std::string_view quest = ":start\nplay door.wav\npln #start$ #count_start$\nend\n";
+    const CliResult off = Play(quest, "");
+    const CliResult on = Play(quest, "", {"--option", "mark=on", "--option", "Zvuk=off"});
+    ASSERT_EQ(off.lines.size(), 1u);
+    ASSERT_EQ(on.lines.size(), 1u);
+    EXPECT_EQ(off.lines[0]["screen"].str(), "0 1\n");
+    EXPECT_EQ(on.lines[0]["screen"].str(), "1 0\n");
+}
+
+TEST_F(Walks, BadUsageAndUnopenableQuestsExitWithTwoAndOneLine) {
+    Write("quest.qst", ":start\npln Текст.\nend\n");
+    const std::vector<Strings> cases = {
+        {"play", "--walk", "-", "--json", "missing.qst"},
+        {"play"},
+        {"play", "quest.qst", "other.qst"},
+        {"play", "--option", "sound=on", "quest.qst"},
+        {"play", "--option", "mark=yes", "quest.qst"},
+        {"play", "--seed", "x", "quest.qst"},
+        {"play", "--seed", "-1", "quest.qst"},
+        {"play", "--decimal-separator", ";", "quest.qst"},
+        {"play", "--walk", "no-such-walk.txt", "quest.qst"},
+        {"play", "--frobnicate", "quest.qst"},
+        {"frobnicate"},
+        {},
+    };
+    for (const Strings& args : cases) {
+        const CliResult r = RunRaw(args, "1\n");
+        std::string shown;
+        for (const std::string& a : args) shown += a + " ";
+        EXPECT_EQ(r.code, 2) << shown;
+        EXPECT_EQ(r.out, "") << shown;
+        EXPECT_EQ(LineCount(r.err), 1) << shown << r.err;
+    }
+    const CliResult help = RunRaw({"--help"}, "");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("tavrin-cli play"), std::string::npos);
+}
+
+TEST_F(Walks, ToolsAreSubcommandsAndTheirOutputPlays) {
+    Write("quest.qst", ":start\npln Сжатый квест.\nend\n");
+    const CliResult c = RunRaw({"compress", "quest.qst"}, "");
+    EXPECT_EQ(c.code, 0) << c.err;
+    ASSERT_TRUE(fs::exists(dir_ / "quest.qs3"));
+    const CliResult r = Walk("quest.qs3", "");
+    ASSERT_EQ(r.lines.size(), 1u) << r.err;
+    EXPECT_EQ(r.lines[0]["screen"].str(), "Сжатый квест.\n");
+    EXPECT_NE(RunRaw({"decode", "missing.qs3"}, "").code, 0);
+}
+
+TEST_F(Walks, TheHtmlFolderIsPrivateAndGoneAtExit) {
+    fs::create_directories(dir_ / "tmp");
+    Write("quest.qst", ":start\nhtml true\npln <b>Страница</b>\nend\n");
+    const CliResult r = RunRaw({"play", "--walk", "-", "--json", "quest.qst"}, "",
+                               {"TMPDIR=" + (dir_ / "tmp").string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+}
+
+TEST_F(Walks, TheTerminalScreenShowsTextRowsInventoryAndMedia) {
+    Write("door.wav", "");
+    Write("quest.qst",
+          ":start\n"
+          "play door.wav\n"
+          "inv+ 3, монета\n"
+          "pln Дверь скрипнула.\n"
+          "btn next, Дальше\n"
+          "end\n"
+          ":next\n"
+          "html true\n"
+          "pln <p>Конец пути</p>\n"
+          "end\n");
+    const CliResult r = RunRaw({"play", "quest.qst"}, "1\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    for (const char* shown : {"[звук: door.wav]", "Дверь скрипнула.", "  1. Дальше", "Инвентарь: 3 монета",
+                              "Конец пути"}) {
+        EXPECT_NE(r.out.find(shown), std::string::npos) << shown << "\n" << r.out;
+    }
+}
+
+}  // namespace
+}  // namespace tavrin::testing
