@@ -1,6 +1,5 @@
-// Windows-1251 helpers private to the formats library: compile-time conversion of our own
-// UTF-8 literals, letter-case folding and the UTF-8 edge for the terminal tools.
-// The value layer will offer the same for the whole player; these can then be swapped for it.
+// Compile-time Windows-1251 literals for the formats library's own texts, and two counting
+// helpers of the analyser; conversion and case folding come from the value layer.
 #pragma once
 
 #include <array>
@@ -8,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "player/values/text.h"
 
 namespace tavrin::formats {
 
@@ -38,33 +39,6 @@ constexpr int Cp1251ByteOf(char32_t cp) {
 
 constexpr char32_t CodePointOf(unsigned char byte) {
     return byte < 0x80 ? byte : kCp1251High[byte - 0x80];
-}
-
-namespace detail {
-constexpr std::array<unsigned char, 256> MakeFoldTable() {
-    std::array<unsigned char, 256> table{};
-    for (int b = 0; b < 256; ++b) {
-        char32_t cp = CodePointOf(static_cast<unsigned char>(b));
-        char32_t lower = cp;
-        if (cp >= U'A' && cp <= U'Z')
-            lower = cp + 32;
-        else if (cp >= 0x0410 && cp <= 0x042F)
-            lower = cp + 0x20;
-        else if (cp >= 0x0400 && cp <= 0x040F)
-            lower = cp + 0x50;
-        else if (cp == 0x0490)
-            lower = 0x0491;
-        int folded = Cp1251ByteOf(lower);
-        table[b] = static_cast<unsigned char>(folded < 0 ? b : folded);
-    }
-    return table;
-}
-}  // namespace detail
-
-inline constexpr std::array<unsigned char, 256> kFoldCp1251 = detail::MakeFoldTable();
-
-constexpr char FoldByte(char c) {
-    return static_cast<char>(kFoldCp1251[static_cast<unsigned char>(c)]);
 }
 
 // A Windows-1251 string made at compile time from a UTF-8 literal of our own sources.
@@ -103,13 +77,6 @@ consteval Cp1251Literal<N> Cp1251(const char (&utf8)[N]) {
     return out;
 }
 
-std::string Cp1251ToUtf8(std::string_view text);
-// Characters outside Windows-1251 (and malformed UTF-8) become "?".
-std::string Utf8ToCp1251(std::string_view text);
-
-// Case-insensitive search in Windows-1251 text; npos when absent.
-std::size_t FindNoCase(std::string_view text, std::string_view pattern, std::size_t from = 0);
-bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 // Non-overlapping occurrences, scanning from the left.
 std::size_t CountNoCase(std::string_view text, std::string_view pattern);
 // Removes every non-overlapping occurrence in one left-to-right pass.
