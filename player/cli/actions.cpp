@@ -17,7 +17,9 @@ std::string_view Trim(std::string_view s) {
 bool SameWord(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        const auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        };
         if (lower(a[i]) != lower(b[i])) return false;
     }
     return true;
@@ -68,7 +70,8 @@ Action ParseAction(std::string_view line) {
     const std::size_t gap = line.find_first_of(" \t");
     const std::string_view word = line.substr(0, gap);
     // The argument of a text action keeps its inner blanks.
-    const std::string_view rest = gap == std::string_view::npos ? std::string_view() : Trim(line.substr(gap));
+    const std::string_view rest =
+        gap == std::string_view::npos ? std::string_view() : Trim(line.substr(gap));
     using K = Action::Kind;
 
     if (SameWord(word, "new")) {
@@ -82,8 +85,8 @@ Action ParseAction(std::string_view line) {
         std::string_view word;
         K kind;
     };
-    for (const Named& n : {Named{"open", K::kOpen}, Named{"savefile", K::kSaveFile}, Named{"load", K::kLoad},
-                           Named{"use", K::kUse}}) {
+    for (const Named& n : {Named{"open", K::kOpen}, Named{"savefile", K::kSaveFile},
+                           Named{"load", K::kLoad}, Named{"use", K::kUse}}) {
         if (!SameWord(word, n.word)) continue;
         if (rest.empty()) return Invalid(std::string(n.word) + " needs an argument");
         return WithText(n.kind, rest);
@@ -104,10 +107,11 @@ Action ParseAction(std::string_view line) {
     }
     if (SameWord(word, "click")) {
         const std::vector<std::string_view> w = Words(rest);
-        const bool ok = (w.size() == 1 || w.size() == 3 || w.size() == 4) && ToInt(w[0], a.number) &&
-                        (w.size() < 3 || (ToInt(w[1], a.x) && ToInt(w[2], a.y))) &&
-                        (w.size() < 4 || (ToInt(w[3], a.button) &&
-                                          (a.button == 1 || a.button == 2 || a.button == 4)));
+        const bool ok =
+            (w.size() == 1 || w.size() == 3 || w.size() == 4) && ToInt(w[0], a.number) &&
+            (w.size() < 3 || (ToInt(w[1], a.x) && ToInt(w[2], a.y))) &&
+            (w.size() < 4 ||
+             (ToInt(w[3], a.button) && (a.button == 1 || a.button == 2 || a.button == 4)));
         if (!ok || a.number < 1) return Invalid("click needs N [X Y [BUTTON 1|2|4]]");
         a.kind = K::kClick;
         return a;

@@ -22,10 +22,10 @@ struct Action {
         kInvalid,   // not an action; error says why
     };
     Kind kind = Kind::kInvalid;
-    int number = 0;      // row, key code, message box button, picture
-    int x = 0, y = 0;    // click position in pixels
-    int button = 1;      // click button: 1 left, 2 right, 4 middle
-    std::string text;    // path, typed text, "ITEM [ACTION]"; for kInvalid the error
+    int number = 0;    // row, key code, message box button, picture
+    int x = 0, y = 0;  // click position in pixels
+    int button = 1;    // click button: 1 left, 2 right, 4 middle
+    std::string text;  // path, typed text, "ITEM [ACTION]"; for kInvalid the error
 };
 
 // One line, blanks at both ends ignored. Keywords ignore letter case.

@@ -48,7 +48,8 @@ int Usage(std::ostream& err, const std::string& problem) {
 
 const char* const kOptionNames[] = {"mark", "Zvuk", "Music", "pic", "clocwindow"};
 
-int PlayCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+int PlayCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                std::ostream& err) {
     PlayOptions options;
     std::string walk;
     bool have_quest = false;
@@ -76,7 +77,8 @@ int PlayCommand(const std::vector<std::string>& args, std::istream& in, std::ost
             }
             options.seed = seed;
         } else if (a == "--decimal-separator") {
-            if (!value(v) || (v != "," && v != ".")) return Usage(err, "--decimal-separator takes \",\" or \".\"");
+            if (!value(v) || (v != "," && v != "."))
+                return Usage(err, "--decimal-separator takes \",\" or \".\"");
             options.decimal_separator = v[0];
         } else if (a == "--option") {
             if (!value(v)) return Usage(err, "--option needs NAME=on|off");
@@ -88,7 +90,8 @@ int PlayCommand(const std::vector<std::string>& args, std::istream& in, std::ost
                 if (EqualsNoCase(n, name)) known = n;
             }
             if (!known || (state != "on" && state != "off")) {
-                return Usage(err, "--option takes mark, Zvuk, Music, pic or clocwindow =on|off, not " + v);
+                return Usage(
+                    err, "--option takes mark, Zvuk, Music, pic or clocwindow =on|off, not " + v);
             }
             options.options.emplace_back(known, state == "on");
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
@@ -112,7 +115,8 @@ int PlayCommand(const std::vector<std::string>& args, std::istream& in, std::ost
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+           std::ostream& err) {
     if (args.empty()) return Usage(err, "no command");
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") {
@@ -120,7 +124,8 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         return 0;
     }
     if (command == "play") return PlayCommand(args, in, out, err);
-    if (command == "compress" || command == "encipher" || command == "decode" || command == "analyse") {
+    if (command == "compress" || command == "encipher" || command == "decode" ||
+        command == "analyse") {
         return formats::RunQuestTool(args, out, err);
     }
     return Usage(err, "unknown command " + command);

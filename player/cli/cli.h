@@ -8,6 +8,7 @@
 namespace tavrin::cli {
 
 // args excludes the program name. Standard input is read for interactive play and "--walk -".
-int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+           std::ostream& err);
 
 }  // namespace tavrin::cli

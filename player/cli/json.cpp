@@ -12,9 +12,15 @@ std::string JsonString(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
             case '\r':
                 if (i + 1 < s.size() && s[i + 1] == '\n') {
                     out += "\\n";
@@ -23,7 +29,9 @@ std::string JsonString(std::string_view s) {
                     out += "\\r";
                 }
                 break;
-            case '\t': out += "\\t"; break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20 || c == 0x7f) {
                     out += "\\u00";

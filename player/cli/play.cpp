@@ -36,7 +36,8 @@ std::string Utf8(std::string_view cp1251) {
 }
 
 std::string_view TrimLine(std::string_view s) {
-    while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t')) {
+    while (!s.empty() &&
+           (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t')) {
         s.remove_suffix(1);
     }
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -45,10 +46,11 @@ std::string_view TrimLine(std::string_view s) {
 
 // The private folder for the HTML page; removed with everything in it.
 class TempFolder {
-public:
+  public:
     TempFolder() {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/tavrin-cli-XXXXXX";
+        std::string pattern =
+            (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/tavrin-cli-XXXXXX";
         if (::mkdtemp(pattern.data())) path_ = pattern;
     }
     ~TempFolder() {
@@ -60,18 +62,19 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
 class TerminalPlayer : public TextView {
-public:
-    TerminalPlayer(const PlayOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
-                   const fs::path& html_folder)
+  public:
+    TerminalPlayer(const PlayOptions& options, std::istream& in, std::ostream& out,
+                   std::ostream& err, const fs::path& html_folder)
         : options_(options), in_(in), out_(out), err_(err) {
         engine_.set_html_folder(html_folder);
         if (options.seed) engine_.values().random().Seed(*options.seed);
-        if (options.decimal_separator) engine_.values().set_decimal_separator(*options.decimal_separator);
+        if (options.decimal_separator)
+            engine_.values().set_decimal_separator(*options.decimal_separator);
         for (const auto& [name, on] : options.options) SetOption(name, on);
     }
 
@@ -123,8 +126,9 @@ public:
 
     int ShowMessage(std::string_view text, int style, std::string_view title) override {
         if (options_.json) {
-            out_ << "{\"message\": {\"text\": " << JsonString(Utf8(text)) << ", \"title\": "
-                 << JsonString(Utf8(title)) << ", \"style\": " << style << "}}\n";
+            out_ << "{\"message\": {\"text\": " << JsonString(Utf8(text))
+                 << ", \"title\": " << JsonString(Utf8(title)) << ", \"style\": " << style
+                 << "}}\n";
             out_.flush();
         } else {
             ShowText();
@@ -142,8 +146,8 @@ public:
 
     std::string AskText(std::string_view prompt, std::string_view title) override {
         if (options_.json) {
-            out_ << "{\"ask\": {\"prompt\": " << JsonString(Utf8(prompt)) << ", \"title\": "
-                 << JsonString(Utf8(title)) << "}}\n";
+            out_ << "{\"ask\": {\"prompt\": " << JsonString(Utf8(prompt))
+                 << ", \"title\": " << JsonString(Utf8(title)) << "}}\n";
             out_.flush();
         } else {
             ShowText();
@@ -195,12 +199,13 @@ public:
     void StopMusic() override { music_playing_ = false; }
     bool MusicPlaying() override { return music_playing_; }
     void SetMainPicture(const std::optional<fs::path>& file) override { Picture(1, file); }
-    void SetOverlay(int n, const std::optional<fs::path>& file, bool shown, float left, float top) override {
+    void SetOverlay(int n, const std::optional<fs::path>& file, bool shown, float left,
+                    float top) override {
         (void)left, (void)top;
         Picture(n, shown ? file : std::nullopt);
     }
 
-private:
+  private:
     bool Waiting() const {
         // The wait flags too: a nested wait that ends clears the shared "waiting" flag
         // while an outer run still waits for its key or line.
@@ -303,7 +308,8 @@ private:
                 first = false;
                 const QuestValue& v = values.GetVar(name);
                 line += JsonString(Cp1251ToUtf8(name)) + ": ";
-                line += v.IsText() ? JsonString(Cp1251ToUtf8(v.text())) : JsonNumber(NumberText(v, '.'));
+                line += v.IsText() ? JsonString(Cp1251ToUtf8(v.text()))
+                                   : JsonNumber(NumberText(v, '.'));
             }
             line += "}";
         }
@@ -405,7 +411,8 @@ private:
         for (;;) {
             const std::string answer = ReadAnswer(prompt);
             for (const Choice& c : choices) {
-                if (answer == std::to_string(c.code) || EqualsNoCase(Utf8ToCp1251(answer), W(c.name))) {
+                if (answer == std::to_string(c.code) ||
+                    EqualsNoCase(Utf8ToCp1251(answer), W(c.name))) {
                     return c.code;
                 }
             }
@@ -495,7 +502,8 @@ private:
                         return;
                     }
                 }
-                Complain("\"" + Cp1251ToUtf8(action) + "\" is not offered for " + Cp1251ToUtf8(item));
+                Complain("\"" + Cp1251ToUtf8(action) + "\" is not offered for " +
+                         Cp1251ToUtf8(item));
                 return;
             }
             if (split == 0) break;
@@ -533,7 +541,8 @@ std::string HtmlToText(std::string_view html) {
         const char c = html[i];
         if (c == '<') {
             const std::size_t close = html.find('>', i);
-            const std::string_view tag = html.substr(i + 1, close == std::string_view::npos ? 0 : close - i - 1);
+            const std::string_view tag =
+                html.substr(i + 1, close == std::string_view::npos ? 0 : close - i - 1);
             std::string_view name = tag;
             if (!name.empty() && name.front() == '/') name.remove_prefix(1);
             name = name.substr(0, name.find_first_of(" \t\r\n/"));

@@ -13,22 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "player/values/text.h"
 #include "tests/player/cli/json_reader.h"
+#include "tests/player/engine/quest_fixture.h"
 
 namespace tavrin::testing {
 
 namespace fs = std::filesystem;
-
-// Quest text as an author writes it: UTF-8 here, Windows-1251 with CR LF on disk.
-inline std::string QuestBytes(std::string_view utf8) {
-    std::string out;
-    for (char c : Utf8ToCp1251(utf8)) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
 
 inline std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -53,7 +43,7 @@ struct CliResult {
 };
 
 class CliTest : public ::testing::Test {
-protected:
+  protected:
     CliTest() {
         static std::atomic<int> counter{0};
         dir_ = fs::temp_directory_path() /
@@ -101,7 +91,8 @@ protected:
     }
 
     // Plays the quest file with the walkthrough in JSON form and reads every line.
-    CliResult Walk(const std::string& quest, const std::string& walk, std::vector<std::string> options = {}) {
+    CliResult Walk(const std::string& quest, const std::string& walk,
+                   std::vector<std::string> options = {}) {
         std::vector<std::string> args{"play", "--walk", "-", "--json"};
         args.insert(args.end(), options.begin(), options.end());
         args.push_back(quest);
@@ -119,7 +110,8 @@ protected:
     }
 
     // Writes quest.qst from the text and walks it.
-    CliResult Play(std::string_view quest, const std::string& walk, std::vector<std::string> options = {}) {
+    CliResult Play(std::string_view quest, const std::string& walk,
+                   std::vector<std::string> options = {}) {
         Write("quest.qst", quest);
         return Walk("quest.qst", walk, std::move(options));
     }

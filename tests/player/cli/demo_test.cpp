@@ -16,9 +16,9 @@ TEST_F(Demo, PlaysToItsEnding) {
         "use спички Пересчитать\n"
         "1\n"  // the oil
         "use бутыль_с_маслом\n"
-        "1\n"  // back to the shore
-        "3\n"  // up the stairs
-        "1\n"  // the lamp room
+        "1\n"   // back to the shore
+        "3\n"   // up the stairs
+        "1\n"   // the lamp room
         "1\n";  // light the lamp
     const CliResult r = Walk(TAVRIN_SOURCE_DIR "/samples/demo.qst", walk, {"--vars"});
     EXPECT_EQ(r.code, 0);
@@ -36,7 +36,8 @@ TEST_F(Demo, PlaysToItsEnding) {
     EXPECT_NE(screen.find("шагов: 9."), std::string::npos) << screen;
     EXPECT_NE(screen.find("Конец."), std::string::npos) << screen;
     EXPECT_TRUE(last["buttons"].array().empty());
-    EXPECT_EQ(last["inventory"].strings(), (std::vector<std::string>{"Инвентарь", "записка", "спички"}));
+    EXPECT_EQ(last["inventory"].strings(),
+              (std::vector<std::string>{"Инвентарь", "записка", "спички"}));
     EXPECT_EQ(last["vars"]["count_лестница"].number(), 1);
 }
 

@@ -15,7 +15,9 @@ namespace tavrin::testing {
 struct Json {
     using Array = std::vector<Json>;
     using Object = std::vector<std::pair<std::string, Json>>;  // in written order
-    std::variant<std::nullptr_t, bool, double, std::string, std::shared_ptr<Array>, std::shared_ptr<Object>> v;
+    std::variant<std::nullptr_t, bool, double, std::string, std::shared_ptr<Array>,
+                 std::shared_ptr<Object>>
+        v;
 
     bool is_number() const { return std::holds_alternative<double>(v); }
     bool is_string() const { return std::holds_alternative<std::string>(v); }
@@ -50,7 +52,7 @@ struct Json {
 };
 
 class JsonReader {
-public:
+  public:
     static Json Parse(std::string_view text) {
         JsonReader r(text);
         Json j = r.Value();
@@ -59,13 +61,16 @@ public:
         return j;
     }
 
-private:
+  private:
     explicit JsonReader(std::string_view t) : t_(t) {}
     [[noreturn]] void Fail(const std::string& what) const {
-        throw std::runtime_error("JSON: " + what + " at " + std::to_string(i_) + " in " + std::string(t_));
+        throw std::runtime_error("JSON: " + what + " at " + std::to_string(i_) + " in " +
+                                 std::string(t_));
     }
     void Blank() {
-        while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\n' || t_[i_] == '\r')) ++i_;
+        while (i_ < t_.size() &&
+               (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\n' || t_[i_] == '\r'))
+            ++i_;
     }
     bool Eat(char c) {
         Blank();
@@ -107,8 +112,9 @@ private:
             return Json{arr};
         }
         if (c == '"') return Json{String()};
-        for (const auto& [word, value] : {std::pair{"true", Json{true}}, std::pair{"false", Json{false}},
-                                          std::pair{"null", Json{nullptr}}}) {
+        for (const auto& [word, value] :
+             {std::pair{"true", Json{true}}, std::pair{"false", Json{false}},
+              std::pair{"null", Json{nullptr}}}) {
             if (t_.substr(i_).starts_with(word)) {
                 i_ += std::string_view(word).size();
                 return value;
@@ -153,14 +159,30 @@ private:
             if (i_ >= t_.size()) Fail("bad escape");
             const char e = t_[i_++];
             switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '/':
+                    out += '/';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
                 case 'u': {
                     if (i_ + 4 > t_.size()) Fail("bad \\u");
                     const unsigned long cp = std::stoul(std::string(t_.substr(i_, 4)), nullptr, 16);
@@ -177,7 +199,8 @@ private:
                     }
                     break;
                 }
-                default: Fail("bad escape");
+                default:
+                    Fail("bad escape");
             }
         }
     }

@@ -115,8 +115,10 @@ TEST(ActionSyntax, ClickTakesAPositionAndAButton) {
 }
 
 TEST(HtmlPage, TagsGoAndBreaksStay) {
-    EXPECT_EQ(HtmlToText(W("<html><body><b>Жирный</b> текст<br>строка&nbsp;&lt;2&gt;\r\nдальше</body></html>")),
-              "Жирный текст\nстрока <2> дальше");
+    EXPECT_EQ(
+        HtmlToText(
+            W("<html><body><b>Жирный</b> текст<br>строка&nbsp;&lt;2&gt;\r\nдальше</body></html>")),
+        "Жирный текст\nстрока <2> дальше");
 }
 
 }  // namespace

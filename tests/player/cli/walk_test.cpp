@@ -9,7 +9,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-int LineCount(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+int LineCount(const std::string& s) {
+    return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+}
 
 // Variables as name -> JSON text of the value, for comparing states.
 std::map<std::string, std::string> VarMap(const Json& stop) {
@@ -37,7 +39,8 @@ constexpr std::string_view kRooms =
 
 TEST_F(Walks, OneStopLineAtTheOpeningAndOnePerAction) {
     Write("quest.qst", kRooms);
-    std::ofstream(dir_ / "walk.txt") << "# a comment\n\n1\r\n  # indented comment\n1\n9\nbogus\nmsgbox 2\n2\n";
+    std::ofstream(dir_ / "walk.txt")
+        << "# a comment\n\n1\r\n  # indented comment\n1\n9\nbogus\nmsgbox 2\n2\n";
     const CliResult r = RunRaw({"play", "--json", "--walk", "walk.txt", "quest.qst"}, "");
     EXPECT_EQ(r.code, 0);
     std::vector<Json> stops;
@@ -82,10 +85,12 @@ TEST_F(Walks, VarsKeepTheirTypesAndTextsAreEscaped) {
         EXPECT_EQ(vars["big"].number(), 1e15);
         EXPECT_EQ(vars["s"].str(), "он сказал \"да\" \\ всё");
         EXPECT_EQ(vars["Location"].str(), "start");
-        EXPECT_EQ(stop["screen"].str(), std::string("1") + sep + "5 и \"он сказал \"да\" \\ всё\"\n");
+        EXPECT_EQ(stop["screen"].str(),
+                  std::string("1") + sep + "5 и \"он сказал \"да\" \\ всё\"\n");
         // In creation order: the player's own variables come first, the quest's after.
         const Strings names = vars.keys();
-        EXPECT_LT(std::find(names.begin(), names.end(), "i"), std::find(names.begin(), names.end(), "d"));
+        EXPECT_LT(std::find(names.begin(), names.end(), "i"),
+                  std::find(names.begin(), names.end(), "d"));
     }
 }
 
@@ -98,7 +103,8 @@ TEST_F(Walks, InputAndKeyWaitsTakeTheirActions) {
         "anykey k\n"
         "pln Код #k$.\n"
         "end\n";
-    const CliResult r = Play(quest, "key 65\ninput  Петя Иванов \ninput лишнее\nkey 65\n", {"--vars"});
+    const CliResult r =
+        Play(quest, "key 65\ninput  Петя Иванов \ninput лишнее\nkey 65\n", {"--vars"});
     EXPECT_EQ(r.code, 0);
     ASSERT_EQ(r.lines.size(), 5u) << r.out;
     EXPECT_EQ(r.lines[0]["waiting"].str(), "input");
@@ -205,15 +211,17 @@ TEST_F(Walks, ASavedGameRestoresTheSameState) {
         "btn room, Осмотреться\n"
         "save\n"
         "end\n";
-    const CliResult r = Play(quest, "savefile saves/game\n1\n1\nload saves/game.qsv\nload saves/missing.qsv\n",
-                             {"--vars"});
+    const CliResult r =
+        Play(quest, "savefile saves/game\n1\n1\nload saves/game.qsv\nload saves/missing.qsv\n",
+             {"--vars"});
     // The save dialog names a folder that is not there yet: the save fails, the game goes on.
     ASSERT_EQ(r.lines.size(), 6u) << r.out;
     EXPECT_FALSE(fs::exists(dir_ / "saves/game.qsv"));
 
     fs::create_directories(dir_ / "saves");
-    const CliResult s = Play(quest, "savefile saves/game\n1\n1\nload saves/game.qsv\nload saves/missing.qsv\n",
-                             {"--vars"});
+    const CliResult s =
+        Play(quest, "savefile saves/game\n1\n1\nload saves/game.qsv\nload saves/missing.qsv\n",
+             {"--vars"});
     EXPECT_EQ(s.code, 0);
     ASSERT_EQ(s.lines.size(), 6u) << s.out;
     ASSERT_TRUE(fs::exists(dir_ / "saves/game.qsv"));
@@ -321,7 +329,8 @@ TEST_F(Walks, NewAndOpenStartQuestsAgain) {
 }
 
 TEST_F(Walks, TheSameSeedGivesTheSameGame) {
-    constexpr std::string_view quest = ":start\nx = rnd1000\ny = rnd1000\nz = rnd\npln #x$ #y$ #z$\nend\n";
+    constexpr std::string_view quest =
+        ":start\nx = rnd1000\ny = rnd1000\nz = rnd\npln #x$ #y$ #z$\nend\n";
     auto screen = [&](const char* seed) {
         const CliResult r = Play(quest, "", {"--seed", seed});
         EXPECT_EQ(r.lines.size(), 1u);
@@ -408,8 +417,8 @@ TEST_F(Walks, TheTerminalScreenShowsTextRowsInventoryAndMedia) {
           "end\n");
     const CliResult r = RunRaw({"play", "quest.qst"}, "1\n");
     EXPECT_EQ(r.code, 0) << r.err;
-    for (const char* shown : {"[звук: door.wav]", "Дверь скрипнула.", "  1. Дальше", "Инвентарь: 3 монета",
-                              "Конец пути"}) {
+    for (const char* shown : {"[звук: door.wav]", "Дверь скрипнула.", "  1. Дальше",
+                              "Инвентарь: 3 монета", "Конец пути"}) {
         EXPECT_NE(r.out.find(shown), std::string::npos) << shown << "\n" << r.out;
     }
 }
