@@ -38,8 +38,8 @@ constexpr std::string_view kUsage =
     "  load PATH               restore a saved game\n"
     "  use ITEM [ACTION]       an inventory action (default \"Осмотреть\"; ITEM INV: the heading)\n"
     "  click N [X Y [BUTTON]]  a press on picture N at X, Y (pixels), button 1, 2 or 4\n"
-    "Interactively, Enter alone answers a key wait, and a line that is no action answers an\n"
-    "input wait; end of input (Ctrl-D) quits.\n";
+    "Interactively, Enter alone answers a key wait, and a number or a line that is no other\n"
+    "action answers an input wait; end of input (Ctrl-D) quits.\n";
 
 int Usage(std::ostream& err, const std::string& problem) {
     err << "tavrin-cli: " << problem << " (see tavrin-cli --help)\n";

@@ -368,8 +368,10 @@ class TerminalPlayer : public TextView {
                 continue;
             }
             action = ParseAction(line);
-            // While a line is awaited, anything that is not an action is that line.
-            if (action.kind == Action::Kind::kInvalid && s.input_wait) {
+            // While a line is awaited (the button list is out of reach then), a number
+            // or anything that is not an action is that line.
+            if (s.input_wait &&
+                (action.kind == Action::Kind::kInvalid || action.kind == Action::Kind::kChoose)) {
                 action = Action{};
                 action.kind = Action::Kind::kInput;
                 action.text = std::string(line);
