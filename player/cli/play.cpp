@@ -98,27 +98,16 @@ class TerminalPlayer : public TextView {
 
     // A waiting engine gets its next action here.
     void ProcessEvents() override {
-        if (stale_) return;
-        const EngineState& s = engine_.state();
-        const bool key = s.key_wait, input = s.input_wait;
         while (Waiting()) {
             if (stop_due_) PrintStop();
             Action a;
             if (!NextAction(a)) throw ActionsEnded{};
             stop_due_ = true;
-            // A run started now leaves the wait flags of this wait set; they mean
-            // nothing to that run until it sleeps in a wait of its own.
-            const bool saved = stale_;
-            stale_ = true;
             Perform(a);
-            stale_ = saved;
-            // A wait that has ended lets its statement go on, even while an older run still waits.
-            if ((key && !s.key_wait) || (input && !s.input_wait)) return;
         }
     }
 
     void Sleep(int ms) override {
-        if (Waiting()) stale_ = false;
         if (options_.walk) return;
         if (!options_.json) ShowText();
         if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -206,12 +195,9 @@ class TerminalPlayer : public TextView {
     }
 
   private:
-    bool Waiting() const {
-        // The wait flags too: a nested wait that ends clears the shared "waiting" flag
-        // while an outer run still waits for its key or line.
-        const EngineState& s = engine_.state();
-        return s.waiting || s.key_wait || s.input_wait;
-    }
+    // Only the statement pumping events right now asks the user; a run started on top
+    // of an older wait is not waiting.
+    bool Waiting() const { return engine_.PendingWait() != Engine::Wait::None; }
     bool AsksTheUser() const { return !options_.walk && !options_.json; }
 
     static fs::path Absolute(const std::string& utf8) {
@@ -271,9 +257,11 @@ class TerminalPlayer : public TextView {
     }
 
     std::string WaitingName() const {
-        const EngineState& s = engine_.state();
-        if (s.input_wait) return "input";
-        if (s.key_wait) return "key";
+        switch (engine_.PendingWait()) {
+            case Engine::Wait::Input: return "input";
+            case Engine::Wait::Key: return "key";
+            case Engine::Wait::None: break;
+        }
         return "choice";
     }
 
@@ -351,14 +339,14 @@ class TerminalPlayer : public TextView {
                 return true;
             }
             at_line_start_ = true;
-            const EngineState& s = engine_.state();
+            const Engine::Wait wait = engine_.PendingWait();
             if (line.empty()) {
                 // Enter alone answers the waiting statement.
-                if (s.key_wait) {
+                if (wait == Engine::Wait::Key) {
                     action = ParseAction("key 13");
                     return true;
                 }
-                if (s.input_wait) {
+                if (wait == Engine::Wait::Input) {
                     action = ParseAction("input");
                     return true;
                 }
@@ -370,7 +358,7 @@ class TerminalPlayer : public TextView {
             action = ParseAction(line);
             // While a line is awaited (the button list is out of reach then), a number
             // or anything that is not an action is that line.
-            if (s.input_wait &&
+            if (wait == Engine::Wait::Input &&
                 (action.kind == Action::Kind::kInvalid || action.kind == Action::Kind::kChoose)) {
                 action = Action{};
                 action.kind = Action::Kind::kInput;
@@ -521,7 +509,6 @@ class TerminalPlayer : public TextView {
     std::ostream& err_;
     Engine engine_{*this};
     bool stop_due_ = false;  // an action (or the opening) has not had its stop printed
-    bool stale_ = false;     // the wait flags belong to a run suspended under this one
     std::deque<int> message_answers_;
     std::deque<std::string> text_answers_;
     std::deque<fs::path> save_names_;

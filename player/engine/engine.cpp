@@ -183,7 +183,6 @@ void Engine::ResetGame(bool keep_quest) {
     state_.run_token = 0;
     state_.key_wait = false;
     state_.input_wait = false;
-    state_.waiting = false;
     state_.buttons.clear();
     view_.ResetView();
     view_.ClearOutput();
@@ -291,6 +290,13 @@ std::shared_ptr<const CachedBlock> Engine::Branch(const CachedStatement& st) {
 void Engine::RunText(std::string_view text) {
     const std::uint64_t token = ++token_counter_;
     state_.run_token = token;
+    // A wait suspended under this run is not what the user is asked for while it runs.
+    struct RestoreWait {
+        Wait& slot;
+        Wait saved;
+        ~RestoreWait() { slot = saved; }
+    } restore_wait{pending_wait_, pending_wait_};
+    pending_wait_ = Wait::None;
     // Blocks are shared, so a newer run that reloads the quest leaves ours intact.
     std::shared_ptr<const CachedBlock> block;
     if (!text.empty()) block = MakeBlock(text);

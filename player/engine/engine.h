@@ -35,7 +35,6 @@ struct EngineState {
     std::string key_variable;
     bool input_wait = false;
     std::string input_variable;
-    bool waiting = false;  // EngineWaiting
     bool style_dirty = false;
     std::string music_file;
     std::vector<ButtonEntry> buttons;
@@ -101,7 +100,16 @@ public:
     const QuestScript& script() const { return script_; }
     const LabelTable& labels() const { return labels_; }
     const EngineState& state() const { return state_; }
-    bool EngineWaiting() const { return state_.waiting; }
+    // Keys and lines typed go to the engine while any statement waits for them.
+    bool EngineWaiting() const { return state_.key_wait || state_.input_wait; }
+    // What the statement now pumping window events waits for; None while a newer
+    // run, started from those events, is running on top of it.
+    enum class Wait { None, Key, Input };
+    Wait PendingWait() const {
+        if (pending_wait_ == Wait::Key && !state_.key_wait) return Wait::None;
+        if (pending_wait_ == Wait::Input && !state_.input_wait) return Wait::None;
+        return pending_wait_;
+    }
     PlayerView& view() { return view_; }
 
 private:
@@ -157,6 +165,7 @@ private:
     int condition_depth_ = 0;
     std::int64_t last_events_ns_ = 0;
     int events_countdown_ = 0;
+    Wait pending_wait_ = Wait::None;
     std::vector<std::shared_ptr<const CachedBlock>> line_blocks_;
 };
 

@@ -33,25 +33,30 @@ void Engine::Pause(std::string_view a) {
 }
 
 void Engine::AnyKey(std::string_view a) {
-    state_.waiting = true;
     state_.key_wait = true;
     state_.key_variable = std::string(TrimBlanks(a));
-    while (state_.key_wait) PumpWait(20);
+    while (state_.key_wait) {
+        pending_wait_ = Wait::Key;
+        PumpWait(20);
+    }
+    pending_wait_ = Wait::None;
 }
 
 void Engine::KeyPressed(int code) {
     if (!state_.key_wait) return;
     state_.key_wait = false;
-    state_.waiting = false;
     values_.SetVar(state_.key_variable, QuestValue::Int16(static_cast<std::int16_t>(code)));
 }
 
 void Engine::Input(std::string_view a) {
     state_.input_wait = true;
     state_.input_variable = std::string(TrimBlanks(a));
-    state_.waiting = true;
     view_.BeginInput();
-    while (state_.input_wait) PumpWait(20);
+    while (state_.input_wait) {
+        pending_wait_ = Wait::Input;
+        PumpWait(20);
+    }
+    pending_wait_ = Wait::None;
 }
 
 namespace {
@@ -64,8 +69,8 @@ QuestValue TypedValue(std::string_view t) {
 void Engine::CompleteInput(std::string_view text) {
     if (!text.empty() && text.front() == '>') text.remove_prefix(1);
     text = TrimBlanks(text);
+    if (!state_.input_wait) return;  // nothing asked for a line
     values_.SetVar(TrimBlanks(state_.input_variable), TypedValue(text));
-    state_.waiting = false;
     state_.input_wait = false;
 }
 

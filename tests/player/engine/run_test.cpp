@@ -153,6 +153,41 @@ TEST_F(Run, ButtonChosenDuringAKeyWaitTakesOver) {
     EXPECT_FALSE(engine.EngineWaiting());
 }
 
+TEST_F(Run, NestedWaitsAnswerInTurn) {
+    ReentrantView view;
+    Engine engine(view);
+    view.engine = &engine;
+    std::vector<std::string> seen;
+    view.on_events = [&] {
+        switch (engine.PendingWait()) {
+            case Engine::Wait::Key:
+                if (seen.empty()) {
+                    seen.push_back("key");
+                    engine.ChooseButton(1);  // its run asks for a line on top of the key wait
+                } else {
+                    seen.push_back("key again");
+                    engine.KeyPressed(13);
+                    return true;
+                }
+                return false;
+            case Engine::Wait::Input:
+                seen.push_back("input");
+                EXPECT_TRUE(engine.EngineWaiting());
+                engine.CompleteInput(W(">Вася"));
+                EXPECT_TRUE(engine.EngineWaiting());  // the key wait below still waits
+                return false;
+            case Engine::Wait::None:
+                return false;
+        }
+        return false;
+    };
+    engine.OpenQuest(Write("nested.qst", "btn ask, Ask\nanykey k\npln never\nend\n:ask\ninput name\npln got #name$\nend"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"key", "input", "key again"}));
+    EXPECT_EQ(Utf8(view.visible_text()), "got Вася\n");
+    EXPECT_FALSE(engine.EngineWaiting());
+    EXPECT_EQ(engine.PendingWait(), Engine::Wait::None);
+}
+
 TEST_F(Run, ResetEndsAWait) {
     ReentrantView view;
     Engine engine(view);
