@@ -13,12 +13,14 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path WriteQuest(const std::string& name, const std::string& text) {
-    const fs::path p = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + ".qst");
+    const fs::path p =
+        fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + ".qst");
     std::ofstream(p, std::ios::binary) << text;
     return p;
 }
 
-void RunQuest(benchmark::State& state, const std::string& name, const std::string& text, double loops) {
+void RunQuest(benchmark::State& state, const std::string& name, const std::string& text,
+              double loops) {
     const fs::path quest = WriteQuest(name, text);
     for (auto _ : state) {
         tavrin::TextView view;
@@ -26,13 +28,14 @@ void RunQuest(benchmark::State& state, const std::string& name, const std::strin
         engine.OpenQuest(quest);
         benchmark::DoNotOptimize(view.visible_text());
     }
-    state.counters["iterations/s"] =
-        benchmark::Counter(loops * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["iterations/s"] = benchmark::Counter(
+        loops * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     fs::remove(quest);
 }
 
 void CountToAMillion(benchmark::State& state) {
-    RunQuest(state, "count", ":loop\r\ni = i + 1\r\nif i < 1000000 then goto loop\r\npln #i$\r\nend\r\n", 1e6);
+    RunQuest(state, "count",
+             ":loop\r\ni = i + 1\r\nif i < 1000000 then goto loop\r\npln #i$\r\nend\r\n", 1e6);
 }
 BENCHMARK(CountToAMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -258,9 +258,12 @@ class TerminalPlayer : public TextView {
 
     std::string WaitingName() const {
         switch (engine_.PendingWait()) {
-            case Engine::Wait::Input: return "input";
-            case Engine::Wait::Key: return "key";
-            case Engine::Wait::None: break;
+            case Engine::Wait::Input:
+                return "input";
+            case Engine::Wait::Key:
+                return "key";
+            case Engine::Wait::None:
+                break;
         }
         return "choice";
     }

@@ -110,7 +110,8 @@ std::string Engine::ChooseBranch(std::string_view text) {
     const std::size_t a = FindNoCase(t, " THEN ");
     // Without THEN the condition is empty (false) and the then part starts at 6.
     const std::size_t b = a == std::string_view::npos ? 5 : a + 6;
-    const std::string_view condition = a == std::string_view::npos ? std::string_view() : t.substr(0, a + 1);
+    const std::string_view condition =
+        a == std::string_view::npos ? std::string_view() : t.substr(0, a + 1);
     const std::size_t e = b <= t.size() ? FindNoCase(t, "ELSE ", b) : std::string_view::npos;
     const bool holds = !condition.empty() && EvalCondition(condition);
     if (e == std::string_view::npos) {
@@ -220,7 +221,8 @@ std::string Engine::Substitute(std::string_view text) {
         for (std::size_t p : OccurrencesFromEnd(t, "##")) {
             const std::size_t d = t.find('$', p);
             if (d == std::string::npos) continue;
-            const QuestValue v = AsNumber(values_.ValueOf(std::string_view(t).substr(p + 2, d - p - 2)));
+            const QuestValue v =
+                AsNumber(values_.ValueOf(std::string_view(t).substr(p + 2, d - p - 2)));
             int code = RoundToInt16(v.number());
             if (code < 0) errors::InvalidCall();
             while (code > 255) code -= 255;

@@ -55,7 +55,7 @@ namespace {
 
 // The network include's questions and progress go through the player's view.
 class ViewIncludeUi : public formats::IncludeFetchUi {
-public:
+  public:
     explicit ViewIncludeUi(PlayerView& view) : view_(view) {}
     bool AskYesNo(const std::string& text, const std::string& title) override {
         return view_.ShowMessage(text, 4 + 32, title) == 6;  // Yes/No with a question icon
@@ -67,7 +67,7 @@ public:
     void SetCaption(const std::string& text) override { view_.SetCaption(text); }
     void ProcessEvents() override { view_.ProcessEvents(); }
 
-private:
+  private:
     PlayerView& view_;
 };
 
@@ -119,7 +119,9 @@ std::int32_t Engine::Colour(std::string_view variable) const {
     return (x >= -2147483648.0 && x <= 2147483647.0) ? static_cast<std::int32_t>(x) : 0;
 }
 
-fs::path Engine::QuestFile(std::string_view name) const { return ResolveQuestPath(script_.folder, name); }
+fs::path Engine::QuestFile(std::string_view name) const {
+    return ResolveQuestPath(script_.folder, name);
+}
 
 // ---------------------------------------------------------------- loading
 
@@ -206,7 +208,8 @@ bool Engine::RestoreGame(const fs::path& path) {
     ResetGame(true);
     // Lines end with CR LF; a final line break adds no empty line.
     std::string text = std::move(*bytes);
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, kCrLf) == 0) text.resize(text.size() - 2);
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, kCrLf) == 0)
+        text.resize(text.size() - 2);
     state_.style_dirty = true;
     RunText(text);
     return true;
@@ -221,7 +224,7 @@ int Classify(std::string_view s);
 }  // namespace
 
 struct CachedStatement {
-    std::string text;      // as written in the block
+    std::string text;        // as written in the block
     std::string with_blank;  // text and the blank the dispatcher appends
     bool is_if = false;
     bool dynamic = false;  // holds "#": substituted anew each time
@@ -234,7 +237,8 @@ struct CachedStatement {
 
 std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text) const {
     auto block = std::make_shared<CachedBlock>();
-    std::string split = text.find(kCrLf) == std::string_view::npos ? SplitStatements(text) : std::string(text);
+    std::string split =
+        text.find(kCrLf) == std::string_view::npos ? SplitStatements(text) : std::string(text);
     for (std::string& part : SplitParts(split)) {
         CachedStatement st;
         st.is_if = StartsWithNoCase(part, "IF ");
@@ -247,13 +251,15 @@ std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text) cons
                 const std::size_t a = FindNoCase(t, " THEN ");
                 const std::size_t b = a == std::string_view::npos ? 5 : a + 6;
                 if (a != std::string_view::npos) st.condition = std::string(t.substr(0, a + 1));
-                const std::size_t e = b <= t.size() ? FindNoCase(t, "ELSE ", b) : std::string_view::npos;
+                const std::size_t e =
+                    b <= t.size() ? FindNoCase(t, "ELSE ", b) : std::string_view::npos;
                 if (e == std::string_view::npos) {
                     st.then_block = MakeBlock(b > t.size() ? std::string_view() : t.substr(b));
                     st.else_block = MakeBlock({});
                 } else {
                     st.then_fails = e < b + 1;
-                    if (!st.then_fails) st.then_block = MakeBlock(TrimLeftBlanks(t.substr(b, e - b - 1)));
+                    if (!st.then_fails)
+                        st.then_block = MakeBlock(TrimLeftBlanks(t.substr(b, e - b - 1)));
                     st.else_block = MakeBlock(TrimLeftBlanks(t.substr(e + 5)));
                 }
             } else {
@@ -267,7 +273,8 @@ std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text) cons
 }
 
 std::shared_ptr<const CachedBlock> Engine::LineBlock(std::size_t line) {
-    if (line_blocks_.size() != script_.lines.size()) line_blocks_.assign(script_.lines.size(), nullptr);
+    if (line_blocks_.size() != script_.lines.size())
+        line_blocks_.assign(script_.lines.size(), nullptr);
     auto& slot = line_blocks_[line];
     if (!slot) slot = MakeBlock(script_.lines[line]);
     return slot;
@@ -495,9 +502,36 @@ void Engine::PrintLine(std::string_view text) {
 namespace {
 
 enum class Op {
-    Pln, P, Btn, Xbtn, Instr, HtmlBlock, Label, Input, InputBox, Cls, Clsb, Clst, InvAdd,
-    InvRemove, InvKill, Perkill, Assign, Save, Goto, Proc, Pause, AnyKey, Quit, Tokens, InvVisible,
-    Html, MsgBox, ForgetProcs, Play, End
+    Pln,
+    P,
+    Btn,
+    Xbtn,
+    Instr,
+    HtmlBlock,
+    Label,
+    Input,
+    InputBox,
+    Cls,
+    Clsb,
+    Clst,
+    InvAdd,
+    InvRemove,
+    InvKill,
+    Perkill,
+    Assign,
+    Save,
+    Goto,
+    Proc,
+    Pause,
+    AnyKey,
+    Quit,
+    Tokens,
+    InvVisible,
+    Html,
+    MsgBox,
+    ForgetProcs,
+    Play,
+    End
 };
 
 struct Entry {
@@ -509,22 +543,37 @@ struct Entry {
 
 // Tested in this order; the assignment test sits between "perkill " and "save ".
 constexpr Entry kEntries[] = {
-    {"pln ", 5, Op::Pln, false},          {"p ", 3, Op::P, false},
-    {"println ", 9, Op::Pln, false},      {"print ", 7, Op::P, false},
-    {"btn ", 5, Op::Btn, false},          {"xbtn ", 6, Op::Xbtn, false},
-    {"instr ", 7, Op::Instr, false},      {"<html> ", 1, Op::HtmlBlock, false},
-    {":", 2, Op::Label, false},           {"input ", 7, Op::Input, true},
-    {"input_box ", 11, Op::InputBox, true}, {"cls ", 1, Op::Cls, false},
-    {"clsb ", 1, Op::Clsb, false},        {"clst ", 1, Op::Clst, false},
-    {"inv+ ", 6, Op::InvAdd, false},      {"inv- ", 6, Op::InvRemove, false},
-    {"invkill ", 8, Op::InvKill, false},  {"perkill ", 1, Op::Perkill, false},
+    {"pln ", 5, Op::Pln, false},
+    {"p ", 3, Op::P, false},
+    {"println ", 9, Op::Pln, false},
+    {"print ", 7, Op::P, false},
+    {"btn ", 5, Op::Btn, false},
+    {"xbtn ", 6, Op::Xbtn, false},
+    {"instr ", 7, Op::Instr, false},
+    {"<html> ", 1, Op::HtmlBlock, false},
+    {":", 2, Op::Label, false},
+    {"input ", 7, Op::Input, true},
+    {"input_box ", 11, Op::InputBox, true},
+    {"cls ", 1, Op::Cls, false},
+    {"clsb ", 1, Op::Clsb, false},
+    {"clst ", 1, Op::Clst, false},
+    {"inv+ ", 6, Op::InvAdd, false},
+    {"inv- ", 6, Op::InvRemove, false},
+    {"invkill ", 8, Op::InvKill, false},
+    {"perkill ", 1, Op::Perkill, false},
     {"", 1, Op::Assign, false},
-    {"save ", 6, Op::Save, true},          {"goto ", 6, Op::Goto, false},
-    {"proc ", 6, Op::Proc, false},         {"pause ", 7, Op::Pause, true},
-    {"anykey ", 8, Op::AnyKey, true},      {"quit ", 1, Op::Quit, true},
-    {"tokens ", 8, Op::Tokens, false},     {"inv_visible ", 13, Op::InvVisible, false},
-    {"html ", 6, Op::Html, false},         {"MsgBox ", 8, Op::MsgBox, true},
-    {"forget_procs ", 1, Op::ForgetProcs, false}, {"play ", 6, Op::Play, false},
+    {"save ", 6, Op::Save, true},
+    {"goto ", 6, Op::Goto, false},
+    {"proc ", 6, Op::Proc, false},
+    {"pause ", 7, Op::Pause, true},
+    {"anykey ", 8, Op::AnyKey, true},
+    {"quit ", 1, Op::Quit, true},
+    {"tokens ", 8, Op::Tokens, false},
+    {"inv_visible ", 13, Op::InvVisible, false},
+    {"html ", 6, Op::Html, false},
+    {"MsgBox ", 8, Op::MsgBox, true},
+    {"forget_procs ", 1, Op::ForgetProcs, false},
+    {"play ", 6, Op::Play, false},
     {"end ", 1, Op::End, true},
 };
 
@@ -556,42 +605,95 @@ void Engine::Execute(int entry, std::string_view s) {
     if (e->refresh) RefreshDisplay();
     const std::string_view a = s.substr(std::min(e->arg - 1, s.size()));
     switch (e->op) {
-        case Op::Assign: break;
-        case Op::Pln: PrintWithBreak(a); break;
-        case Op::P: Print(a); break;
-        case Op::Btn: AddButtonStatement(a, false); break;
-        case Op::Xbtn: AddButtonStatement(a, true); break;
-        case Op::Instr: Instr(a); break;
-        case Op::HtmlBlock: HtmlBlock(s); break;
-        case Op::Label: EnterLocation(a); break;
-        case Op::Input: Input(a); break;
-        case Op::InputBox: InputBox(a); break;
+        case Op::Assign:
+            break;
+        case Op::Pln:
+            PrintWithBreak(a);
+            break;
+        case Op::P:
+            Print(a);
+            break;
+        case Op::Btn:
+            AddButtonStatement(a, false);
+            break;
+        case Op::Xbtn:
+            AddButtonStatement(a, true);
+            break;
+        case Op::Instr:
+            Instr(a);
+            break;
+        case Op::HtmlBlock:
+            HtmlBlock(s);
+            break;
+        case Op::Label:
+            EnterLocation(a);
+            break;
+        case Op::Input:
+            Input(a);
+            break;
+        case Op::InputBox:
+            InputBox(a);
+            break;
         case Op::Cls:
             view_.ClearOutput();
             ClearButtonList();
             break;
-        case Op::Clsb: ClearButtonList(); break;
-        case Op::Clst: view_.ClearOutput(); break;
-        case Op::InvAdd: values_.InvAdd(a); break;
-        case Op::InvRemove: values_.InvRemove(a); break;
-        case Op::InvKill: values_.InvKill(a); break;
-        case Op::Perkill: values_.ResetVars(); break;
-        case Op::Save: SaveGame(a); break;
+        case Op::Clsb:
+            ClearButtonList();
+            break;
+        case Op::Clst:
+            view_.ClearOutput();
+            break;
+        case Op::InvAdd:
+            values_.InvAdd(a);
+            break;
+        case Op::InvRemove:
+            values_.InvRemove(a);
+            break;
+        case Op::InvKill:
+            values_.InvKill(a);
+            break;
+        case Op::Perkill:
+            values_.ResetVars();
+            break;
+        case Op::Save:
+            SaveGame(a);
+            break;
         case Op::Goto:
             EnsureLevel(state_.level);
             state_.status[state_.level] = 2;
             TransferControl(a, false);
             break;
-        case Op::Proc: TransferControl(a, true); break;
-        case Op::Pause: Pause(a); break;
-        case Op::AnyKey: AnyKey(a); break;
-        case Op::Quit: Quit(); break;
-        case Op::Tokens: Tokens(a); break;
-        case Op::InvVisible: InvVisible(a); break;
-        case Op::Html: Html(a); break;
-        case Op::MsgBox: MsgBox(a); break;
-        case Op::ForgetProcs: ForgetProcs(); break;
-        case Op::Play: Play(a); break;
+        case Op::Proc:
+            TransferControl(a, true);
+            break;
+        case Op::Pause:
+            Pause(a);
+            break;
+        case Op::AnyKey:
+            AnyKey(a);
+            break;
+        case Op::Quit:
+            Quit();
+            break;
+        case Op::Tokens:
+            Tokens(a);
+            break;
+        case Op::InvVisible:
+            InvVisible(a);
+            break;
+        case Op::Html:
+            Html(a);
+            break;
+        case Op::MsgBox:
+            MsgBox(a);
+            break;
+        case Op::ForgetProcs:
+            ForgetProcs();
+            break;
+        case Op::Play:
+            Play(a);
+            break;
         case Op::End:
             EnsureLevel(state_.level);
             state_.status[state_.level] = 3;
@@ -656,7 +758,8 @@ void Engine::AddButtonStatement(std::string_view arg, bool with_action) {
     caption = TrimRightBlanks(caption);
     if (!caption.empty() && caption.front() == ' ') caption.remove_prefix(1);
     std::string row = prefix + std::string(caption);
-    const std::string target = c1 == npos ? std::string() : std::string(TrimBlanks(a.substr(0, c1)));
+    const std::string target =
+        c1 == npos ? std::string() : std::string(TrimBlanks(a.substr(0, c1)));
     if (c1 != npos && labels_.Find(":" + target)) {
         entry.target = target;
         entry.text = row;
@@ -671,7 +774,9 @@ void Engine::AddButtonStatement(std::string_view arg, bool with_action) {
 }
 
 void Engine::ChooseButton(int row) {
-    if (row < 1 || row > view_.ButtonCount() || static_cast<std::size_t>(row) > state_.buttons.size()) return;
+    if (row < 1 || row > view_.ButtonCount() ||
+        static_cast<std::size_t>(row) > state_.buttons.size())
+        return;
     const ButtonEntry entry = state_.buttons[row - 1];
     if (entry.target.empty()) return;
     values_.SetVar("previous_loc", values_.GetVar("current_loc"));
@@ -679,7 +784,9 @@ void Engine::ChooseButton(int row) {
     std::string caption;
     if (values_.TextOf(values_.GetVar("hide_num")) == "0") {
         const std::size_t dot = entry.text.find('.');
-        caption = std::string(TrimBlanks(dot == std::string::npos ? std::string_view() : std::string_view(entry.text).substr(dot + 1)));
+        caption = std::string(TrimBlanks(dot == std::string::npos
+                                             ? std::string_view()
+                                             : std::string_view(entry.text).substr(dot + 1)));
     } else {
         caption = std::string(TrimBlanks(entry.text));
     }
@@ -748,7 +855,8 @@ void Engine::JumpTo(std::string_view label) {
     RunText("");
 }
 
-// ---------------------------------------------------------------- inventory actions, picture clicks
+// ---------------------------------------------------------------- inventory actions, picture
+// clicks
 
 std::string Engine::ItemKey(int row) const {
     if (row <= 0) return "INV";
@@ -767,7 +875,8 @@ std::vector<std::string> Engine::PrepareActions(std::string_view key) const {
         const std::string& label = *it;
         if (!StartsWithNoCase(label, prefix)) continue;
         if (label.size() > prefix.size() && label[prefix.size()] != '_') continue;
-        std::string action = label.size() > prefix.size() + 1 ? label.substr(prefix.size() + 1) : std::string();
+        std::string action =
+            label.size() > prefix.size() + 1 ? label.substr(prefix.size() + 1) : std::string();
         if (action.empty()) action = W("Осмотреть");
         const std::string hide = "hide_use_" + std::string(key) + "_" + action;
         if (values_.TextOf(values_.GetVar(hide)) == "0") actions.push_back(action);
@@ -787,7 +896,9 @@ std::string Engine::ActionLabel(std::string_view key, std::string_view action) c
     return label;
 }
 
-void Engine::RunAction(std::string_view key, std::string_view action) { JumpTo(ActionLabel(key, action)); }
+void Engine::RunAction(std::string_view key, std::string_view action) {
+    JumpTo(ActionLabel(key, action));
+}
 
 void Engine::PictureClick(int n, double x_twips, double y_twips, int button) {
     if (!labels_.Find(":image_click")) return;

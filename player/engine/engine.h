@@ -50,7 +50,7 @@ struct CachedStatement;
 using CachedBlock = std::vector<CachedStatement>;
 
 class Engine : private ValueHost {
-public:
+  public:
     explicit Engine(PlayerView& view);
     ~Engine() override;
     Engine(const Engine&) = delete;
@@ -112,7 +112,7 @@ public:
     }
     PlayerView& view() { return view_; }
 
-private:
+  private:
     // ValueHost
     void PrintLine(std::string_view text) override;
     void MarkStyleDirty() override { state_.style_dirty = true; }

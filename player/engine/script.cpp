@@ -38,7 +38,8 @@ void BuildScript(std::string_view text, QuestScript& script, LabelTable& labels)
         } else {
             std::size_t close;
             while ((close = line.find("*/")) != std::string::npos) {
-                const std::size_t open = close >= 2 ? line.rfind("/*", close - 2) : std::string::npos;
+                const std::size_t open =
+                    close >= 2 ? line.rfind("/*", close - 2) : std::string::npos;
                 if (open != std::string::npos) {
                     line.erase(open, close + 2 - open);
                 } else {
@@ -82,7 +83,8 @@ std::string Utf8QuestToCp1251(std::string text) {
     std::string_view body = text;
     const bool bom = body.substr(0, 3) == "\xEF\xBB\xBF";
     if (bom) body.remove_prefix(3);
-    if (bom ? IsValidUtf8(body) : (HasNonAscii(body) && IsValidUtf8(body))) return Utf8ToCp1251(body);
+    if (bom ? IsValidUtf8(body) : (HasNonAscii(body) && IsValidUtf8(body)))
+        return Utf8ToCp1251(body);
     return text;
 }
 
@@ -126,14 +128,15 @@ struct Splicer {
         std::size_t pos = 0;
         for (;;) {
             const std::size_t d = FindNoCase(text, kDirective, pos);
-            const std::size_t end = d == std::string::npos ? d : text.find("\r\n", d + kDirective.size());
+            const std::size_t end =
+                d == std::string::npos ? d : text.find("\r\n", d + kDirective.size());
             if (end == std::string::npos) {
                 out.append(text, pos, std::string::npos);
                 return out;
             }
             out.append(text, pos, d - pos);
-            std::string_view arg = TrimBlanks(std::string_view(text).substr(
-                d + kDirective.size(), end - d - kDirective.size()));
+            std::string_view arg = TrimBlanks(
+                std::string_view(text).substr(d + kDirective.size(), end - d - kDirective.size()));
             if (!arg.empty() && arg.front() == '"') {
                 arg = arg.size() >= 2 ? arg.substr(1, arg.size() - 2) : std::string_view();
             }

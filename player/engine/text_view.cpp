@@ -9,7 +9,8 @@ namespace tavrin {
 
 TextView::TextView() {
     // The window's defaults: sounds, music and pictures on, the rest off.
-    options_ = {{"Zvuk", true}, {"Music", true}, {"pic", true}, {"mark", false}, {"clocwindow", false}};
+    options_ = {
+        {"Zvuk", true}, {"Music", true}, {"pic", true}, {"mark", false}, {"clocwindow", false}};
 }
 
 void TextView::AppendOutput(std::string_view text, std::int32_t colour) {

@@ -11,7 +11,7 @@
 namespace tavrin {
 
 class TextView : public PlayerView {
-public:
+  public:
     TextView();
 
     void AppendOutput(std::string_view text, std::int32_t colour) override;
@@ -40,7 +40,7 @@ public:
     bool inventory_visible() const { return inventory_visible_; }
     const std::string& html_page() const { return html_page_; }
 
-private:
+  private:
     std::string buffer_;
     std::string visible_;
     std::vector<std::string> buttons_;

@@ -11,6 +11,8 @@ void PlayerView::Sleep(int ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void PlayerView::ShowError(std::string_view message) { ShowMessage(message, 16, W("Таврин")); }
+void PlayerView::ShowError(std::string_view message) {
+    ShowMessage(message, 16, W("Таврин"));
+}
 
 }  // namespace tavrin

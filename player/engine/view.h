@@ -12,7 +12,7 @@
 namespace tavrin {
 
 class PlayerView {
-public:
+  public:
     virtual ~PlayerView() = default;
 
     // Output pane: appended text stays invisible until FlushOutput.

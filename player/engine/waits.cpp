@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsTrue(std::string_view a) { return EqualsNoCase(TrimBlanks(a), "true"); }
+bool IsTrue(std::string_view a) {
+    return EqualsNoCase(TrimBlanks(a), "true");
+}
 
 }  // namespace
 
@@ -183,8 +185,9 @@ void Engine::ApplyStyles() {
                          coord("image" + n_text + "left"), coord("image" + n_text + "top"));
     }
     const QuestValue& caption = values_.GetVar("image_caption");
-    const bool has_caption = caption.IsText() ? !(IsNumberText(caption.text()) && NumberOfText(caption.text()) == 0)
-                                              : caption.number() != 0;
+    const bool has_caption =
+        caption.IsText() ? !(IsNumberText(caption.text()) && NumberOfText(caption.text()) == 0)
+                         : caption.number() != 0;
     if (has_caption) {
         view_.SetPictureWindowFrame(values_.TextOf(caption));
     } else {
@@ -217,14 +220,18 @@ void Engine::Play(std::string_view a) {
     view_.PlaySound(QuestFile(name));
 }
 
-void Engine::Html(std::string_view a) { view_.SetHtmlMode(IsTrue(a)); }
+void Engine::Html(std::string_view a) {
+    view_.SetHtmlMode(IsTrue(a));
+}
 
 void Engine::HtmlBlock(std::string_view s) {
     state_.html_block = true;
     state_.html_buffer = std::string(s);
 }
 
-void Engine::InvVisible(std::string_view a) { view_.SetInventoryVisible(IsTrue(a)); }
+void Engine::InvVisible(std::string_view a) {
+    view_.SetInventoryVisible(IsTrue(a));
+}
 
 // ---------------------------------------------------------------- saving
 
@@ -262,7 +269,8 @@ void Engine::SaveGame(std::string_view label) {
             std::string_view caption = b.text;
             if (numbered) {
                 const std::size_t dot = caption.find('.');
-                caption = dot == std::string_view::npos ? std::string_view() : caption.substr(dot + 1);
+                caption =
+                    dot == std::string_view::npos ? std::string_view() : caption.substr(dot + 1);
             }
             line("xBtn " + b.target + ",{" + b.action + "}," + std::string(TrimBlanks(caption)));
         }

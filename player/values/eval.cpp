@@ -38,11 +38,20 @@ bool IsLetter(unsigned char c) {
     return (u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDF);
 }
 
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool StartsName(unsigned char c) {
     switch (c) {
-        case '_': case '!': case '[': case ']': case '{': case '}': case '@': case '"':
+        case '_':
+        case '!':
+        case '[':
+        case ']':
+        case '{':
+        case '}':
+        case '@':
+        case '"':
             return true;
         default:
             return IsLetter(c);
@@ -51,8 +60,20 @@ bool StartsName(unsigned char c) {
 
 bool ContinuesName(unsigned char c) {
     switch (c) {
-        case '(': case ')': case '`': case '_': case '.': case ' ': case '!': case '?':
-        case '[': case ']': case '{': case '}': case '@': case '"':
+        case '(':
+        case ')':
+        case '`':
+        case '_':
+        case '.':
+        case ' ':
+        case '!':
+        case '?':
+        case '[':
+        case ']':
+        case '{':
+        case '}':
+        case '@':
+        case '"':
             return true;
         default:
             return IsLetter(c) || IsDigit(c);
@@ -61,11 +82,18 @@ bool ContinuesName(unsigned char c) {
 
 int Precedence(char op) {
     switch (op) {
-        case '+': case '-': return 1;
-        case '*': case '/': return 2;
-        case '^': return 3;
-        case 'n': return 10;  // unary minus
-        default: return 0;    // "("
+        case '+':
+        case '-':
+            return 1;
+        case '*':
+        case '/':
+            return 2;
+        case '^':
+            return 3;
+        case 'n':
+            return 10;  // unary minus
+        default:
+            return 0;  // "("
     }
 }
 
@@ -186,7 +214,8 @@ void CEval::ToPostfix(std::string_view t, std::vector<Token>& out) {
             if (state == State::Operand) Fail("Operator expected", column);
             std::size_t k = j;
             int separators = 0;
-            while (k < n && (IsDigit(static_cast<unsigned char>(t[k])) || t[k] == '.' || t[k] == ',')) {
+            while (k < n &&
+                   (IsDigit(static_cast<unsigned char>(t[k])) || t[k] == '.' || t[k] == ',')) {
                 if ((t[k] == '.' || t[k] == ',') && ++separators > 1)
                     Fail("Operand contains multiple decimal points", k + 1);
                 ++k;

@@ -19,23 +19,23 @@ double ThroughText(const QuestValue& v);
 bool IsPlainName(std::string_view t);
 
 class CStack {
-public:
+  public:
     int StackSize() const { return static_cast<int>(items_.size()); }
     void Push(QuestValue v);
     QuestValue Pop();
     const QuestValue& GetPopValue() const;
 
-private:
+  private:
     std::vector<QuestValue> items_;
 };
 
 class CEval {
-public:
+  public:
     explicit CEval(ValueContext& ctx) : ctx_(ctx) {}
     // Throws QuestError: syntax errors as "<message> : Column <n>" with code 0x800403E9.
     QuestValue Evaluate(std::string_view expression);
 
-private:
+  private:
     struct Token {
         enum Kind : std::uint8_t { Number, Text, Op, Neg } kind = Number;
         char op = 0;

@@ -22,7 +22,9 @@ fs::path PathFromQuestText(std::string_view name) {
     return fs::path(utf8);
 }
 
-std::string QuestTextFromPath(const fs::path& path) { return Utf8ToCp1251(path.string()); }
+std::string QuestTextFromPath(const fs::path& path) {
+    return Utf8ToCp1251(path.string());
+}
 
 namespace {
 

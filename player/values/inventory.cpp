@@ -67,7 +67,8 @@ void Inventory::Kill(std::string_view name) {
 
 std::int64_t Inventory::Find(std::string_view name) const {
     for (const InvItem& item : items_) {
-        if (item.count > 0 && !item.name.empty() && EqualsNoCase(item.name, name)) return item.count;
+        if (item.count > 0 && !item.name.empty() && EqualsNoCase(item.name, name))
+            return item.count;
     }
     return -1;
 }

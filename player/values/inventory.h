@@ -23,7 +23,7 @@ struct InvArgument {
 InvArgument ParseInvArgument(std::string_view argument);
 
 class Inventory {
-public:
+  public:
     // Adds n to the item (after zeroing it when replace), appending a new item.
     // A count leaving the 32-bit range throws the overflow error.
     void Add(std::string_view name, std::int64_t n, bool replace);
@@ -40,7 +40,7 @@ public:
     // Rows of the inventory list: "Инвентарь", then one per item.
     std::vector<std::string> Rows(const VariableStore& vars, char decimal_separator) const;
 
-private:
+  private:
     std::vector<InvItem> items_;
 };
 

@@ -1,18 +1,21 @@
 #include "player/values/numbers.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <langinfo.h>
-#include <locale.h>
 
 #include "player/values/text.h"
 
 namespace tavrin {
 
 namespace {
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 }  // namespace
 
 bool IsNumberText(std::string_view t) {
@@ -167,7 +170,9 @@ std::string NumberText(const QuestValue& v, char sep) {
     return "0";
 }
 
-std::string TextOf(const QuestValue& v, char sep) { return v.IsText() ? v.text() : NumberText(v, sep); }
+std::string TextOf(const QuestValue& v, char sep) {
+    return v.IsText() ? v.text() : NumberText(v, sep);
+}
 
 QuestValue AsNumber(const QuestValue& v) {
     if (!v.IsText()) return v;

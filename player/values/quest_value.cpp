@@ -6,10 +6,18 @@
 namespace tavrin {
 
 namespace errors {
-void Overflow() { throw QuestError(kOverflow, "Overflow"); }
-void TypeMismatch() { throw QuestError(kTypeMismatch, "Type mismatch"); }
-void DivisionByZero() { throw QuestError(kDivisionByZero, "Division by zero"); }
-void InvalidCall() { throw QuestError(kInvalidCall, "Invalid procedure call or argument"); }
+void Overflow() {
+    throw QuestError(kOverflow, "Overflow");
+}
+void TypeMismatch() {
+    throw QuestError(kTypeMismatch, "Type mismatch");
+}
+void DivisionByZero() {
+    throw QuestError(kDivisionByZero, "Division by zero");
+}
+void InvalidCall() {
+    throw QuestError(kInvalidCall, "Invalid procedure call or argument");
+}
 }  // namespace errors
 
 QuestValue QuestValue::Integer(double v) {
@@ -22,18 +30,25 @@ namespace {
 
 int Rank(QuestValue::Kind k) {
     switch (k) {
-        case QuestValue::Kind::Int16: return 0;
-        case QuestValue::Kind::Int32: return 1;
-        case QuestValue::Kind::Single: return 2;
-        default: return 3;
+        case QuestValue::Kind::Int16:
+            return 0;
+        case QuestValue::Kind::Int32:
+            return 1;
+        case QuestValue::Kind::Single:
+            return 2;
+        default:
+            return 3;
     }
 }
 
 double Compute(char op, double a, double b) {
     switch (op) {
-        case '+': return a + b;
-        case '-': return a - b;
-        case '*': return a * b;
+        case '+':
+            return a + b;
+        case '-':
+            return a - b;
+        case '*':
+            return a * b;
         case '/':
             if (b == 0) errors::DivisionByZero();
             return a / b;
@@ -57,7 +72,8 @@ QuestValue Arith(char op, const QuestValue& a, const QuestValue& b) {
     if (top <= 1) {
         // Integer arithmetic widens instead of overflowing.
         if (top == 0 && r >= -32768 && r <= 32767) return QuestValue::Int16(static_cast<int>(r));
-        if (r >= -2147483648.0 && r <= 2147483647.0) return QuestValue::Int32(static_cast<std::int32_t>(r));
+        if (r >= -2147483648.0 && r <= 2147483647.0)
+            return QuestValue::Int32(static_cast<std::int32_t>(r));
         return QuestValue::Double(r);
     }
     // A single with a 32-bit integer or a double needs double precision.
@@ -68,9 +84,13 @@ QuestValue Arith(char op, const QuestValue& a, const QuestValue& b) {
     return QuestValue::Double(r);
 }
 
-QuestValue Negate(const QuestValue& a) { return Arith('-', QuestValue::Int16(0), a); }
+QuestValue Negate(const QuestValue& a) {
+    return Arith('-', QuestValue::Int16(0), a);
+}
 
-double RoundHalfEven(double x) { return std::nearbyint(x); }
+double RoundHalfEven(double x) {
+    return std::nearbyint(x);
+}
 
 int RoundToInt16(double x) {
     const double r = RoundHalfEven(x);

@@ -10,11 +10,12 @@ namespace tavrin {
 
 // A statement or an expression failed; the run abandons the statement and goes on.
 class QuestError : public std::runtime_error {
-public:
-    QuestError(std::uint32_t code, const std::string& what) : std::runtime_error(what), code_(code) {}
+  public:
+    QuestError(std::uint32_t code, const std::string& what)
+        : std::runtime_error(what), code_(code) {}
     std::uint32_t code() const { return code_; }
 
-private:
+  private:
     std::uint32_t code_;
 };
 
@@ -33,7 +34,7 @@ constexpr std::uint32_t kPeekEmpty = 0x800403F4;
 }  // namespace errors
 
 class QuestValue {
-public:
+  public:
     enum class Kind : std::uint8_t { Int16, Int32, Single, Double, Text };
 
     QuestValue() = default;  // the 16-bit integer 0
@@ -62,7 +63,7 @@ public:
         return kind_ == o.kind_ && (kind_ == Kind::Text ? text_ == o.text_ : num_ == o.num_);
     }
 
-private:
+  private:
     QuestValue(Kind k, double v) : kind_(k), num_(v) {}
     Kind kind_ = Kind::Int16;
     double num_ = 0;

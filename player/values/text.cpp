@@ -6,8 +6,12 @@
 
 namespace tavrin {
 
-unsigned char LowerChar(unsigned char c) { return tables::kLower1251[c]; }
-unsigned char UpperChar(unsigned char c) { return tables::kUpper1251[c]; }
+unsigned char LowerChar(unsigned char c) {
+    return tables::kLower1251[c];
+}
+unsigned char UpperChar(unsigned char c) {
+    return tables::kUpper1251[c];
+}
 
 std::string FoldCase(std::string_view s) {
     std::string out(s);
@@ -153,13 +157,15 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
 
 struct UnicodeTo1251 {
     // Sorted pairs would do; a small direct table over the few blocks used is simpler.
-    std::array<unsigned char, 0x500> cyr{};     // U+0000..U+04FF
-    std::array<unsigned char, 0x130> punct{};   // U+2000..U+212F
+    std::array<unsigned char, 0x500> cyr{};    // U+0000..U+04FF
+    std::array<unsigned char, 0x130> punct{};  // U+2000..U+212F
     UnicodeTo1251() {
         for (int b = 0; b < 128; ++b) {
             char16_t u = tables::kCp1251ToUnicode[b];
-            if (u < 0x500) cyr[u] = static_cast<unsigned char>(0x80 + b);
-            else if (u >= 0x2000 && u < 0x2130) punct[u - 0x2000] = static_cast<unsigned char>(0x80 + b);
+            if (u < 0x500)
+                cyr[u] = static_cast<unsigned char>(0x80 + b);
+            else if (u >= 0x2000 && u < 0x2130)
+                punct[u - 0x2000] = static_cast<unsigned char>(0x80 + b);
         }
     }
     int Find(char32_t cp) const {
@@ -237,7 +243,9 @@ std::string_view TrimRightBlanks(std::string_view s) {
     return s.substr(0, e);
 }
 
-std::string_view TrimBlanks(std::string_view s) { return TrimRightBlanks(TrimLeftBlanks(s)); }
+std::string_view TrimBlanks(std::string_view s) {
+    return TrimRightBlanks(TrimLeftBlanks(s));
+}
 
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
     if (from.empty()) return;
@@ -273,6 +281,8 @@ void ReplaceAllNoCase(std::string& s, std::string_view from, std::string_view to
     s.swap(out);
 }
 
-std::string W(std::string_view utf8) { return Utf8ToCp1251(utf8); }
+std::string W(std::string_view utf8) {
+    return Utf8ToCp1251(utf8);
+}
 
 }  // namespace tavrin

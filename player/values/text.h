@@ -11,8 +11,12 @@ namespace tavrin {
 
 unsigned char LowerChar(unsigned char c);
 unsigned char UpperChar(unsigned char c);
-inline char LowerChar(char c) { return static_cast<char>(LowerChar(static_cast<unsigned char>(c))); }
-inline char UpperChar(char c) { return static_cast<char>(UpperChar(static_cast<unsigned char>(c))); }
+inline char LowerChar(char c) {
+    return static_cast<char>(LowerChar(static_cast<unsigned char>(c)));
+}
+inline char UpperChar(char c) {
+    return static_cast<char>(UpperChar(static_cast<unsigned char>(c)));
+}
 
 std::string FoldCase(std::string_view s);  // lower case, Latin and Cyrillic
 std::string UpperCase(std::string_view s);

@@ -19,7 +19,7 @@ constexpr int kMaxDepth = 64;
 }  // namespace
 
 class DepthGuard {
-public:
+  public:
     explicit DepthGuard(ValueContext& ctx) : ctx_(ctx) {
         if (++ctx_.depth_ > kMaxDepth) {
             --ctx_.depth_;
@@ -28,7 +28,7 @@ public:
     }
     ~DepthGuard() { --ctx_.depth_; }
 
-private:
+  private:
     ValueContext& ctx_;
 };
 
@@ -42,7 +42,8 @@ float QuestRandom::Next() {
     return static_cast<float>(gen_() >> 8) / 16777216.0f;
 }
 
-ValueContext::ValueContext(ValueHost* host) : host_(host), decimal_separator_(SystemDecimalSeparator()) {}
+ValueContext::ValueContext(ValueHost* host)
+    : host_(host), decimal_separator_(SystemDecimalSeparator()) {}
 
 double ValueContext::SecondsSinceMidnight() const {
     if (clock_) return clock_();
@@ -148,7 +149,7 @@ QuestValue ValueContext::ResolveName(std::string_view raw, bool call_flag) {
 }
 
 std::string ValueContext::ExpandFunctions(std::string_view token) {
-    static constexpr std::string_view kNames[] = {"abs(", "len(", "int(", "sqr(", "Atn(",
+    static constexpr std::string_view kNames[] = {"abs(", "len(", "int(", "sqr(",  "Atn(",
                                                   "Cos(", "Sin(", "Tan(", "Round("};
     std::string t(token);
     try {
@@ -171,16 +172,28 @@ std::string ValueContext::ExpandFunctions(std::string_view token) {
                 const double x = AsNumber(arg).number();
                 double r = 0;
                 switch (which) {
-                    case 0: r = std::fabs(x); break;
-                    case 2: r = std::floor(x); break;
+                    case 0:
+                        r = std::fabs(x);
+                        break;
+                    case 2:
+                        r = std::floor(x);
+                        break;
                     case 3:
                         if (x < 0) errors::InvalidCall();
                         r = std::sqrt(x);
                         break;
-                    case 4: r = std::atan(x); break;
-                    case 5: r = std::cos(x); break;
-                    case 6: r = std::sin(x); break;
-                    case 7: r = std::tan(x); break;
+                    case 4:
+                        r = std::atan(x);
+                        break;
+                    case 5:
+                        r = std::cos(x);
+                        break;
+                    case 6:
+                        r = std::sin(x);
+                        break;
+                    case 7:
+                        r = std::tan(x);
+                        break;
                     case 8: {
                         const QuestValue prec = AsNumber(vars_.GetVar("fp_prec"));
                         const int places = RoundToInt16(prec.number());
@@ -207,7 +220,8 @@ std::string ValueContext::ExpandFunctions(std::string_view token) {
 
 std::string ValueContext::CompleteImageName(std::string_view name) const {
     if (name.find('.') != std::string_view::npos) return std::string(name);
-    static constexpr const char* kExtensions[] = {".bmp", ".ico", ".rle", ".wmf", ".emf", ".gif", ".jpg"};
+    static constexpr const char* kExtensions[] = {".bmp", ".ico", ".rle", ".wmf",
+                                                  ".emf", ".gif", ".jpg"};
     const QuestValue& type = vars_.GetVar("ImageType");
     double x = 0;
     if (type.IsText()) {
@@ -257,7 +271,8 @@ void ValueContext::OnAssign(std::string_view name, const QuestValue& value) {
     if (EqualsNoCase(name, "Style_DOS_TextColor")) {
         const double x = AsNumber(value).number();
         if (x >= 0 && x <= 15) {
-            vars_.SetVar("Style_TextColor", QuestValue::Int32(PaletteColour(static_cast<int>(RoundHalfEven(x)))));
+            vars_.SetVar("Style_TextColor",
+                         QuestValue::Int32(PaletteColour(static_cast<int>(RoundHalfEven(x)))));
             if (host_) host_->MarkStyleDirty();
         }
     } else if (StartsWithNoCase(name, "Style_") || StartsWithNoCase(name, "IMAGE")) {

@@ -16,7 +16,7 @@ namespace tavrin {
 
 // What the value layer needs from the engine and the display.
 class ValueHost {
-public:
+  public:
     virtual ~ValueHost() = default;
     // Decides a condition ("a > 1 and b"); a failure throws QuestError.
     virtual bool EvalCondition(std::string_view condition) = 0;
@@ -29,17 +29,17 @@ public:
 
 // Single-precision numbers in [0, 1); one generator per game.
 class QuestRandom {
-public:
+  public:
     QuestRandom();  // seeded from the clock
     void Seed(std::uint32_t seed) { gen_.seed(seed); }
     float Next();
 
-private:
+  private:
     std::mt19937 gen_;
 };
 
 class ValueContext {
-public:
+  public:
     explicit ValueContext(ValueHost* host = nullptr);
 
     void set_host(ValueHost* host) { host_ = host; }
@@ -82,7 +82,7 @@ public:
     QuestValue ResolveName(std::string_view name, bool call_flag);
     double SecondsSinceMidnight() const;
 
-private:
+  private:
     friend class CEval;
     friend class DepthGuard;
     ValueHost* host_;

@@ -52,10 +52,9 @@ void VariableStore::ResetVars(std::string_view quest_path) {
         const char* name;
         int value;
     } kConstants[] = {
-        {"urq_type", 1},     {"fp_prec", 2},  {"urqNone", 0},   {"urqError", 16},
-        {"urqQuestion", 32}, {"urqWarning", 48}, {"urqInfo", 64}, {"UrqOk", 0},
-        {"UrqOkCan", 1},     {"UrqARI", 2},   {"UrqYNC", 3},    {"UrqYN", 4},
-        {"UrqRC", 5},
+        {"urq_type", 1},    {"fp_prec", 2},  {"urqNone", 0}, {"urqError", 16}, {"urqQuestion", 32},
+        {"urqWarning", 48}, {"urqInfo", 64}, {"UrqOk", 0},   {"UrqOkCan", 1},  {"UrqARI", 2},
+        {"UrqYNC", 3},      {"UrqYN", 4},    {"UrqRC", 5},
     };
     for (const auto& c : kConstants) SetVar(c.name, QuestValue::Int16(c.value));
     SetVar("tokens_delim", QuestValue::Text(" ,!.?\""));
@@ -64,9 +63,10 @@ void VariableStore::ResetVars(std::string_view quest_path) {
 
 std::int32_t PaletteColour(int index) {
     static constexpr int kRgb[16][3] = {
-        {0, 0, 0},     {0, 0, 128},   {0, 128, 0},   {0, 128, 128}, {128, 0, 0},   {128, 0, 128},
-        {128, 128, 0}, {192, 192, 192}, {128, 128, 128}, {0, 0, 255}, {0, 255, 0},   {0, 255, 255},
-        {255, 0, 0},   {255, 0, 255}, {255, 255, 0}, {255, 255, 255},
+        {0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128},
+        {128, 0, 0},     {128, 0, 128}, {128, 128, 0}, {192, 192, 192},
+        {128, 128, 128}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
+        {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255},
     };
     if (index < 0 || index > 15) return 0;
     return kRgb[index][0] + 256 * kRgb[index][1] + 65536 * kRgb[index][2];

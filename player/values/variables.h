@@ -12,7 +12,7 @@
 namespace tavrin {
 
 class VariableStore {
-public:
+  public:
     // Blanks at both ends of the name are ignored; an absent name reads as 0.
     const QuestValue& GetVar(std::string_view name) const;
     // The stored value, or nullptr; the name is taken as it stands.
@@ -23,7 +23,7 @@ public:
     const std::vector<std::string>& VarNames() const { return names_; }
     void Clear();
 
-private:
+  private:
     std::unordered_map<std::string, QuestValue, NoCaseHash, NoCaseEqual> values_;
     std::vector<std::string> names_;
 };

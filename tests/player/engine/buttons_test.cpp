@@ -6,15 +6,19 @@ namespace {
 class Buttons_ : public QuestTest {};
 
 TEST_F(Buttons_, ListsRowsAndPhantoms) {
-    Play("btn kitchen, Go to the kitchen\nbtn nowhere, Dead end\nbtn Kitchen , To the kitchen\n"
-         "xbtn shop, {inv+ apple & money -= 5}, Buy an apple\nbtn no comma\nend\n:kitchen\nend\n:shop\nend");
+    Play(
+        "btn kitchen, Go to the kitchen\nbtn nowhere, Dead end\nbtn Kitchen , To the kitchen\n"
+        "xbtn shop, {inv+ apple & money -= 5}, Buy an apple\nbtn no "
+        "comma\nend\n:kitchen\nend\n:shop\nend");
     EXPECT_EQ(Buttons(), (std::vector<std::string>{"1. Go to the kitchen", "2. Dead end //phantom",
                                                    "3. To the kitchen", "4. Buy an apple",
                                                    "5. no comma //phantom"}));
     EXPECT_EQ(engine_.state().buttons[3].action, "inv+ apple & money -= 5");
     EXPECT_EQ(engine_.state().buttons[2].target, "Kitchen");
 
-    Play("hide_phantoms = 1\nbtn nowhere, Dead end\nbtn a, A\nclsb\nhide_num = 1\nbtn a, Again\nend\n:a\nend");
+    Play(
+        "hide_phantoms = 1\nbtn nowhere, Dead end\nbtn a, A\nclsb\nhide_num = 1\nbtn a, "
+        "Again\nend\n:a\nend");
     EXPECT_EQ(Buttons(), (std::vector<std::string>{"Again"}));
     Play("xbtn shop, money -= 5, Buy\nxbtn shop, broken\nend\n:shop\nend");
     EXPECT_EQ(Buttons(), (std::vector<std::string>{"1. Buy"}));
@@ -22,8 +26,10 @@ TEST_F(Buttons_, ListsRowsAndPhantoms) {
 }
 
 TEST_F(Buttons_, ChoosingRunsCommonActionAndTarget) {
-    Play("pln start\nCommon = 2\nbtn a, Go north\nxbtn b, {x = 5 & pln act}, Act\nbtn nowhere, Phantom\nend\n"
-         ":Common_2\npln common\nend\n:a\npln in a\nend\n:b\npln in b #x$\nend");
+    Play(
+        "pln start\nCommon = 2\nbtn a, Go north\nxbtn b, {x = 5 & pln act}, Act\nbtn nowhere, "
+        "Phantom\nend\n"
+        ":Common_2\npln common\nend\n:a\npln in a\nend\n:b\npln in b #x$\nend");
     engine_.ChooseButton(3);  // a phantom does nothing
     EXPECT_EQ(Screen(), "start\n");
     engine_.ChooseButton(2);

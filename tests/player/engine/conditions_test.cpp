@@ -27,7 +27,8 @@ TEST_F(Conditions, ChooseBranches) {
         {"a = 0", "if 3 then pln three", "three\n"},
         {"a = 0", "if 0 then pln zero else pln not", "not\n"},
         {"a = 1", "if a = 1 or b = 2 and c = 3 then pln yes", "yes\n"},
-        {"a = 1", "if a then pln item else pln no item", "no item\n"},  // a bare name tests the inventory
+        {"a = 1", "if a then pln item else pln no item",
+         "no item\n"},  // a bare name tests the inventory
         {"a = 1", "if (a = 1 then pln x", ""},
         {"a = 1", "if 1 then  pln x", ""},
         {"a = 1", "if 1 pln x", ""},

@@ -37,7 +37,7 @@ inline std::string Utf8(std::string_view cp1251) {
 }
 
 class QuestTest : public ::testing::Test {
-protected:
+  protected:
     QuestTest() {
         static std::atomic<int> counter{0};
         dir_ = fs::temp_directory_path() /
@@ -58,7 +58,9 @@ protected:
         std::ofstream(p, std::ios::binary) << bytes;
         return p;
     }
-    fs::path Write(const std::string& name, std::string_view utf8) { return WriteRaw(name, QuestBytes(utf8)); }
+    fs::path Write(const std::string& name, std::string_view utf8) {
+        return WriteRaw(name, QuestBytes(utf8));
+    }
     // Opens a quest given as text and returns what the screen shows.
     std::string Play(std::string_view utf8) {
         engine_.OpenQuest(Write("quest.qst", utf8));

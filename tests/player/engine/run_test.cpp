@@ -14,18 +14,20 @@ TEST_F(Run, FollowsGotoProcEndAndQuit) {
         {"pln 1 & goto b & pln 2\n:b\npln b\nend", "1 \nb\n"},
         {"proc sub & pln back\nend\n:sub\npln in\nend", "in\nback\n"},
         {"proc sub & pln back\nend\n:sub\ngoto other\n:other\npln other\nend", "other\nback\n"},
-        {"proc sub\npln after\nend\n:sub\npln sub", "sub\nafter\n"},  // runs off the end of the text
+        {"proc sub\npln after\nend\n:sub\npln sub",
+         "sub\nafter\n"},  // runs off the end of the text
         {"goto nowhere & pln x\nend", "x\n"},
         {"proc nowhere & pln x\nend", "x\n"},
         {"goto a=1\npln #goto a$\nend", "1\n"},  // an assignment to "goto a"
-        {"pln x", ""},  // no end: nothing shown
+        {"pln x", ""},                           // no end: nothing shown
         {"pln a\nCLS\npln b\nCls\npln c\ncls\npln d\nend", "d\n"},
         {"pln\npln x\nend", "\nx\n"},
         {"p Hello\np  World\nend", "Hello World"},
         {"pln a & pln b\nend", "a \nb\n"},
         {"if 1 then pln a & pln b\nend", "a \nb\n"},
         {"pln z & if 0 then pln a & pln b\nend", "z \n"},
-        {"proc p1 & pln back\npln top\nend\n:p1\nproc p2\npln never\n:p2\nforget_procs\npln p2\nend",
+        {"proc p1 & pln back\npln top\nend\n:p1\nproc p2\npln never\n:p2\nforget_procs\npln "
+         "p2\nend",
          "back\np2\n"},  // level 1's pending block runs first
         {"pln q\nquit\npln never\nend", "q\n"},
         {":start\ngoto room\npln never\n:room\npln in room\nend", "in room\n"},
@@ -104,7 +106,7 @@ TEST_F(Run, SubstitutesCodesAndNestedForms) {
 
 // A view whose event pump acts on the engine while a statement waits.
 class ReentrantView : public TextView {
-public:
+  public:
     std::function<bool()> on_events;  // true once it has acted
     Engine* engine = nullptr;
     int calls = 0;
@@ -140,7 +142,8 @@ TEST_F(Run, ButtonChosenDuringAKeyWaitTakesOver) {
     ReentrantView view;
     Engine engine(view);
     view.engine = &engine;
-    const fs::path quest = Write("key.qst", "pln wait\nbtn go, Go\nanykey k\npln never\nend\n:go\npln went\nend");
+    const fs::path quest =
+        Write("key.qst", "pln wait\nbtn go, Go\nanykey k\npln never\nend\n:go\npln went\nend");
     view.on_events = [&] {
         if (!engine.EngineWaiting()) return false;
         engine.ChooseButton(1);
@@ -181,7 +184,9 @@ TEST_F(Run, NestedWaitsAnswerInTurn) {
         }
         return false;
     };
-    engine.OpenQuest(Write("nested.qst", "btn ask, Ask\nanykey k\npln never\nend\n:ask\ninput name\npln got #name$\nend"));
+    engine.OpenQuest(
+        Write("nested.qst",
+              "btn ask, Ask\nanykey k\npln never\nend\n:ask\ninput name\npln got #name$\nend"));
     EXPECT_EQ(seen, (std::vector<std::string>{"key", "input", "key again"}));
     EXPECT_EQ(Utf8(view.visible_text()), "got Вася\n");
     EXPECT_FALSE(engine.EngineWaiting());
@@ -205,8 +210,9 @@ TEST_F(Run, ResetEndsAWait) {
 TEST_F(Run, SurvivesHostileQuests) {
     std::string junk;
     for (int c = 1; c < 256; ++c) junk += static_cast<char>(c);
-    const char* quests[] = {"if", "if (", "xbtn", "xbtn {", "btn ,", "MsgBox a", "proc", ":",
-                            "goto", "pln ##", "pln #$#$", "tokens", "inv+ ,", "instr", "&&&&", "_"};
+    const char* quests[] = {"if",     "if (",  "xbtn", "xbtn {", "btn ,",    "MsgBox a",
+                            "proc",   ":",     "goto", "pln ##", "pln #$#$", "tokens",
+                            "inv+ ,", "instr", "&&&&", "_"};
     for (const char* q : quests) Play(std::string(q) + "\nend");
     engine_.OpenQuest(WriteRaw("junk.qst", junk + "\r\n" + junk));
 }

@@ -53,7 +53,8 @@ TEST_F(Loading, SplicesIncludes) {
     Write("deeper.qst", "pln deeper\ninclude quest.qst");  // a cycle: spliced once only
     Write("sub/other.qst", "pln other");
     WriteRaw("coded.qs1", "pln raw\r\n");
-    EXPECT_EQ(Play("include extra.qst\n  include extra.qst\nINCLUDE \"sub\\other.qst\"\ninclude coded.qs1\n"
+    EXPECT_EQ(Play("include extra.qst\n  include extra.qst\nINCLUDE \"sub\\other.qst\"\ninclude "
+                   "coded.qs1\n"
                    "include missing.qst\npln main\nend"),
               "extra\ndeeper\nother\nraw\nmain\n");
 }

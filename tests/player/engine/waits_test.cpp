@@ -8,7 +8,7 @@ namespace {
 
 // Records what the engine asks of the window and answers from queues.
 class ScriptedView : public TextView {
-public:
+  public:
     Engine* engine = nullptr;
     std::deque<std::function<void(Engine&)>> on_wait;  // run one per wait
     std::deque<int> message_answers;
@@ -62,10 +62,11 @@ public:
     void SetMainPicture(const std::optional<fs::path>& f) override {
         log.push_back("picture " + (f ? f->filename().string() : std::string("none")));
     }
-    void SetOverlay(int n, const std::optional<fs::path>& f, bool shown, float left, float top) override {
+    void SetOverlay(int n, const std::optional<fs::path>& f, bool shown, float left,
+                    float top) override {
         log.push_back("overlay " + std::to_string(n) + " " + (f ? f->filename().string() : "none") +
-                      (shown ? " shown " : " hidden ") + std::to_string(static_cast<int>(left)) + "," +
-                      std::to_string(static_cast<int>(top)));
+                      (shown ? " shown " : " hidden ") + std::to_string(static_cast<int>(left)) +
+                      "," + std::to_string(static_cast<int>(top)));
     }
     void SetPictureWindowFrame(const std::optional<std::string>& caption) override {
         log.push_back("frame " + (caption ? Utf8(*caption) : std::string("none")));
@@ -79,14 +80,16 @@ public:
 };
 
 class Waits : public QuestTest {
-protected:
+  protected:
     Waits() { view.engine = &engine; }
     std::string Run(std::string_view quest) {
         view.log.clear();
         engine.OpenQuest(Write("q.qst", quest));
         return Utf8(view.visible_text());
     }
-    std::string V(std::string_view name) { return Utf8(engine.values().TextOf(engine.values().GetVar(W(name)))); }
+    std::string V(std::string_view name) {
+        return Utf8(engine.values().TextOf(engine.values().GetVar(W(name))));
+    }
     ScriptedView view;
     Engine engine{view};
 };
@@ -94,8 +97,7 @@ protected:
 TEST_F(Waits, InputAndKeyStoreWhatTheUserGave) {
     view.on_wait = {[](Engine& e) { e.CompleteInput(W(">Вася ")); },
                     [](Engine& e) { e.CompleteInput("3,5"); },
-                    [](Engine& e) { e.CompleteInput(">x"); },
-                    [](Engine& e) { e.KeyPressed(27); }};
+                    [](Engine& e) { e.CompleteInput(">x"); }, [](Engine& e) { e.KeyPressed(27); }};
     EXPECT_EQ(Run("pln Имя?\ninput name\ninput n\ninput t\nanykey k\npln #name$ #n$ #t$ #k$\nend"),
               "Имя?\nВася 3.5 x 27\n");
     EXPECT_TRUE(engine.values().GetVar("n").IsNumber());
@@ -115,9 +117,9 @@ TEST_F(Waits, DialogsAskAndStoreAnswers) {
     view.message_answers = {7};
     Run("input_box n\ninput_text = \"Как зовут?\"\ninput_title = \"Знакомство\"\ninput_box  who \n"
         "q = \"Выйти?\"\nMsgBox q, \"Вопрос\", UrqYN + urqQuestion, answer\nMsgBox a, b\nend");
-    EXPECT_EQ(view.log, (std::vector<std::string>{"ask Введите что-нибудь умное|Таврин:",
-                                                  "ask Как зовут?|Знакомство",
-                                                  "message Выйти?|Вопрос|36"}));
+    EXPECT_EQ(view.log, (std::vector<std::string>{
+                            "ask Введите что-нибудь умное|Таврин:", "ask Как зовут?|Знакомство",
+                            "message Выйти?|Вопрос|36"}));
     EXPECT_EQ(V("n"), "42");
     EXPECT_TRUE(engine.values().GetVar("n").IsNumber());
     EXPECT_EQ(V("who"), "Петя");
@@ -127,10 +129,15 @@ TEST_F(Waits, DialogsAskAndStoreAnswers) {
 TEST_F(Waits, StylesApplyAtTheNextRefresh) {
     Write("forest.jpg", "x");
     Run("Style_BackColor = 0\nStyle_FormWidth = 9000\nImageType = 6\nImage = \"forest\"\n"
-        "Image2 = \"a.bmp\"\nimage2left = 10\nimage2top = 20\nImage4 = \"c.bmp\"\nimage_caption = \"Лес\"\nend");
-    const std::vector<std::string> expected = {
-        "size 0 9000", "colours 0 0", "picture forest.jpg", "overlay 2 a.bmp shown 10,20",
-        "overlay 3 none hidden 0,0", "frame Лес", "show pictures"};
+        "Image2 = \"a.bmp\"\nimage2left = 10\nimage2top = 20\nImage4 = \"c.bmp\"\nimage_caption = "
+        "\"Лес\"\nend");
+    const std::vector<std::string> expected = {"size 0 9000",
+                                               "colours 0 0",
+                                               "picture forest.jpg",
+                                               "overlay 2 a.bmp shown 10,20",
+                                               "overlay 3 none hidden 0,0",
+                                               "frame Лес",
+                                               "show pictures"};
     EXPECT_EQ(view.log, expected);
     Run("Image = 0\nend");
     EXPECT_EQ(view.log.back(), "hide pictures");
@@ -141,7 +148,8 @@ TEST_F(Waits, StylesApplyAtTheNextRefresh) {
 }
 
 TEST_F(Waits, MusicAndSoundsFollowTheirOptions) {
-    Run("music = \"theme\"\nmusic = \"theme\"\nmusic = \"Theme.mid\"\nmusic = 0\nplay door\nplay 0\n"
+    Run("music = \"theme\"\nmusic = \"theme\"\nmusic = \"Theme.mid\"\nmusic = 0\nplay door\nplay "
+        "0\n"
         "instr music = other\nend");
     EXPECT_EQ(view.log, (std::vector<std::string>{"music theme.mid", "stop music", "sound door.wav",
                                                   "stop sound"}));
@@ -162,14 +170,17 @@ TEST_F(Waits, HtmlBlocksReachTheBrowserPane) {
 
 TEST_F(Waits, SavedGamesComeBackWhole) {
     view.save_as = dir_ / "game";
-    Run("a = 2\nb = \"да\"\ns = \"5\"\ne = \"\"\nf = 1.5\ninv+ 3,Ключ\npln Вы в лесу.\np Тропа\nbtn sever, Идти\n"
+    Run("a = 2\nb = \"да\"\ns = \"5\"\ne = \"\"\nf = 1.5\ninv+ 3,Ключ\npln Вы в лесу.\np "
+        "Тропа\nbtn sever, Идти\n"
         "xbtn les, {a=1}, Ждать\nsave\nend\n:sever\nend\n:les\nend");
     const auto saved = ReadFileBytes(dir_ / "game.qsv");
     ASSERT_TRUE(saved);
     const std::string text = Utf8(*saved);
-    EXPECT_NE(text.find("a=2\nb=\"да\"\ns=5\ne=\"\"\nf=1.5\nurq_inv=1\nPrintLn Вы в лесу.\nPrintLn Тропа\n"
-                        "xBtn sever,{},Идти\nxBtn les,{a=1},Ждать\nInv+ 3,Ключ\nend"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "a=2\nb=\"да\"\ns=5\ne=\"\"\nf=1.5\nurq_inv=1\nPrintLn Вы в лесу.\nPrintLn Тропа\n"
+            "xBtn sever,{},Идти\nxBtn les,{a=1},Ждать\nInv+ 3,Ключ\nend"),
+        std::string::npos)
         << text;
     EXPECT_NE(saved->substr(saved->size() - 3), "\r\n");
 
@@ -212,7 +223,8 @@ TEST_F(Waits, AFailedSaveKeepsTheOldFile) {
 }
 
 TEST_F(Waits, InventoryActionsFollowUseLabels) {
-    Run("inv+ Ключ\ninv+ Ключница\nend\n:use_ключ\npln look\nend\n:USE_Ключ_Открыть\npln open\nend\n"
+    Run("inv+ Ключ\ninv+ Ключница\nend\n:use_ключ\npln look\nend\n:USE_Ключ_Открыть\npln "
+        "open\nend\n"
         ":use_Ключница_Взять\nend\n:USE_ключ_Сломать\nend\n:use_inv\npln inv\nend");
     EXPECT_EQ(engine.ItemKey(0), "INV");
     EXPECT_EQ(Utf8(engine.ItemKey(1)), "Ключ");

@@ -1,10 +1,9 @@
 #pragma once
 // A ValueHost that records what the value layer asks of the engine.
 
+#include <ostream>
 #include <string>
 #include <vector>
-
-#include <ostream>
 
 #include "player/values/numbers.h"
 #include "player/values/text.h"
@@ -12,15 +11,17 @@
 
 namespace tavrin {
 inline void PrintTo(const QuestValue& v, std::ostream* os) {
-    if (v.IsText()) *os << "text \"" << Cp1251ToUtf8(v.text()) << "\"";
-    else *os << "number " << NumberText(v, '.') << " (kind " << static_cast<int>(v.kind()) << ")";
+    if (v.IsText())
+        *os << "text \"" << Cp1251ToUtf8(v.text()) << "\"";
+    else
+        *os << "number " << NumberText(v, '.') << " (kind " << static_cast<int>(v.kind()) << ")";
 }
 }  // namespace tavrin
 
 namespace tavrin::testing {
 
 class FakeHost : public ValueHost {
-public:
+  public:
     bool EvalCondition(std::string_view condition) override {
         conditions.emplace_back(condition);
         return condition_result;
@@ -50,7 +51,9 @@ struct Game {
     }
     std::string Text(std::string_view expr) { return values.TextOf(values.ValueOf(W(expr))); }
     bool ErrorPrinted() const { return printed_error(); }
-    bool printed_error() const { return host.printed.find(W("Ошибка выражения")) != std::string::npos; }
+    bool printed_error() const {
+        return host.printed.find(W("Ошибка выражения")) != std::string::npos;
+    }
 };
 
 }  // namespace tavrin::testing

@@ -1,10 +1,11 @@
+#include "player/values/files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "fake_host.h"
-#include "player/values/files.h"
 
 namespace tavrin {
 namespace {
@@ -12,7 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Files, ResolvesWindowsNamesIgnoringCase) {
-    const fs::path root = fs::temp_directory_path() / ("tavrin-files-" + std::to_string(::getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("tavrin-files-" + std::to_string(::getpid()));
     fs::create_directories(root / "Pics" / "Лес");
     std::ofstream(root / "Pics" / "Лес" / "Дуб.BMP") << "x";
     EXPECT_EQ(ResolveQuestPath(root, W("pics\\лес\\ДУБ.bmp")), root / "Pics" / "Лес" / "Дуб.BMP");

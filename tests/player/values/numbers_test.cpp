@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "player/values/numbers.h"
+
+#include <gtest/gtest.h>
 
 namespace tavrin {
 namespace {
@@ -16,7 +16,7 @@ TEST(Numbers, ReadsLeadingNumber) {
     const struct {
         const char* text;
         double value;
-    } cases[] = {{"12abc", 12}, {"abc", 0}, {"1,5", 1.5}, {"1.5", 1.5}, {"1 2", 12},
+    } cases[] = {{"12abc", 12},     {"abc", 0},    {"1,5", 1.5}, {"1.5", 1.5},   {"1 2", 12},
                  {" -3.25", -3.25}, {"2E3", 2000}, {"2D2", 200}, {"1.2.3", 1.2}, {"5E", 5}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(NumberOfText(c.text), c.value) << c.text;
 }
@@ -55,12 +55,16 @@ TEST(Numbers, RoundsHalvesToEvenAndChecksRanges) {
 }
 
 TEST(Numbers, WidensIntegerArithmetic) {
-    EXPECT_EQ(Arith('+', QuestValue::Int16(32767), QuestValue::Int16(1)).kind(), QuestValue::Kind::Int32);
-    EXPECT_EQ(Arith('+', QuestValue::Int16(1), QuestValue::Int16(1)).kind(), QuestValue::Kind::Int16);
+    EXPECT_EQ(Arith('+', QuestValue::Int16(32767), QuestValue::Int16(1)).kind(),
+              QuestValue::Kind::Int32);
+    EXPECT_EQ(Arith('+', QuestValue::Int16(1), QuestValue::Int16(1)).kind(),
+              QuestValue::Kind::Int16);
     EXPECT_EQ(Arith('*', QuestValue::Int32(2000000000), QuestValue::Int16(2)).kind(),
               QuestValue::Kind::Double);
-    EXPECT_EQ(Arith('/', QuestValue::Int16(4), QuestValue::Int16(2)).kind(), QuestValue::Kind::Double);
-    EXPECT_EQ(Arith('+', QuestValue::Single(1), QuestValue::Int16(1)).kind(), QuestValue::Kind::Single);
+    EXPECT_EQ(Arith('/', QuestValue::Int16(4), QuestValue::Int16(2)).kind(),
+              QuestValue::Kind::Double);
+    EXPECT_EQ(Arith('+', QuestValue::Single(1), QuestValue::Int16(1)).kind(),
+              QuestValue::Kind::Single);
     EXPECT_THROW(Arith('/', QuestValue::Int16(1), QuestValue::Int16(0)), QuestError);
     EXPECT_THROW(Arith('^', QuestValue::Double(-8), QuestValue::Double(0.5)), QuestError);
     EXPECT_THROW(Arith('*', QuestValue::Double(1e308), QuestValue::Double(10)), QuestError);

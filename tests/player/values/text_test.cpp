@@ -1,7 +1,8 @@
+#include "player/values/text.h"
+
 #include <gtest/gtest.h>
 
 #include "player/values/codepage.h"
-#include "player/values/text.h"
 
 namespace tavrin {
 namespace {
@@ -18,7 +19,8 @@ TEST(Text, FoldsLatinAndCyrillicIncludingYo) {
 TEST(Text, CollatesDigitsLatinCyrillicWithYoAfterYe) {
     const char* ordered[] = {"!", "1", "9", "a", "B", "z", "а", "Е", "ё", "ж", "Я"};
     for (std::size_t i = 0; i + 1 < std::size(ordered); ++i) {
-        EXPECT_LT(CollateCompare(W(ordered[i]), W(ordered[i + 1])), 0) << ordered[i] << " " << ordered[i + 1];
+        EXPECT_LT(CollateCompare(W(ordered[i]), W(ordered[i + 1])), 0)
+            << ordered[i] << " " << ordered[i + 1];
     }
     EXPECT_EQ(CollateCompare(W("Дом"), W("дОМ")), 0);
     EXPECT_LT(CollateCompare(W("дом"), W("дома")), 0);
@@ -28,7 +30,7 @@ TEST(Text, ConvertsUtf8AndWindows1251BothWays) {
     const std::string utf8 = "Привет, Ёжик! №5 «ёлка» — €";
     EXPECT_EQ(Cp1251ToUtf8(Utf8ToCp1251(utf8)), utf8);
     EXPECT_EQ(Utf8ToCp1251("日本 ok"), "?? ok");  // no Windows-1251 form
-    EXPECT_EQ(Utf8ToCp1251("\xff\xc3"), "??");   // broken sequences
+    EXPECT_EQ(Utf8ToCp1251("\xff\xc3"), "??");    // broken sequences
     EXPECT_TRUE(IsValidUtf8(utf8));
     EXPECT_FALSE(IsValidUtf8(W("Привет")));
     EXPECT_EQ(TrimBlanks("  a b  "), "a b");

@@ -79,9 +79,9 @@ TEST(Variables, ResetKeepsColoursAndRestoresDefaults) {
     v.InvAdd("Key");
     v.ResetVars();
     const std::vector<std::string> expected = {
-        "Style_TextColor", "Style_BackColor", "urq_type", "fp_prec", "urqNone", "urqError",
-        "urqQuestion", "urqWarning", "urqInfo", "UrqOk", "UrqOkCan", "UrqARI", "UrqYNC",
-        "UrqYN", "UrqRC", "tokens_delim", "quest_path"};
+        "Style_TextColor", "Style_BackColor", "urq_type", "fp_prec",      "urqNone",   "urqError",
+        "urqQuestion",     "urqWarning",      "urqInfo",  "UrqOk",        "UrqOkCan",  "UrqARI",
+        "UrqYNC",          "UrqYN",           "UrqRC",    "tokens_delim", "quest_path"};
     EXPECT_EQ(v.vars().VarNames(), expected);
     EXPECT_EQ(v.GetVar("Style_TextColor"), QuestValue::Int32(255));
     EXPECT_EQ(v.GetVar("Style_BackColor"), QuestValue::Int32(65535));
