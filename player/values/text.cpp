@@ -247,9 +247,13 @@ std::string_view TrimBlanks(std::string_view s) {
     return TrimRightBlanks(TrimLeftBlanks(s));
 }
 
-void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
+namespace {
+
+// Replaces every occurrence that find (text, pattern, from) reports, left to right.
+template <typename Find>
+void ReplaceEach(std::string& s, std::string_view from, std::string_view to, Find find) {
     if (from.empty()) return;
-    std::size_t pos = s.find(from);
+    std::size_t pos = find(s, from, 0);
     if (pos == std::string::npos) return;
     std::string out;
     out.reserve(s.size());
@@ -258,27 +262,24 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
         out.append(s, start, pos - start);
         out.append(to);
         start = pos + from.size();
-        pos = s.find(from, start);
+        pos = find(s, from, start);
     }
     out.append(s, start, std::string::npos);
     s.swap(out);
 }
 
+}  // namespace
+
+void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
+    ReplaceEach(s, from, to, [](std::string_view t, std::string_view p, std::size_t at) {
+        return t.find(p, at);
+    });
+}
+
 void ReplaceAllNoCase(std::string& s, std::string_view from, std::string_view to) {
-    if (from.empty()) return;
-    std::size_t pos = FindNoCase(s, from);
-    if (pos == std::string::npos) return;
-    std::string out;
-    out.reserve(s.size());
-    std::size_t start = 0;
-    while (pos != std::string::npos) {
-        out.append(s, start, pos - start);
-        out.append(to);
-        start = pos + from.size();
-        pos = FindNoCase(s, from, start);
-    }
-    out.append(s, start, std::string::npos);
-    s.swap(out);
+    ReplaceEach(s, from, to, [](std::string_view t, std::string_view p, std::size_t at) {
+        return FindNoCase(t, p, at);
+    });
 }
 
 std::string W(std::string_view utf8) {
