@@ -105,24 +105,30 @@ bool MatchesPattern(std::string_view text_in, std::string_view pattern_in) {
     return p == pattern.size();
 }
 
-std::string Engine::ChooseBranch(std::string_view text) {
+IfParts ParseIf(std::string_view text) {
+    IfParts parts;
     const std::string_view t = TrimBlanks(text);
     const std::size_t a = FindNoCase(t, " THEN ");
     // Without THEN the condition is empty (false) and the then part starts at 6.
     const std::size_t b = a == std::string_view::npos ? 5 : a + 6;
-    const std::string_view condition =
-        a == std::string_view::npos ? std::string_view() : t.substr(0, a + 1);
+    if (a != std::string_view::npos) parts.condition = t.substr(0, a + 1);
     const std::size_t e = b <= t.size() ? FindNoCase(t, "ELSE ", b) : std::string_view::npos;
-    const bool holds = !condition.empty() && EvalCondition(condition);
     if (e == std::string_view::npos) {
-        if (!holds || b > t.size()) return {};
-        return std::string(t.substr(b));
+        if (b <= t.size()) parts.then_part = t.substr(b);
+        return parts;
     }
-    if (holds) {
-        if (e < b + 1) errors::InvalidCall();
-        return std::string(TrimLeftBlanks(t.substr(b, e - b - 1)));
-    }
-    return std::string(TrimLeftBlanks(t.substr(e + 5)));
+    parts.then_fails = e < b + 1;
+    if (!parts.then_fails) parts.then_part = TrimLeftBlanks(t.substr(b, e - b - 1));
+    parts.else_part = TrimLeftBlanks(t.substr(e + 5));
+    return parts;
+}
+
+std::string Engine::ChooseBranch(std::string_view text) {
+    const IfParts parts = ParseIf(text);
+    if (parts.condition.empty() || !EvalCondition(parts.condition))
+        return std::string(parts.else_part);
+    if (parts.then_fails) errors::InvalidCall();
+    return std::string(parts.then_part);
 }
 
 bool Engine::EvalCondition(std::string_view condition) {

@@ -247,21 +247,11 @@ std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text) cons
         if (!st.dynamic) {
             if (st.is_if) {
                 // The branch texts never change; only the condition's outcome does.
-                const std::string_view t = TrimBlanks(std::string_view(st.text).substr(2));
-                const std::size_t a = FindNoCase(t, " THEN ");
-                const std::size_t b = a == std::string_view::npos ? 5 : a + 6;
-                if (a != std::string_view::npos) st.condition = std::string(t.substr(0, a + 1));
-                const std::size_t e =
-                    b <= t.size() ? FindNoCase(t, "ELSE ", b) : std::string_view::npos;
-                if (e == std::string_view::npos) {
-                    st.then_block = MakeBlock(b > t.size() ? std::string_view() : t.substr(b));
-                    st.else_block = MakeBlock({});
-                } else {
-                    st.then_fails = e < b + 1;
-                    if (!st.then_fails)
-                        st.then_block = MakeBlock(TrimLeftBlanks(t.substr(b, e - b - 1)));
-                    st.else_block = MakeBlock(TrimLeftBlanks(t.substr(e + 5)));
-                }
+                const IfParts parts = ParseIf(std::string_view(st.text).substr(2));
+                st.condition = std::string(parts.condition);
+                st.then_fails = parts.then_fails;
+                if (!st.then_fails) st.then_block = MakeBlock(parts.then_part);
+                st.else_block = MakeBlock(parts.else_part);
             } else {
                 st.with_blank = st.text + ' ';
                 st.entry = Classify(st.with_blank);

@@ -169,7 +169,17 @@ class Engine : private ValueHost {
     std::vector<std::shared_ptr<const CachedBlock>> line_blocks_;
 };
 
-// Statement texts of the quest language compare without letter case.
+// The "==" comparison: "?", "*", "#" and "[list]" patterns, letter case ignored.
 bool MatchesPattern(std::string_view text, std::string_view pattern);
+
+// An if statement taken apart (the text after "if"): the condition, the then part
+// (which cannot be cut out when ELSE follows THEN at once) and the else part.
+struct IfParts {
+    std::string_view condition;
+    std::string_view then_part;
+    std::string_view else_part;
+    bool then_fails = false;
+};
+IfParts ParseIf(std::string_view text);
 
 }  // namespace tavrin
