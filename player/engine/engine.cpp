@@ -235,14 +235,16 @@ struct CachedStatement {
     std::shared_ptr<const CachedBlock> then_block, else_block;
 };
 
-std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text) const {
+std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text, int depth) const {
     auto block = std::make_shared<CachedBlock>();
     std::string split =
         text.find(kCrLf) == std::string_view::npos ? SplitStatements(text) : std::string(text);
     for (std::string& part : SplitParts(split)) {
         CachedStatement st;
         st.is_if = StartsWithNoCase(part, "IF ");
-        st.dynamic = part.find('#') != std::string::npos;
+        // Ifs nested deeper than a few levels are taken apart when they run, so a
+        // hostile line cannot make parsing recurse without bound.
+        st.dynamic = part.find('#') != std::string::npos || (st.is_if && depth > 8);
         st.text = std::move(part);
         if (!st.dynamic) {
             if (st.is_if) {
@@ -250,8 +252,8 @@ std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text) cons
                 const IfParts parts = ParseIf(std::string_view(st.text).substr(2));
                 st.condition = std::string(parts.condition);
                 st.then_fails = parts.then_fails;
-                if (!st.then_fails) st.then_block = MakeBlock(parts.then_part);
-                st.else_block = MakeBlock(parts.else_part);
+                if (!st.then_fails) st.then_block = MakeBlock(parts.then_part, depth + 1);
+                st.else_block = MakeBlock(parts.else_part, depth + 1);
             } else {
                 st.with_blank = st.text + ' ';
                 st.entry = Classify(st.with_blank);

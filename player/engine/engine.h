@@ -120,7 +120,7 @@ class Engine : private ValueHost {
 
     bool Superseded(std::uint64_t token) const { return state_.run_token != token; }
     void EnsureLevel(int level);
-    std::shared_ptr<const CachedBlock> MakeBlock(std::string_view text) const;
+    std::shared_ptr<const CachedBlock> MakeBlock(std::string_view text, int depth = 0) const;
     std::shared_ptr<const CachedBlock> LineBlock(std::size_t line);
     // The branch an if statement chooses; nullptr when the if fails.
     std::shared_ptr<const CachedBlock> Branch(const CachedStatement& statement);

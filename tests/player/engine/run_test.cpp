@@ -215,6 +215,9 @@ TEST_F(Run, SurvivesHostileQuests) {
                             "inv+ ,", "instr", "&&&&", "_"};
     for (const char* q : quests) Play(std::string(q) + "\nend");
     engine_.OpenQuest(WriteRaw("junk.qst", junk + "\r\n" + junk));
+    std::string nested;
+    for (int i = 0; i < 20000; ++i) nested += "if 1 then ";
+    EXPECT_EQ(Play(nested + "pln deep\nend"), "deep\n");
 }
 
 }  // namespace
