@@ -107,16 +107,7 @@ void Engine::EnsureLevel(int level) {
 }
 
 std::int32_t Engine::Colour(std::string_view variable) const {
-    const QuestValue& v = values_.GetVar(variable);
-    double x = 0;
-    if (v.IsText()) {
-        if (!IsNumberText(v.text())) return 0;
-        x = NumberOfText(v.text());
-    } else {
-        x = v.number();
-    }
-    x = RoundHalfEven(x);
-    return (x >= -2147483648.0 && x <= 2147483647.0) ? static_cast<std::int32_t>(x) : 0;
+    return ColourOf(values_.GetVar(variable));
 }
 
 fs::path Engine::QuestFile(std::string_view name) const {
@@ -349,7 +340,6 @@ void Engine::RunText(std::string_view text) {
             if (part.is_if) {
                 // The chosen branch runs as a new block; a failed if goes on with the next line.
                 block = Branch(part);
-                if (Superseded(token)) return;
                 break;
             }
             try {

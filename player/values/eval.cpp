@@ -59,25 +59,8 @@ bool StartsName(unsigned char c) {
 }
 
 bool ContinuesName(unsigned char c) {
-    switch (c) {
-        case '(':
-        case ')':
-        case '`':
-        case '_':
-        case '.':
-        case ' ':
-        case '!':
-        case '?':
-        case '[':
-        case ']':
-        case '{':
-        case '}':
-        case '@':
-        case '"':
-            return true;
-        default:
-            return IsLetter(c) || IsDigit(c);
-    }
+    return StartsName(c) || IsDigit(c) || c == '(' || c == ')' || c == '`' || c == '.' ||
+           c == ' ' || c == '?';
 }
 
 int Precedence(char op) {

@@ -8,6 +8,7 @@ namespace tavrin {
 
 namespace {
 const QuestValue kZero;
+}  // namespace
 
 std::int32_t ColourOf(const QuestValue& v) {
     double x = v.IsText() ? (IsNumberText(v.text()) ? NumberOfText(v.text()) : 0) : v.number();
@@ -15,7 +16,6 @@ std::int32_t ColourOf(const QuestValue& v) {
     if (!(x >= -2147483648.0 && x <= 2147483647.0)) return 0;
     return static_cast<std::int32_t>(x);
 }
-}  // namespace
 
 const QuestValue& VariableStore::GetVar(std::string_view name) const {
     const QuestValue* v = Find(TrimBlanks(name));

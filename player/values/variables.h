@@ -28,6 +28,10 @@ class VariableStore {
     std::vector<std::string> names_;
 };
 
+// A colour variable's value as a 32-bit colour; texts that are no number and
+// values out of range give 0 (black).
+std::int32_t ColourOf(const QuestValue& v);
+
 // Colour of a 16-colour palette index, as red + 256 * green + 65536 * blue.
 std::int32_t PaletteColour(int index);
 
