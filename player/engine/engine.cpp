@@ -124,7 +124,7 @@ bool Engine::OpenQuest(const fs::path& path) {
         return false;
     }
     std::string text = std::move(*bytes);
-    const std::string ext = path.extension().string();
+    const std::string ext(formats::QuestFileExtension(path.string()));
     if ((EqualsNoCase(ext, ".qs1") || EqualsNoCase(ext, ".qs3")) && decoder_.decode) {
         std::string error;
         if (!decoder_.decode(ext, text, error)) {

@@ -11,7 +11,11 @@ namespace tavrin::formats {
 
 enum class QuestFileKind { kPlain, kEnciphered, kCompressed };
 
-// By the text from the path's last "." on, ignoring case: ".qs1" and ".qs3" are coded.
+// The text from the last "." of the file's own name on (".qs3"); empty when the name has no
+// ".". A "." in a folder name is no extension.
+std::string_view QuestFileExtension(std::string_view path);
+
+// By QuestFileExtension, ignoring case: ".qs1" and ".qs3" are coded.
 QuestFileKind QuestFileKindOf(std::string_view path);
 
 struct QuestDecodeResult {
@@ -29,7 +33,13 @@ std::string CompressedQuestFile(std::string_view quest_bytes);
 std::string EncipheredQuestFile(std::string_view quest_bytes);
 
 // Where a coded file goes: the source path up to and including its last ".", then the
-// extension ("qs3" or "qs1"); a path without "." gives just the extension.
+// extension ("qs3" or "qs1"); a path without "." gives just the extension. When that "." lies
+// in a folder name, "." and the extension are appended to the file's own name instead, so
+// the result never lands beside the folder.
 std::string CodedQuestPath(std::string_view source_path, std::string_view extension);
+
+// Writes a whole file through a temporary file in the same folder and a rename, so a failure
+// leaves any old file as it was. On failure returns false and sets `why`.
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& why);
 
 }  // namespace tavrin::formats

@@ -42,15 +42,6 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string& w
     return bytes;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& why) {
-    errno = 0;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (file) file.close();
-    if (!file) why = SystemReason();
-    return static_cast<bool>(file);
-}
-
 class ToolRun {
   public:
     ToolRun(std::string command, std::ostream& out, std::ostream& err)
@@ -80,7 +71,7 @@ class ToolRun {
               const char* success) {
         const std::string target = CodedQuestPath(source, extension);
         std::string why;
-        if (!WriteWholeFile(target, bytes, why)) {
+        if (!WriteFileReplacing(target, bytes, why)) {
             return Fail(std::string(kOpenFailed) + " " + target + ": " + why);
         }
         out_ << success << ": " << target << "\n";

@@ -64,6 +64,18 @@ TEST(QuestFile, CodedPathReplacesWhatFollowsTheLastDot) {
     EXPECT_EQ(CodedQuestPath("/games/quest.old.txt", "qs1"), "/games/quest.old.qs1");
     EXPECT_EQ(CodedQuestPath("quest", "qs1"), "qs1");
     EXPECT_EQ(CodedQuestPath("quest.qs1", "qs1"), "quest.qs1");
+    // A "." in a folder name is not the file's extension.
+    EXPECT_EQ(CodedQuestPath("/games/my.dir/story", "qs3"), "/games/my.dir/story.qs3");
+    EXPECT_EQ(CodedQuestPath("my.dir/story.qst", "qs1"), "my.dir/story.qs1");
+}
+
+TEST(QuestFile, ExtensionIsTakenFromTheFileNameOnly) {
+    EXPECT_EQ(QuestFileExtension("/games/quest.QS3"), ".QS3");
+    EXPECT_EQ(QuestFileExtension("/games/.qs1"), ".qs1");
+    EXPECT_EQ(QuestFileExtension("/games/my.qs3/quest"), "");
+    EXPECT_EQ(QuestFileExtension("quest"), "");
+    EXPECT_EQ(QuestFileKindOf("my.qs3/quest"), QuestFileKind::kPlain);
+    EXPECT_EQ(QuestFileKindOf("dir/.qs3"), QuestFileKind::kCompressed);
 }
 
 }  // namespace

@@ -101,6 +101,19 @@ TEST_F(QuestTool, AnalysePrintsTheReportInUtf8) {
     EXPECT_NE(report.find("Краткая информация о квесте: \r\n\r\n Привет!"), std::string::npos);
 }
 
+TEST_F(QuestTool, ADotInAFolderNameLeavesTheFilesBesideTheFolderAlone) {
+    fs::create_directory(PathOf("my.dir"));
+    Write("my.qs3", "not mine");
+    Write("my.dir/story", "pln x");
+    ASSERT_EQ(Run({"compress", PathOf("my.dir/story")}), 0) << err.str();
+    ASSERT_EQ(Run({"encipher", PathOf("my.dir/story")}), 0) << err.str();
+    EXPECT_EQ(Read("my.qs3"), "not mine");
+    EXPECT_EQ(DecodeQuestFile(Read("my.dir/story.qs3"), "story.qs3").text, "pln x");
+    EXPECT_EQ(DecodeQuestFile(Read("my.dir/story.qs1"), "story.qs1").text, "pln x\r\n");
+    // The write goes through a temporary file that does not stay behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(PathOf("my.dir")), fs::directory_iterator{}), 3);
+}
+
 TEST_F(QuestTool, FailuresGiveOneLineAndExitCodeOne) {
     Write("bad.qs3", "HE3\r\x01\x02");
     Write("empty.qst", "");
@@ -128,6 +141,8 @@ TEST_F(QuestTool, FailuresGiveOneLineAndExitCodeOne) {
         EXPECT_EQ(Run(c.args), 1);
         ExpectFailureLine(c.part);
     }
+    // A failed write leaves no temporary file behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 4);
 }
 
 }  // namespace
