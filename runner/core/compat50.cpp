@@ -8,61 +8,64 @@ namespace orvane {
 namespace {
 
 // Upvalues shared by the size functions: 1 the string "n", 2 the weak table of sizes that
-// table.setn recorded for tables without a field "n", 3 a flag, set once that table is
-// used, that spares the common case a lookup.
+// table.setn, table.insert and table.remove recorded for tables without a field "n", 3 a
+// flag, set once that table is used, that spares the common case a lookup.
 constexpr int kN = 1;
 constexpr int kSizes = 2;
 constexpr int kSizesUsed = 3;
 
-enum class SizeAt { Contents, Field, Sizes };
-
-bool sizesUsed(lua_State* L) {
+bool& sizesUsed(lua_State* L) {
     return *static_cast<bool*>(lua_touserdata(L, lua_upvalueindex(kSizesUsed)));
 }
 
-// Where a table's 5.0 size lives, and the size when it is recorded.
-SizeAt sizeOf(lua_State* L, int t, lua_Integer& n) {
+// A size is a number, or a string that converts to one, truncated; anything else, or a
+// negative size, is no size (-1). Pops the value.
+lua_Integer sizeValue(lua_State* L) {
+    lua_Integer n = lua_isnumber(L, -1) ? lua_Integer(lua_tonumber(L, -1)) : -1;
+    lua_pop(L, 1);
+    return n < 0 ? -1 : n;
+}
+
+// The numeric field "n", or -1.
+lua_Integer fieldN(lua_State* L, int t) {
     lua_pushvalue(L, lua_upvalueindex(kN));
     lua_rawget(L, t);
-    if (lua_type(L, -1) == LUA_TNUMBER) {
-        n = lua_tointeger(L, -1);
-        lua_pop(L, 1);
-        return SizeAt::Field;
-    }
-    lua_pop(L, 1);
+    return sizeValue(L);
+}
+
+// A list's size: its field "n"; else the size recorded for it; else one less than the
+// first positive integer index that holds nil.
+lua_Integer getn50(lua_State* L, int t) {
+    lua_Integer n = fieldN(L, t);
+    if (n >= 0) return n;
     if (sizesUsed(L)) {
         lua_pushvalue(L, t);
         lua_rawget(L, lua_upvalueindex(kSizes));
-        bool recorded = lua_type(L, -1) == LUA_TNUMBER;
-        if (recorded) n = lua_tointeger(L, -1);
-        lua_pop(L, 1);
-        if (recorded) return SizeAt::Sizes;
+        n = sizeValue(L);
+        if (n >= 0) return n;
     }
-    return SizeAt::Contents;
+    n = 0;
+    for (;;) {
+        lua_rawgeti(L, t, int(n + 1));
+        bool end = lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (end) return n;
+        ++n;
+    }
 }
 
-lua_Integer getn50(lua_State* L, int t, SizeAt& at) {
-    lua_Integer n = 0;
-    at = sizeOf(L, t, n);
-    if (at != SizeAt::Contents && n >= 0) return n;
-    return lua_Integer(lua_objlen(L, t));
-}
-
-lua_Integer getn50(lua_State* L, int t) {
-    SizeAt at;
-    return getn50(L, t, at);
-}
-
-void setSize(lua_State* L, int t, SizeAt at, lua_Integer n) {
-    if (at == SizeAt::Field) {
+// Records a list's size: in its field "n" when that holds a size, else in the weak table,
+// which never keeps the list alive.
+void setn50(lua_State* L, int t, lua_Integer n) {
+    if (fieldN(L, t) >= 0) {
         lua_pushvalue(L, lua_upvalueindex(kN));
         lua_pushinteger(L, n);
         lua_rawset(L, t);
-    } else if (at == SizeAt::Sizes) {
+    } else {
         lua_pushvalue(L, t);
         lua_pushinteger(L, n);
         lua_rawset(L, lua_upvalueindex(kSizes));
-        *static_cast<bool*>(lua_touserdata(L, lua_upvalueindex(kSizesUsed))) = true;
+        sizesUsed(L) = true;
     }
 }
 
@@ -74,44 +77,39 @@ int tableGetn(lua_State* L) {
 
 int tableSetn(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
-    lua_Integer n = luaL_checkinteger(L, 2), old;
-    setSize(L, 1, sizeOf(L, 1, old) == SizeAt::Field ? SizeAt::Field : SizeAt::Sizes, n);
+    setn50(L, 1, luaL_checkinteger(L, 2));
     lua_settop(L, 1);
     return 1;
 }
 
+// table.insert (t, [pos,] value): the position counts from the list's size, and the new
+// size is recorded; extra arguments after the value are ignored.
 int tableInsert(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
-    SizeAt at;
-    lua_Integer e = getn50(L, 1, at) + 1;
-    lua_Integer pos;
-    switch (lua_gettop(L)) {
-        case 2:
-            pos = e;
-            break;
-        case 3:
-            pos = luaL_checkinteger(L, 2);
-            if (pos > e) e = pos;
-            for (lua_Integer i = e; i > pos; --i) {
-                lua_rawgeti(L, 1, int(i - 1));
-                lua_rawseti(L, 1, int(i));
-            }
-            break;
-        default:
-            return luaL_error(L, "wrong number of arguments to " LUA_QL("insert"));
+    int value = lua_gettop(L);
+    lua_Integer e = getn50(L, 1) + 1;
+    lua_Integer pos = e;
+    if (value != 2) {
+        pos = luaL_checkinteger(L, 2);
+        value = 3;
+        if (pos > e) e = pos;
     }
-    setSize(L, 1, at, e);
+    setn50(L, 1, e);
+    for (lua_Integer i = e; i > pos; --i) {
+        lua_rawgeti(L, 1, int(i - 1));
+        lua_rawseti(L, 1, int(i));
+    }
+    lua_settop(L, value);
     lua_rawseti(L, 1, int(pos));
     return 0;
 }
 
 int tableRemove(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
-    SizeAt at;
-    lua_Integer e = getn50(L, 1, at);
+    lua_Integer e = getn50(L, 1);
     lua_Integer pos = luaL_optinteger(L, 2, e);
-    if (e == 0) return 0;
-    setSize(L, 1, at, e - 1);
+    if (e <= 0) return 0;
+    setn50(L, 1, e - 1);
     lua_rawgeti(L, 1, int(pos));
     for (; pos < e; ++pos) {
         lua_rawgeti(L, 1, int(pos + 1));

@@ -12,14 +12,6 @@ TEST_F(Compat50Test, LibraryFunctionsBehaveAsIn50) {
         const char* code;  // sets r
         const char* expected;
     } cases[] = {
-        {"r = table.getn({1, 2, 3, n = 5})", "5"},
-        {"r = table.getn({1, 2, 3})", "3"},
-        {"local t = {1, 2, 3} table.setn(t, 1) r = table.getn(t)", "1"},
-        {"local t = {n = 0} table.insert(t, 'a') table.insert(t, 1, 'b') "
-         "r = t.n .. t[1] .. t[2]",
-         "2ba"},
-        {"local t = {'a', 'b', n = 2} r = table.remove(t, 1) .. t.n .. t[1] .. tostring(t[2])",
-         "a1bnil"},
         {"local t = {'a', 'b'} table.insert(t, 'c') r = table.remove(t) .. table.getn(t)", "c2"},
         {"local function f(...) return select('#', unpack(arg)) end r = f(1, nil, nil)", "3"},
         {"r = table.concat({unpack({1, 2, 3})}, ',')", "1,2,3"},
@@ -42,6 +34,83 @@ TEST_F(Compat50Test, LibraryFunctionsBehaveAsIn50) {
         EXPECT_EQ(lua("r"), c.expected) << c.code;
     }
     EXPECT_TRUE(errors.empty());
+}
+
+// A list's size is its field "n", else the size last recorded by setn, insert or remove,
+// else one less than the first index that holds nil; insert and remove place by that size.
+TEST_F(Compat50Test, ListSizesFollowFieldSetnAndFirstNil) {
+    // show (t): the size, then entries 1 to 5.
+    start(R"(function show (t)
+  local s = table.getn (t) .. ":"
+  for i = 1, 5 do s = s .. " " .. tostring (t[i]) end
+  return s
+end)");
+    struct Case {
+        const char* code;  // sets r
+        const char* expected;
+    } cases[] = {
+        {"r = show {1, 2, nil, 4}", "2: 1 2 nil 4 nil"},
+        {"local t = {1, 2, nil, 4} table.insert (t, 'x') r = show (t)", "3: 1 2 x 4 nil"},
+        {"local t = {'a', 'b', 'c'} t[2] = nil r = show (t)", "1: a nil c nil nil"},
+        {"local t = {'a', 'b', 'c'} t[2] = nil table.insert (t, 'x') r = show (t)",
+         "2: a x c nil nil"},
+        {"local t = {} table.insert (t, 'a') table.insert (t, 'b') t[2] = nil r = show (t)",
+         "2: a nil nil nil nil"},
+        {"local t = {} table.insert (t, 'a') table.insert (t, 'b') t[2] = nil "
+         "table.insert (t, 'c') r = show (t)",
+         "3: a nil c nil nil"},
+        {"local t = {} table.insert (t, 'a') t[2] = 'b' r = show (t)", "1: a b nil nil nil"},
+        {"local t = {} table.insert (t, 'a') t[2] = 'b' table.insert (t, 'c') r = show (t)",
+         "2: a c nil nil nil"},
+        {"local t = {'a', 'b', 'c'} table.remove (t) t[3] = 'z' r = show (t)",
+         "2: a b z nil nil"},
+        {"local t = {'a', 'b', 'c'} table.remove (t) t[3] = 'z' table.insert (t, 'd') "
+         "r = show (t)",
+         "3: a b d nil nil"},
+        {"local t = {'a', 'b', 'c'} table.remove (t) t[3] = 'z' r = table.remove (t) .. show (t)",
+         "b1: a nil z nil nil"},
+        {"r = show {1, 2, 3, n = 5}", "5: 1 2 3 nil nil"},
+        {"r = show {1, 2, 3, n = '1'}", "1: 1 2 3 nil nil"},
+        {"r = show {1, 2, 3, n = 2.7}", "2: 1 2 3 nil nil"},
+        {"r = show {1, 2, n = -1}", "2: 1 2 nil nil nil"},
+        {"r = show {1, 2, n = 'many'}", "2: 1 2 nil nil nil"},
+        {"local t = {1, n = 1} table.setn (t, 3) r = t.n .. ' ' .. show (t)", "3 3: 1 nil nil nil nil"},
+        {"local t = {1, 2, 3} table.setn (t, 1) r = tostring (t.n) .. ' ' .. show (t)",
+         "nil 1: 1 2 3 nil nil"},
+        {"local t = {1, 2, 3} table.setn (t, 1) table.insert (t, 'x') r = show (t)",
+         "2: 1 x 3 nil nil"},
+        {"local t = {1, 2, 3} table.setn (t, -1) r = show (t)", "3: 1 2 3 nil nil"},
+        {"local t = {n = 0} table.insert (t, 'a') table.insert (t, 1, 'b') r = t.n .. show (t)",
+         "22: b a nil nil nil"},
+        {"local t = {'a'} table.insert (t, 4, 'd') r = show (t)", "4: a nil nil d nil"},
+        {"local t = {'a', 'b', n = 2} r = table.remove (t, 1) .. t.n .. show (t)",
+         "a11: b nil nil nil nil"},
+        {"r = tostring ((table.remove {})) .. tostring ((table.remove {nil, 2}))", "nilnil"},
+        {"r = select ('#', unpack {1, 2, nil, 4})", "2"},
+        {"local t = {1, 2, 3} table.setn (t, 2) r = select ('#', unpack (t))", "2"},
+        {"r = select ('#', unpack ({1, nil, 3}, 1, 3))", "3"},
+        {"r = #{1, 2, 3, n = 1}", "3"},
+    };
+    for (const auto& c : cases) {
+        runner->runChunk(std::string("r = nil ") + c.code, "case");
+        EXPECT_EQ(lua("r"), c.expected) << c.code;
+    }
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(lua("pcall (table.insert, {})"), "false");  // a position and no value
+}
+
+TEST_F(Compat50Test, ARecordedSizeDoesNotKeepItsListAlive) {
+    start(R"(
+seen = setmetatable ({}, {__mode = "k"})
+local function make ()
+  local t = {}
+  table.setn (t, 3)
+  seen[t] = true
+end
+make ()
+)");
+    runner->runChunk("collectgarbage ()", "gc");
+    EXPECT_EQ(lua("next (seen)"), "nil");
 }
 
 TEST_F(Compat50Test, GamesFindTheirOwnFilesBesideTheGameFile) {
