@@ -14,6 +14,7 @@
 #include "runner/core/console.h"
 #include "runner/core/runner.h"
 #include "runner/core/text.h"
+#include "tavrin_version.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ const char* kUsage =
     "                           and styles (default on a terminal), or the whole console as\n"
     "                           one HTML page at the end\n"
     "  --walk FILE              read the commands from FILE instead of standard input\n"
-    "  --help                   show this help\n";
+    "  --help                   show this help\n"
+    "  --version                show the version\n";
 
 class Output {
   public:
@@ -113,6 +115,9 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
+            return 0;
+        } else if (a == "--version") {
+            std::cout << "orvane-cli " TAVRIN_VERSION "\n";
             return 0;
         } else if (a == "--format" && i + 1 < argc) {
             std::string f = argv[++i];
