@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "player/cli/play.h"
+#include "player/formats/check.h"
 #include "player/formats/tools.h"
 #include "player/values/text.h"
 
@@ -16,6 +17,8 @@ constexpr std::string_view kUsage =
     "Usage:\n"
     "  tavrin-cli play [options] QUEST    play a quest (.qst, .qs1, .qs3) in the terminal\n"
     "  tavrin-cli compress|encipher|decode|analyse FILE    the quest tools\n"
+    "  tavrin-cli check [--json] QUEST    report a quest's faults as FILE:LINE: warning|note: TEXT;\n"
+    "                          exit 1 when there are warnings (--json: one object for editors)\n"
     "  tavrin-cli --help\n"
     "\n"
     "Options of play:\n"
@@ -124,6 +127,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         return 0;
     }
     if (command == "play") return PlayCommand(args, in, out, err);
+    if (command == "check") return formats::RunCheck(args, out, err);
     if (command == "compress" || command == "encipher" || command == "decode" ||
         command == "analyse") {
         return formats::RunQuestTool(args, out, err);

@@ -1,0 +1,801 @@
+#include "player/formats/check.h"
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "player/formats/quest_file.h"
+#include "player/values/codepage.h"
+#include "player/values/files.h"
+#include "player/values/text.h"
+
+namespace tavrin::formats {
+
+namespace fs = std::filesystem;
+
+bool CheckReport::HasWarnings() const {
+    return std::any_of(findings.begin(), findings.end(),
+                       [](const Finding& f) { return f.kind == FindingKind::kWarning; });
+}
+
+namespace {
+
+// Where a piece of quest text was written: a file of the checker's list and a 1-based line.
+struct Origin {
+    int file = 0;
+    int line = 1;
+};
+
+// A line of the combined quest; pieces appended by continuation lines keep their own origin.
+struct Piece {
+    std::size_t at = 0;
+    Origin origin;
+    bool continuation = false;  // appended from a "_" line that has text
+    bool lost = false;          // already reported as cut away
+};
+
+struct Line {
+    std::string text;
+    std::vector<Piece> pieces;  // pieces[0].at is 0
+
+    Origin OriginAt(std::size_t pos) const {
+        Origin o = pieces.front().origin;
+        for (const Piece& p : pieces) {
+            if (p.at <= pos) o = p.origin;
+        }
+        return o;
+    }
+    // Text removal keeps the pieces pointing at what is left of them.
+    void Erase(std::size_t pos, std::size_t n) {
+        text.erase(pos, n);
+        for (Piece& p : pieces) {
+            if (p.at >= pos + n) {
+                p.at -= n;
+            } else if (p.at > pos) {
+                p.at = pos;
+            }
+        }
+    }
+    void Resize(std::size_t n) {
+        text.resize(n);
+        for (Piece& p : pieces) p.at = std::min(p.at, n);
+    }
+};
+
+struct Label {
+    std::string key;
+    int index;
+    Origin origin;
+};
+
+// Bounds as the loader has them.
+constexpr std::size_t kMaxQuestBytes = 64u << 20;
+constexpr int kMaxIncludes = 10000;
+
+std::string U(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
+
+std::string Quoted(std::string_view cp1251) { return "\"" + U(cp1251) + "\""; }
+
+bool NotText(unsigned char c) {
+    return c == 0x98 || (c < 0x20 && c != '\t' && c != '\r' && c != '\n');
+}
+
+class Checker {
+  public:
+    explicit Checker(const fs::path& quest) : quest_(quest), folder_(quest.parent_path()) {}
+
+    CheckReport Run() {
+        CheckReport report;
+        const std::optional<std::string> bytes = ReadBytes(quest_);
+        if (!bytes) {
+            report.error = "cannot read " + quest_.string();
+            return report;
+        }
+        std::string text;
+        const QuestDecodeResult decoded = DecodeQuestFile(*bytes, quest_.string());
+        if (!decoded.ok()) {
+            report.error = quest_.string() + ": " + U(decoded.error->description);
+            return report;
+        }
+        const int main_file = AddFile(quest_.string());
+        // A modern editor's UTF-8 is recognised before the DOS code page guess.
+        const std::string converted = FromUtf8(decoded.text, main_file);
+        text = converted != decoded.text ? converted : DosToWinIfNeeded(decoded.text);
+        CheckBytes(text, main_file);
+
+        std::vector<Line> lines;
+        lines.push_back(Line{"", {Piece{0, Origin{main_file, 1}}}});
+        AppendFileLines(text, main_file, lines, 0);
+        const int last = lines.back().pieces.front().origin.line;
+        lines.push_back(Line{"", {Piece{0, Origin{main_file, last}}}});
+
+        Build(lines);
+        ScanStatements(lines);
+        ReportLabels(lines);
+
+        for (const Line& l : lines) report.lines.push_back(l.text);
+        std::stable_sort(findings_.begin(), findings_.end(), [](const Found& a, const Found& b) {
+            return a.origin.file != b.origin.file ? a.origin.file < b.origin.file
+                                                  : a.origin.line < b.origin.line;
+        });
+        for (const Found& f : findings_) {
+            report.findings.push_back(
+                Finding{files_[static_cast<std::size_t>(f.origin.file)], f.origin.line, f.kind,
+                        f.text});
+        }
+        return report;
+    }
+
+  private:
+    struct Found {
+        Origin origin;
+        FindingKind kind;
+        std::string text;
+    };
+
+    void Warn(Origin o, std::string text) {
+        findings_.push_back(Found{o, FindingKind::kWarning, std::move(text)});
+    }
+    void Note(Origin o, std::string text) {
+        findings_.push_back(Found{o, FindingKind::kNote, std::move(text)});
+    }
+
+    int AddFile(std::string name) {
+        files_.push_back(std::move(name));
+        return static_cast<int>(files_.size()) - 1;
+    }
+
+    std::string Where(Origin o) const {
+        return files_[static_cast<std::size_t>(o.file)] + ":" + std::to_string(o.line);
+    }
+
+    static std::optional<std::string> ReadBytes(const fs::path& path) {
+        std::error_code ec;
+        if (fs::is_directory(path, ec)) return std::nullopt;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // UTF-8 text (with a byte-order mark, or valid with non-ASCII characters) becomes
+    // Windows-1251; characters without a Windows-1251 form become "?" and are reported.
+    std::string FromUtf8(const std::string& text, int file) {
+        std::string_view body = text;
+        const bool bom = body.substr(0, 3) == "\xEF\xBB\xBF";
+        if (bom) body.remove_prefix(3);
+        if (!(bom ? IsValidUtf8(body) : (HasNonAscii(body) && IsValidUtf8(body)))) return text;
+        std::size_t start = 0;
+        int line = 1, lost = 0, first_line = 0;
+        while (start <= body.size()) {
+            std::size_t end = body.find('\n', start);
+            if (end == std::string_view::npos) end = body.size();
+            const std::string_view l = body.substr(start, end - start);
+            if (Cp1251ToUtf8(Utf8ToCp1251(l)) != l) {
+                if (lost++ == 0) first_line = line;
+            }
+            start = end + 1;
+            ++line;
+        }
+        if (lost > 0) {
+            Warn(Origin{file, first_line},
+                 "characters with no Windows-1251 form become \"?\" (" + std::to_string(lost) +
+                     (lost == 1 ? " line)" : " lines)"));
+        }
+        return Utf8ToCp1251(body);
+    }
+
+    // Line ends and bytes that the loader takes differently from an editor.
+    void CheckBytes(std::string_view text, int file) {
+        int line = 1, bare = 0, bare_line = 0, bad = 0, bad_line = 0;
+        unsigned char bad_byte = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c == '\n') {
+                if (i == 0 || text[i - 1] != '\r') {
+                    if (bare++ == 0) bare_line = line;
+                }
+                ++line;
+            } else if (NotText(c)) {
+                if (bad++ == 0) bad_line = line, bad_byte = c;
+            }
+        }
+        if (bare > 0) {
+            Warn(Origin{file, bare_line},
+                 "line ends with a bare LF (" + std::to_string(bare) +
+                     " in this file): the player breaks lines only at CR LF, so these lines run "
+                     "together");
+        }
+        if (bad > 0) {
+            static const char* const kHex = "0123456789ABCDEF";
+            std::string hex = "0x";
+            hex += kHex[bad_byte >> 4];
+            hex += kHex[bad_byte & 15];
+            Warn(Origin{file, bad_line}, "byte " + hex + " is not Windows-1251 text (" +
+                                             std::to_string(bad) + " such bytes in this file)");
+        }
+    }
+
+    // A name as written, taken exactly: the check that a file is found without any leniency.
+    static fs::path ExactPath(const fs::path& base, std::string_view name) {
+        fs::path p(Cp1251ToUtf8(name));
+        return p.is_absolute() ? p : base / p;
+    }
+
+    // Reports a file named by the quest that is missing, or found only leniently.
+    // Returns the path the player would use, empty when the file is missing.
+    fs::path CheckFile(Origin o, const fs::path& base, std::string_view name,
+                       std::string_view what) {
+        if (FileExists(ExactPath(base, name))) return ExactPath(base, name);
+        const fs::path resolved = ResolveQuestPath(base, name);
+        if (!FileExists(resolved)) return {};
+        const bool slash = name.find('\\') != std::string_view::npos &&
+                           FileExists(PathFromQuestText(name).is_absolute()
+                                          ? PathFromQuestText(name)
+                                          : base / PathFromQuestText(name));
+        Warn(o, std::string(what) + " " + Quoted(name) + " is found only by " +
+                    (slash ? "reading \"\\\" as \"/\"" : "ignoring letter case") + " (as " +
+                    resolved.string() + "): not every player finds it");
+        return resolved;
+    }
+
+    void AppendFileLines(std::string_view text, int file, std::vector<Line>& out, int depth) {
+        std::size_t start = 0;
+        int line = 1;
+        for (;;) {
+            const std::size_t p = text.find("\r\n", start);
+            const std::string_view l =
+                text.substr(start, p == std::string_view::npos ? std::string_view::npos
+                                                                : p - start);
+            const Origin o{file, line};
+            if (StartsWithNoCase(l, "include ")) {
+                Include(l, o, out, depth);
+                // The directive line gives way to the included lines and one empty line.
+                out.push_back(Line{"", {Piece{0, o}}});
+            } else {
+                out.push_back(Line{std::string(l), {Piece{0, o}}});
+            }
+            if (p == std::string_view::npos) break;
+            start = p + 2;
+            ++line;
+        }
+    }
+
+    void Include(std::string_view directive, Origin o, std::vector<Line>& out, int depth) {
+        std::string_view arg = TrimBlanks(directive.substr(8));
+        if (!arg.empty() && arg.front() == '"') {
+            arg = arg.size() >= 2 ? arg.substr(1, arg.size() - 2) : std::string_view();
+        }
+        if (includes_ >= kMaxIncludes || total_ > kMaxQuestBytes) {
+            if (!too_many_) Warn(o, "too many includes: the player stops splicing here");
+            too_many_ = true;
+            out.push_back(Line{"", {Piece{0, o}}});
+            return;
+        }
+        ++includes_;
+        if (StartsWithNoCase(arg, "http://") || StartsWithNoCase(arg, "https://")) {
+            Note(o, "network include " + Quoted(arg) + " is not fetched by the checker");
+            out.push_back(Line{"", {Piece{0, o}}});
+            return;
+        }
+        fs::path file = CheckFile(o, folder_, arg, "included file");
+        if (file.empty()) file = CheckFile(o, fs::current_path(), arg, "included file");
+        if (file.empty()) {
+            Warn(o, "included file " + Quoted(arg) + " does not exist");
+            out.push_back(Line{"", {Piece{0, o}}});
+            return;
+        }
+        std::error_code ec;
+        const fs::path key = fs::weakly_canonical(file, ec);
+        if (std::find(active_.begin(), active_.end(), key) != active_.end()) {
+            Warn(o, "included file " + Quoted(arg) +
+                        " is already being included here: this include adds nothing");
+            out.push_back(Line{"", {Piece{0, o}}});
+            return;
+        }
+        const std::optional<std::string> bytes = ReadBytes(file);
+        if (!bytes) {
+            Warn(o, "included file " + Quoted(arg) + " cannot be read");
+            out.push_back(Line{"", {Piece{0, o}}});
+            return;
+        }
+        total_ += bytes->size();
+        const int id = AddFile(file.string());
+        std::string text = FromUtf8(*bytes, id);
+        if (text == *bytes && DosToWinIfNeeded(text) != text) {
+            Warn(Origin{id, 1},
+                 "this file looks like DOS code page 866, but included files are not "
+                 "converted: save it as Windows-1251");
+        }
+        CheckBytes(text, id);
+        active_.push_back(key);
+        AppendFileLines(text, id, out, depth + 1);
+        active_.pop_back();
+    }
+
+    // The loader's line rules, seen from the end of the quest, with what they drop reported.
+    void Build(std::vector<Line>& lines) {
+        bool in_comment = false;
+        Origin opened{};  // the "*/" that started the current comment
+        int emptied = 0;
+        for (std::size_t i = lines.size(); i-- > 0;) {
+            Line& line = lines[i];
+            if (in_comment) {
+                const std::size_t open = line.text.find("/*");
+                if (open != std::string::npos) {
+                    line.Resize(open);
+                    in_comment = false;
+                } else {
+                    if (!TrimBlanks(line.text).empty()) ++emptied;
+                    line.Resize(0);
+                }
+            } else {
+                std::size_t close;
+                while ((close = line.text.find("*/")) != std::string::npos) {
+                    const std::size_t open =
+                        close >= 2 ? line.text.rfind("/*", close - 2) : std::string::npos;
+                    if (open != std::string::npos) {
+                        line.Erase(open, close + 2 - open);
+                    } else {
+                        opened = line.OriginAt(close);
+                        emptied = TrimBlanks(std::string_view(line.text).substr(0, close)).empty()
+                                      ? 0
+                                      : 1;
+                        line.Erase(0, close + 2);
+                        in_comment = true;
+                    }
+                }
+            }
+            const std::size_t semi = line.text.find(';');
+            if (semi != std::string::npos) line.Resize(semi);
+            ReportLostContinuations(line);
+            while (!line.text.empty() && (line.text[0] == ' ' || line.text[0] == '\t')) {
+                std::size_t n = 1;
+                while (n < line.text.size() && line.text[n] == ' ') ++n;
+                line.Erase(0, n);
+            }
+            if (!line.text.empty() && line.text[0] == '_' && i > 0) {
+                Line& above = lines[i - 1];
+                const std::size_t base = above.text.size();
+                above.text.append(line.text, 1, std::string::npos);
+                const std::size_t own_end =
+                    line.pieces.size() > 1 ? line.pieces[1].at : line.text.size();
+                bool first = true;
+                for (Piece p : line.pieces) {
+                    if (first) {
+                        p.continuation = !TrimBlanks(std::string_view(line.text).substr(
+                                                         1, own_end > 0 ? own_end - 1 : 0))
+                                              .empty();
+                    }
+                    p.at = first ? base : base + (p.at > 0 ? p.at - 1 : 0);
+                    first = false;
+                    above.pieces.push_back(p);
+                }
+                line.Resize(0);
+                line.pieces.resize(1);
+                continue;
+            }
+            if (!line.text.empty() && line.text[0] == ':') {
+                labels_.push_back(Label{std::string(TrimRightBlanks(line.text)),
+                                        static_cast<int>(i), line.pieces.front().origin});
+            }
+        }
+        if (in_comment) {
+            Warn(opened, "\"*/\" has no \"/*\" before it: every line above it, to the start of "
+                         "the quest, is dropped (" +
+                             std::to_string(emptied) + " with text)");
+        }
+        std::reverse(labels_.begin(), labels_.end());
+        for (const Label& l : labels_) index_[l.key] = l.index;  // the last one wins
+    }
+
+    void ReportLostContinuations(Line& line) {
+        for (Piece& p : line.pieces) {
+            if (p.continuation && !p.lost && p.at >= line.text.size()) {
+                p.lost = true;
+                Warn(p.origin,
+                     "continuation line (\"_\") after a comment: it is appended to the line "
+                     "above and dropped with that line's comment");
+            }
+        }
+    }
+
+    bool HasLabel(std::string_view name) const {
+        return index_.count(":" + std::string(TrimBlanks(name))) > 0;
+    }
+
+    void Refer(std::string_view name) {
+        referenced_.insert(FoldCase(":" + std::string(TrimBlanks(name))));
+    }
+
+    // ---------------------------------------------------------------- statements
+
+    void ScanStatements(const std::vector<Line>& lines) {
+        bool html = false;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Line& line = lines[i];
+            if (html) {
+                if (FindNoCase(line.text, "</html>") != std::string::npos) html = false;
+                continue;
+            }
+            if (line.text.empty()) continue;
+            current_ = &line;
+            ScanBlock(line.text, 0, html);
+        }
+    }
+
+    // Splits at "&" as the run loop does; `at` is the block's offset in its line.
+    void ScanBlock(std::string_view block, std::size_t at, bool& html) {
+        std::string_view r = block;
+        std::size_t r_at = at;
+        for (;;) {
+            std::size_t c = r.find('&');
+            if (c == std::string_view::npos || StartsWithNoCase(r, "if ")) break;
+            if (StartsWithNoCase(r, "xbtn")) {
+                const std::size_t brace = r.find('{');
+                const std::size_t close = r.find('}');
+                if (brace != std::string_view::npos && close != std::string_view::npos &&
+                    c < close) {
+                    c = r.find('&', close);
+                    if (c == std::string_view::npos) break;
+                }
+            }
+            Statement(r.substr(0, c), r_at, html);
+            std::size_t next = c + 1;
+            while (next < r.size() && r[next] == ' ') ++next;
+            r_at += next;
+            r.remove_prefix(next);
+        }
+        Statement(r, r_at, html);
+    }
+
+    void Statement(std::string_view s, std::size_t at, bool& html) {
+        const Origin o = current_->OriginAt(at);
+        if (StartsWithNoCase(s, "if ")) {
+            std::string_view t = s.substr(2);
+            const std::size_t lead = t.size() - TrimLeftBlanks(t).size();
+            t = TrimBlanks(t);
+            const std::size_t base = at + 2 + lead;
+            const std::size_t a = FindNoCase(t, " THEN ");
+            const std::size_t b = a == std::string_view::npos ? 0 : a + 6;
+            const std::size_t e = FindNoCase(t, "ELSE ", b);
+            if (a != std::string_view::npos) {
+                std::string_view then = e == std::string_view::npos
+                                            ? t.substr(b)
+                                            : t.substr(b, e > b ? e - b - 1 : 0);
+                const std::size_t skip = then.size() - TrimLeftBlanks(then).size();
+                ScanBlock(then.substr(skip), base + b + skip, html);
+            }
+            if (e != std::string_view::npos) {
+                std::string_view other = t.substr(e + 5);
+                const std::size_t skip = other.size() - TrimLeftBlanks(other).size();
+                ScanBlock(other.substr(skip), base + e + 5 + skip, html);
+            }
+            return;
+        }
+        const std::string st = std::string(s) + " ";
+        auto starts = [&](std::string_view k) { return StartsWithNoCase(st, k); };
+        if (starts("pln ") || starts("p ") || starts("println ") || starts("print ")) return;
+        if (starts("btn ")) return Button(std::string_view(st).substr(4), false, at + 4, o, html);
+        if (starts("xbtn ")) return Button(std::string_view(st).substr(5), true, at + 5, o, html);
+        if (starts("instr ")) return;
+        if (starts("<html> ")) {
+            html = true;
+            return;
+        }
+        if (starts(":") || starts("input ") || starts("input_box ") || starts("cls ") ||
+            starts("clsb ") || starts("clst ") || starts("inv+ ") || starts("inv- ") ||
+            starts("invkill ") || starts("perkill ")) {
+            return;
+        }
+        if (st.find('=') != std::string::npos || st.find("++") != std::string::npos ||
+            st.find("--") != std::string::npos) {
+            return Assignment(st, o);
+        }
+        if (starts("goto ")) return Jump(std::string_view(st).substr(5), "goto", o);
+        if (starts("proc ")) return Jump(std::string_view(st).substr(5), "proc", o);
+        if (starts("play ")) {
+            std::string name(TrimBlanks(std::string_view(st).substr(5)));
+            if (name == "0" || name.empty() || Dynamic(name)) return;
+            if (name.find('.') == std::string::npos) name += ".wav";
+            return Media(o, name, "sound");
+        }
+    }
+
+    static bool Dynamic(std::string_view text) { return text.find('#') != std::string_view::npos; }
+
+    void Jump(std::string_view arg, std::string_view what, Origin o) {
+        const std::string_view name = TrimBlanks(arg);
+        if (name.empty() || Dynamic(name)) return;
+        Refer(name);
+        if (!HasLabel(name)) {
+            Warn(o, std::string(what) + " names the label " + Quoted(name) +
+                        ", which does not exist: the " +
+                        (what == "goto" ? "jump" : "call") + " does nothing");
+        }
+    }
+
+    void Button(std::string_view arg, bool x, std::size_t at, Origin o, bool& html) {
+        const std::size_t lead = arg.size() - TrimLeftBlanks(arg).size();
+        arg.remove_prefix(lead);
+        at += lead;
+        const std::string_view what = x ? "xbtn" : "btn";
+        const std::size_t c1 = arg.find(',');
+        if (c1 == std::string_view::npos) {
+            Warn(o, std::string(what) + " has no comma before its caption: the button leads "
+                                        "nowhere");
+            return;
+        }
+        if (x) {
+            const std::size_t c2 = arg.find(',', c1 + 1);
+            const std::size_t close = arg.find('}');
+            const std::size_t h =
+                close == std::string_view::npos ? c1 : arg.find(',', close);
+            const std::size_t f = std::max(c2 == std::string_view::npos ? 0 : c2,
+                                           h == std::string_view::npos ? 0 : h);
+            if (c2 == std::string_view::npos && (h == std::string_view::npos || h == c1)) {
+                Warn(o, "xbtn has no comma after its action: the statement is skipped");
+                return;
+            }
+            std::string_view action = arg.substr(c1 + 1, f - c1 - 1);
+            std::size_t action_at = at + c1 + 1;
+            const std::size_t skip = action.size() - TrimLeftBlanks(action).size();
+            action.remove_prefix(skip);
+            action_at += skip;
+            if (!action.empty() && action.front() == '{') {
+                action = TrimRightBlanks(action);
+                action = action.size() >= 2 ? action.substr(1, action.size() - 2)
+                                            : std::string_view();
+                ++action_at;
+            }
+            if (!action.empty()) ScanBlock(action, action_at, html);
+        }
+        const std::string_view target = TrimRightBlanks(arg.substr(0, c1));
+        if (target.empty() || Dynamic(target)) return;
+        Refer(target);
+        if (!HasLabel(target)) {
+            Warn(o, std::string(what) + " leads to the label " + Quoted(TrimBlanks(target)) +
+                        ", which does not exist: the button is a phantom");
+        }
+    }
+
+    // A quoted text literal's contents, when the whole value is one.
+    static std::optional<std::string> TextLiteral(std::string_view v) {
+        v = TrimBlanks(v);
+        if (v.size() < 2 || v.front() != '"' || v.back() != '"') return std::nullopt;
+        v = v.substr(1, v.size() - 2);
+        if (v.find('"') != std::string_view::npos || Dynamic(v)) return std::nullopt;
+        return std::string(v);
+    }
+
+    void Assignment(std::string_view st, Origin o) {
+        const std::size_t eq = st.find('=');
+        if (eq == std::string_view::npos || eq == 0) return;
+        const char before = st[eq - 1];
+        if (before == '+' || before == '-' || before == '*' || before == '/' || before == '<' ||
+            before == '>' || before == '!') {
+            return;
+        }
+        const std::string_view name = TrimBlanks(st.substr(0, eq));
+        const std::string_view value = TrimBlanks(st.substr(eq + 1));
+        if (EqualsNoCase(name, "Common")) {
+            std::string c;
+            if (auto text = TextLiteral(value)) {
+                c = *text;
+            } else if (!value.empty() && std::all_of(value.begin(), value.end(), [](char ch) {
+                           return ch >= '0' && ch <= '9';
+                       })) {
+                c = std::string(value);
+                c.erase(0, std::min(c.find_first_not_of('0'), c.size() - 1));
+            } else {
+                return;
+            }
+            if (EqualsNoCase(c, "0")) return;
+            const std::string label = "Common_" + c;
+            Refer(label);
+            if (!HasLabel(label)) {
+                Warn(o, "Common is set to " + Quoted(c) + ", but the label " +
+                            Quoted(":" + label) +
+                            " does not exist: buttons run no common location");
+            }
+            return;
+        }
+        const std::optional<std::string> text = TextLiteral(value);
+        if (!text || text->empty() || *text == "0") return;
+        if (EqualsNoCase(name, "music")) {
+            std::string m = *text;
+            if (m.find('.') == std::string::npos) m = std::string(TrimBlanks(m + ".mid"));
+            return Media(o, m, "music");
+        }
+        if (EqualsNoCase(name, "style_formpicture")) return Media(o, *text, "picture");
+        if (StartsWithNoCase(name, "image")) {
+            const std::string_view n = name.substr(5);
+            if (!n.empty()) {
+                if (!std::all_of(n.begin(), n.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+                    return;
+                const int k = std::stoi(std::string(n.substr(0, 4)));
+                if (k < 2 || k > 101) return;
+            }
+            return Picture(o, std::string(TrimBlanks(*text)));
+        }
+    }
+
+    void Media(Origin o, const std::string& name, std::string_view what) {
+        if (CheckFile(o, folder_, name, what).empty()) {
+            Warn(o, std::string(what) + " " + Quoted(name) + " does not exist beside the quest");
+        }
+    }
+
+    // A picture without "." gets the extension ImageType chooses when it is shown.
+    void Picture(Origin o, const std::string& name) {
+        if (name.find('.') != std::string::npos) return Media(o, name, "picture");
+        static constexpr const char* kExtensions[] = {".bmp", ".ico", ".rle", ".wmf",
+                                                      ".emf", ".gif", ".jpg"};
+        for (const char* ext : kExtensions) {
+            if (FileExists(ExactPath(folder_, name + ext))) return;
+        }
+        for (const char* ext : kExtensions) {
+            if (FileExists(ResolveQuestPath(folder_, name + ext))) {
+                CheckFile(o, folder_, name + ext, "picture");
+                return;
+            }
+        }
+        Warn(o, "picture " + Quoted(name) +
+                    " does not exist beside the quest with any extension ImageType gives");
+    }
+
+    // ---------------------------------------------------------------- labels
+
+    void ReportLabels(const std::vector<Line>& lines) {
+        std::unordered_map<std::string, const Label*> winner;
+        for (const Label& l : labels_) winner[FoldCase(l.key)] = &l;  // file order: last wins
+        for (const Label& l : labels_) {
+            const Label* w = winner[FoldCase(l.key)];
+            if (w != &l) {
+                Warn(l.origin, "label " + Quoted(l.key) + " is defined again at " +
+                                   Where(w->origin) +
+                                   ", and jumps go to the last one: this one is never reached "
+                                   "by a jump");
+            }
+        }
+        for (const auto& [folded, l] : winner) {
+            if (referenced_.count(folded) || StartsWithNoCase(l->key, ":common") ||
+                StartsWithNoCase(l->key, ":use_") || EqualsNoCase(l->key, ":image_click") ||
+                FallsInto(lines, l->index)) {
+                continue;
+            }
+            Note(l->origin, "label " + Quoted(l->key) +
+                                " is not named by any goto, proc or button (a #...$ reference "
+                                "may still reach it)");
+        }
+    }
+
+    // Whether the run reaches the label line by running on from the lines above it.
+    static bool FallsInto(const std::vector<Line>& lines, int index) {
+        for (int i = index - 1; i >= 0; --i) {
+            std::string_view t = TrimRightBlanks(lines[static_cast<std::size_t>(i)].text);
+            if (t.empty()) continue;
+            if (StartsWithNoCase(t, "if ")) return true;
+            const std::size_t amp = t.rfind('&');
+            if (amp != std::string_view::npos) t = TrimBlanks(t.substr(amp + 1));
+            return !(EqualsNoCase(t, "end") || EqualsNoCase(t, "quit") ||
+                     StartsWithNoCase(t, "goto "));
+        }
+        return true;  // the first label: the quest starts above it
+    }
+
+    fs::path quest_;
+    fs::path folder_;
+    std::vector<std::string> files_;
+    std::vector<Found> findings_;
+    std::vector<fs::path> active_;
+    int includes_ = 0;
+    std::size_t total_ = 0;
+    bool too_many_ = false;
+    std::vector<Label> labels_;  // file order
+    std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> index_;
+    std::unordered_set<std::string> referenced_;  // folded label keys
+    const Line* current_ = nullptr;
+};
+
+void JsonString(std::string& out, std::string_view s) {
+    out += '"';
+    for (const char ch : s) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    static const char* const kHex = "0123456789abcdef";
+                    out += "\\u00";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 15];
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
+}
+
+const char* KindName(FindingKind k) { return k == FindingKind::kWarning ? "warning" : "note"; }
+
+}  // namespace
+
+CheckReport CheckQuest(const fs::path& quest) { return Checker(quest).Run(); }
+
+std::string FindingsText(const CheckReport& report) {
+    std::string out;
+    for (const Finding& f : report.findings) {
+        out += f.file + ":" + std::to_string(f.line) + ": " + KindName(f.kind) + ": " + f.text +
+               "\n";
+    }
+    return out;
+}
+
+std::string FindingsJson(const CheckReport& report) {
+    std::string out = "{\"findings\":[";
+    int warnings = 0, notes = 0;
+    for (std::size_t i = 0; i < report.findings.size(); ++i) {
+        const Finding& f = report.findings[i];
+        (f.kind == FindingKind::kWarning ? warnings : notes)++;
+        if (i > 0) out += ',';
+        out += "{\"file\":";
+        JsonString(out, f.file);
+        out += ",\"line\":" + std::to_string(f.line) + ",\"kind\":\"" + KindName(f.kind) +
+               "\",\"text\":";
+        JsonString(out, f.text);
+        out += '}';
+    }
+    out += "],\"warnings\":" + std::to_string(warnings) + ",\"notes\":" + std::to_string(notes);
+    if (!report.error.empty()) {
+        out += ",\"error\":";
+        JsonString(out, report.error);
+    }
+    out += "}\n";
+    return out;
+}
+
+int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    bool json = false;
+    std::optional<std::string> quest;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--json") {
+            json = true;
+        } else if (args[i].size() > 1 && args[i][0] == '-') {
+            err << "tavrin-cli: unknown option " << args[i] << " (see tavrin-cli --help)\n";
+            return 2;
+        } else if (quest) {
+            err << "tavrin-cli: more than one quest given (see tavrin-cli --help)\n";
+            return 2;
+        } else {
+            quest = args[i];
+        }
+    }
+    if (!quest) {
+        err << "tavrin-cli: check needs a quest file (see tavrin-cli --help)\n";
+        return 2;
+    }
+    const CheckReport report = CheckQuest(*quest);
+    if (json) {
+        out << FindingsJson(report);
+    } else {
+        out << FindingsText(report);
+    }
+    if (!report.error.empty()) {
+        err << "tavrin-cli: " << report.error << "\n";
+        return 2;
+    }
+    return report.HasWarnings() ? 1 : 0;
+}
+
+}  // namespace tavrin::formats

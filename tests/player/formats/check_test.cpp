@@ -1,0 +1,266 @@
+#include "player/formats/check.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "player/formats/quest_file.h"
+#include "player/values/text.h"
+
+namespace tavrin::formats {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Quest text written in the tests as UTF-8 with "\n"; stored as Windows-1251 with CR LF.
+std::string Bytes(std::string_view utf8) {
+    std::string out;
+    for (char c : W(utf8)) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+class Check : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tavrin-check-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path WriteRaw(const std::string& name, const std::string& bytes) const {
+        const fs::path p = dir / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    fs::path Write(const std::string& name, std::string_view utf8) const {
+        return WriteRaw(name, Bytes(utf8));
+    }
+
+    static std::string Describe(const CheckReport& r) {
+        std::string s = r.error + FindingsText(r);
+        return s.empty() ? "(no findings)" : s;
+    }
+
+    fs::path dir;
+};
+
+struct FaultCase {
+    const char* name;
+    std::string quest;  // raw bytes of quest.qst
+    std::vector<std::pair<std::string, std::string>> files;  // further files: name, raw bytes
+    const char* file;                                         // where the finding is
+    int line;
+    FindingKind kind;
+    const char* text;  // part of the finding's text
+};
+
+// Every quest holds exactly one fault and must give exactly its finding.
+TEST_F(Check, EachFaultGivesItsFinding) {
+    const FindingKind kW = FindingKind::kWarning;
+    const std::vector<FaultCase> cases = {
+        {"goto to a missing label", Bytes(":start\ngoto nowhere\n"), {}, "quest.qst", 2, kW,
+         "goto names the label \"nowhere\", which does not exist"},
+        {"proc after other statements", Bytes(":start\npln a & proc Sub & end\n"), {},
+         "quest.qst", 2, kW, "proc names the label \"Sub\""},
+        {"btn to a missing label", Bytes(":start\nbtn away, Go\nend\n"), {}, "quest.qst", 2, kW,
+         "btn leads to the label \"away\", which does not exist"},
+        {"xbtn to a missing label", Bytes(":start\nxbtn gone, {pln x & pln y}, Go\nend\n"), {},
+         "quest.qst", 2, kW, "xbtn leads to the label \"gone\""},
+        {"goto inside an xbtn action",
+         Bytes(":start\nxbtn start, {goto nowhere}, Go\nend\n"), {}, "quest.qst", 2, kW,
+         "goto names the label \"nowhere\""},
+        {"button inside an if branch",
+         Bytes(":start\nif a = 1 then pln x else btn lost, Back\nend\n"), {}, "quest.qst", 2, kW,
+         "btn leads to the label \"lost\""},
+        {"button without a comma", Bytes(":start\nbtn start Go\nend\n"), {}, "quest.qst", 2, kW,
+         "btn has no comma"},
+        {"Common naming a missing location",
+         Bytes(":start\nCommon = 2\nbtn start, Again\nend\n:common\nend\n"), {}, "quest.qst", 2,
+         kW, "label \":Common_2\" does not exist"},
+        {"duplicate label: the earlier one is reported",
+         Bytes(":start\ngoto Room\n:room\nend\n:ROOM\nend\n"), {}, "quest.qst", 3, kW,
+         "label \":room\" is defined again at"},
+        {"missing picture", Bytes(":start\nImage = \"forest.jpg\"\nend\n"), {}, "quest.qst", 2,
+         kW, "picture \"forest.jpg\" does not exist beside the quest"},
+        {"picture without extension and no file for any ImageType",
+         Bytes(":start\nimage3 = \"sea\"\nend\n"), {}, "quest.qst", 2, kW,
+         "picture \"sea\" does not exist beside the quest with any extension"},
+        {"picture found only ignoring case", Bytes(":start\nImage = \"forest.jpg\"\nend\n"),
+         {{"Forest.JPG", "x"}}, "quest.qst", 2, kW,
+         "picture \"forest.jpg\" is found only by ignoring letter case"},
+        {"picture found only with its backslash read as a slash",
+         Bytes(":start\nstyle_formpicture = \"pics\\back.bmp\"\nend\n"), {{"pics/back.bmp", "x"}},
+         "quest.qst", 2, kW, "is found only by reading \"\\\" as \"/\""},
+        {"missing sound", Bytes(":start\nplay door\nend\n"), {}, "quest.qst", 2, kW,
+         "sound \"door.wav\" does not exist"},
+        {"missing music", Bytes(":start\nmusic = \"theme\"\nend\n"), {}, "quest.qst", 2, kW,
+         "music \"theme.mid\" does not exist"},
+        {"missing include", Bytes(":start\nend\ninclude extra.qst\n"), {}, "quest.qst", 3, kW,
+         "included file \"extra.qst\" does not exist"},
+        {"include found only ignoring case", Bytes(":start\nend\ninclude \"Extra.qst\"\n"),
+         {{"extra.qst", Bytes("pln more\n")}}, "quest.qst", 3, kW,
+         "included file \"Extra.qst\" is found only by ignoring letter case"},
+        {"a fault inside an included file keeps that file's line",
+         Bytes(":start\ninclude extra.qst\nend\n"), {{"extra.qst", Bytes("pln a\ngoto away\n")}},
+         "extra.qst", 2, kW, "goto names the label \"away\""},
+        {"a fault after an include keeps the quest's own line",
+         Bytes(":start\ninclude extra.qst\ngoto away\n"), {{"extra.qst", Bytes("pln a\npln b\n")}},
+         "quest.qst", 3, kW, "goto names the label \"away\""},
+        {"a fault on a continuation line keeps that line",
+         Bytes(":start\nbtn start, Go\n_ & goto away\nend\n"), {}, "quest.qst", 3, kW,
+         "goto names the label \"away\""},
+        {"an include cycle", Bytes(":start\ninclude extra.qst\nend\n"),
+         {{"extra.qst", Bytes("pln a\ninclude extra.qst\n")}}, "extra.qst", 2, kW,
+         "is already being included"},
+        {"label nothing names is a note", Bytes(":start\nend\n:lonely\nend\n"), {}, "quest.qst",
+         3, FindingKind::kNote, "label \":lonely\" is not named by any goto, proc or button"},
+        {"\"*/\" without \"/*\"", Bytes(":start\npln a\n*/\nend\n"), {}, "quest.qst", 3, kW,
+         "every line above it, to the start of the quest, is dropped (2 with text)"},
+        {"continuation after a line comment", Bytes(":start\npln a ; note\n_ b\nend\n"), {},
+         "quest.qst", 3, kW, "continuation line (\"_\") after a comment"},
+        {"continuation after a comment-only line", Bytes(":start\n; note\n_pln b\nend\n"), {},
+         "quest.qst", 3, kW, "continuation line (\"_\") after a comment"},
+        {"bare LF line ends", ":start\r\npln a\nend\n", {}, "quest.qst", 2, kW,
+         "bare LF (2 in this file)"},
+        {"a byte that is no Windows-1251 text", Bytes(":start\nend\npln a") + "\x98\r\n", {},
+         "quest.qst", 3, kW, "byte 0x98 is not Windows-1251 text"},
+        {"UTF-8 with a character Windows-1251 lacks",
+         ":start\r\npln \xD0\x90\r\npln \xE2\x98\x83\r\nend\r\n", {}, "quest.qst", 3, kW,
+         "no Windows-1251 form"},
+        {"an included file in the DOS code page", Bytes(":start\ninclude dos.qst\nend\n"),
+         {{"dos.qst", "pln \x9D\xE2\xAE \xE1\xAB\xAE\xA2\xAE\r\n"}}, "dos.qst", 1, kW,
+         "DOS code page 866"},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path quest = WriteRaw("quest.qst", c.quest);
+        for (const auto& [name, bytes] : c.files) WriteRaw(name, bytes);
+        const CheckReport r = CheckQuest(quest);
+        ASSERT_EQ(r.findings.size(), 1u) << Describe(r);
+        const Finding& f = r.findings[0];
+        EXPECT_EQ(fs::path(f.file).filename(), c.file);
+        EXPECT_EQ(f.line, c.line) << Describe(r);
+        EXPECT_EQ(f.kind, c.kind) << Describe(r);
+        EXPECT_NE(f.text.find(c.text), std::string::npos) << Describe(r);
+        EXPECT_EQ(r.HasWarnings(), c.kind == FindingKind::kWarning);
+    }
+}
+
+// Nothing to report on a quest whose names all resolve, including ones that only look like
+// faults: computed targets, labels reached by running on, common and inventory locations.
+TEST_F(Check, CleanQuestWithIncludesAndCodedPartsHasNoFindings) {
+    const std::string body = Bytes(
+        "/* a block comment\n"
+        "   over lines */\n"
+        ":start\n"
+        "Common = 0 & ImageType = 6\n"
+        "Image = \"pics/forest\"\n"
+        "music = \"theme\" & play door.wav\n"
+        "inv+ ключ\n"
+        "btn Кухня, На кухню & xbtn start, {pln ещё & goto start}, Ещё\n"
+        "if a = 1 then goto #dest$ else proc helper\n"
+        "pln a & goto kitchen2\n"
+        "btn start , Обратно ; a comment\n"
+        "pln one line\n"
+        "_ continued\n"
+        "end\n"
+        ":common\n"
+        "end\n"
+        ":use_ключ_Осмотреть\n"
+        "end\n"
+        ":image_click\n"
+        "end\n"
+        "include parts\\extra.qst\n");
+    Write("pics/forest.jpg", "x");
+    Write("theme.mid", "x");
+    Write("door.wav", "x");
+    Write("parts/extra.qst",
+          ":кухня\n"
+          "pln Кухня\n"
+          ":kitchen2\n"
+          "pln runs on from the kitchen\n"
+          "end\n"
+          ":helper\n"
+          "end\n");
+    // The include's folder has a backslash: on Linux that is a lenient match, so the quest
+    // names it with a slash instead.
+    std::string plain = body;
+    ReplaceAll(plain, "include parts\\extra.qst", "include parts/extra.qst");
+    WriteRaw("plain.qst", plain);
+    WriteRaw("packed.qs3", CompressedQuestFile(plain));
+    WriteRaw("secret.qs1", EncipheredQuestFile(plain));
+    for (const char* name : {"plain.qst", "packed.qs3", "secret.qs1"}) {
+        SCOPED_TRACE(name);
+        const CheckReport r = CheckQuest(dir / name);
+        EXPECT_TRUE(r.error.empty()) << r.error;
+        EXPECT_TRUE(r.findings.empty()) << Describe(r);
+        std::ostringstream out, err;
+        EXPECT_EQ(RunCheck({"check", (dir / name).string()}, out, err), 0);
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+TEST_F(Check, CommandLineFormsAndExitCodes) {
+    const fs::path quest = Write("q.qst", ":start\ngoto away\nend\n:lonely\nend\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCheck({"check", quest.string()}, out, err), 1);
+    EXPECT_EQ(out.str(),
+              quest.string() +
+                  ":2: warning: goto names the label \"away\", which does not exist: the jump "
+                  "does nothing\n" +
+                  quest.string() +
+                  ":4: note: label \":lonely\" is not named by any goto, proc or button (a #...$ "
+                  "reference may still reach it)\n");
+
+    std::ostringstream json, err2;
+    EXPECT_EQ(RunCheck({"check", "--json", quest.string()}, json, err2), 1);
+    EXPECT_NE(json.str().find("{\"file\":\"" + quest.string() + "\",\"line\":2,\"kind\":\"warning\""),
+              std::string::npos)
+        << json.str();
+    EXPECT_NE(json.str().find("\"warnings\":1,\"notes\":1}"), std::string::npos) << json.str();
+
+    // Notes alone leave the exit code 0.
+    const fs::path noted = Write("n.qst", ":start\nend\n:lonely\nend\n");
+    std::ostringstream o3, e3;
+    EXPECT_EQ(RunCheck({"check", noted.string()}, o3, e3), 0);
+
+    std::ostringstream o4, e4;
+    EXPECT_EQ(RunCheck({"check", (dir / "missing.qst").string()}, o4, e4), 2);
+    EXPECT_NE(e4.str().find("cannot read"), std::string::npos);
+    WriteRaw("broken.qs3", "not a compressed quest");
+    std::ostringstream o5, e5;
+    EXPECT_EQ(RunCheck({"check", (dir / "broken.qs3").string()}, o5, e5), 2);
+    EXPECT_FALSE(e5.str().empty());
+    std::ostringstream o6, e6;
+    EXPECT_EQ(RunCheck({"check"}, o6, e6), 2);
+}
+
+// What the author ships with the player checks clean.
+TEST_F(Check, BundledQuestsCheckClean) {
+    int seen = 0;
+    for (const auto& entry : fs::directory_iterator(TAVRIN_SOURCE_DIR "/samples")) {
+        if (entry.path().extension() != ".qst") continue;
+        ++seen;
+        SCOPED_TRACE(entry.path().string());
+        const CheckReport r = CheckQuest(entry.path());
+        EXPECT_TRUE(r.error.empty()) << r.error;
+        EXPECT_TRUE(r.findings.empty()) << Describe(r);
+    }
+    EXPECT_GT(seen, 0);
+}
+
+}  // namespace
+}  // namespace tavrin::formats
