@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include "runner/core/chunk50.h"
+
 namespace orvane {
 
 namespace fs = std::filesystem;
@@ -213,7 +215,7 @@ int loadLuaBytes(lua_State* L, std::string_view code, const std::string& display
         code = nl == std::string_view::npos ? std::string_view() : code.substr(nl);
     }
     std::string chunkName = "@" + displayName;
-    return luaL_loadbuffer(L, code.data(), code.size(), chunkName.c_str());
+    return loadChunk50(L, code, chunkName.c_str());
 }
 
 void openGameFiles(lua_State* L, const GameFolder* where) {

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <lua.hpp>
 
+#include "runner/core/chunk50.h"
 #include "runner/core/compat50.h"
 #include "runner/core/prelude.h"
 
@@ -170,6 +171,7 @@ Runner::Runner(Console& console) : console_(console) {
     openLibrary(L_, luaopen_debug, LUA_DBLIBNAME);
     openLibrary(L_, luaopen_table, LUA_TABLIBNAME);
     openCompat50(L_);
+    openChunk50(L_);
     openGameFiles(L_, &files_);
 
     const luaL_Reg host[] = {{"print", hostPrint},
@@ -218,7 +220,7 @@ void Runner::alert() {
 
 bool Runner::runChunk(std::string_view code, std::string_view name) {
     std::string chunkName(name);
-    int status = luaL_loadbuffer(L_, code.data(), code.size(), chunkName.c_str());
+    int status = loadChunk50(L_, code, chunkName.c_str());
     if (status == 0) status = lua_pcall(L_, 0, 0, 0);
     if (status != 0) alert();
     return status == 0;
