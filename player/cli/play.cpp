@@ -384,15 +384,17 @@ class TerminalPlayer : public TextView {
             int code;
             const char* name;
         };
+        using namespace msgbox;
+        // Indexed by the style's buttons.
         static const std::vector<std::vector<Choice>> kSets = {
-            {{1, "ОК"}},
-            {{1, "ОК"}, {2, "Отмена"}},
-            {{3, "Прервать"}, {4, "Повтор"}, {5, "Пропустить"}},
-            {{6, "Да"}, {7, "Нет"}, {2, "Отмена"}},
-            {{6, "Да"}, {7, "Нет"}},
-            {{4, "Повтор"}, {2, "Отмена"}},
+            {{kPressedOk, "ОК"}},
+            {{kPressedOk, "ОК"}, {kPressedCancel, "Отмена"}},
+            {{kPressedAbort, "Прервать"}, {kPressedRetry, "Повтор"}, {kPressedIgnore, "Пропустить"}},
+            {{kPressedYes, "Да"}, {kPressedNo, "Нет"}, {kPressedCancel, "Отмена"}},
+            {{kPressedYes, "Да"}, {kPressedNo, "Нет"}},
+            {{kPressedRetry, "Повтор"}, {kPressedCancel, "Отмена"}},
         };
-        const std::size_t set = static_cast<std::size_t>(style & 7);
+        const std::size_t set = static_cast<std::size_t>(style & kButtonsMask);
         if (set == 0 || set >= kSets.size()) return 1;
         const std::vector<Choice>& choices = kSets[set];
         std::string prompt = "(";
@@ -470,7 +472,8 @@ class TerminalPlayer : public TextView {
                 Use(Utf8ToCp1251(a.text));
                 return;
             case K::kClick:
-                engine_.PictureClick(a.number, a.x * 15.0, a.y * 15.0, a.button);
+                engine_.PictureClick(a.number, a.x * kTwipsPerPixel, a.y * kTwipsPerPixel,
+                                     a.button);
                 return;
             case K::kInvalid:
                 Complain(a.text);

@@ -23,11 +23,25 @@ struct ButtonEntry {
     std::string text;    // the row as listed
 };
 
+// What the block running at a procedure level did to its level.
+enum class FrameStatus {
+    Idle,     // no block of this level is running
+    Running,  // a block runs its statements
+    Jumped,   // goto moved the line pointer: the rest of the block is dropped
+    Ended,    // end or quit: the level is finished
+};
+
+// One procedure level: the next line to run, the rest of a block cut short by a
+// proc call (it runs before the next line), and what its running block did.
+struct CallFrame {
+    std::int32_t line = 0;
+    std::string pending;
+    FrameStatus status = FrameStatus::Idle;
+};
+
 struct EngineState {
     int level = 1;
-    std::vector<std::int32_t> line_ptr = {0, 0};
-    std::vector<std::string> pending = {{}, {}};
-    std::vector<int> status = {0, 0};
+    std::vector<CallFrame> frames = std::vector<CallFrame>(2);  // index 0 is never run
     std::uint64_t run_token = 0;  // 0: no run
     bool html_block = false;
     std::string html_buffer;
@@ -119,7 +133,7 @@ class Engine : private ValueHost {
     void ShowInventory(const std::vector<std::string>& rows) override { view_.ShowInventory(rows); }
 
     bool Superseded(std::uint64_t token) const { return state_.run_token != token; }
-    void EnsureLevel(int level);
+    CallFrame& Frame(int level);
     std::shared_ptr<const CachedBlock> MakeBlock(std::string_view text, int depth = 0) const;
     std::shared_ptr<const CachedBlock> LineBlock(std::size_t line);
     // The branch an if statement chooses; nullptr when the if fails.

@@ -12,7 +12,7 @@ void PlayerView::Sleep(int ms) {
 }
 
 void PlayerView::ShowError(std::string_view message) {
-    ShowMessage(message, 16, W("Таврин"));
+    ShowMessage(message, msgbox::kCritical, W("Таврин"));
 }
 
 }  // namespace tavrin

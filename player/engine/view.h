@@ -11,6 +11,32 @@
 
 namespace tavrin {
 
+// Message box styles: the buttons (the low three bits) plus an icon.
+namespace msgbox {
+inline constexpr int kOk = 0;
+inline constexpr int kOkCancel = 1;
+inline constexpr int kAbortRetryIgnore = 2;
+inline constexpr int kYesNoCancel = 3;
+inline constexpr int kYesNo = 4;
+inline constexpr int kRetryCancel = 5;
+inline constexpr int kButtonsMask = 7;
+inline constexpr int kCritical = 16;
+inline constexpr int kQuestion = 32;
+inline constexpr int kExclamation = 48;
+inline constexpr int kInformation = 64;
+// The button pressed.
+inline constexpr int kPressedOk = 1;
+inline constexpr int kPressedCancel = 2;
+inline constexpr int kPressedAbort = 3;
+inline constexpr int kPressedRetry = 4;
+inline constexpr int kPressedIgnore = 5;
+inline constexpr int kPressedYes = 6;
+inline constexpr int kPressedNo = 7;
+}  // namespace msgbox
+
+// Screen positions reach the engine in twips; a pixel of a 96-dpi screen is 15 twips.
+inline constexpr double kTwipsPerPixel = 15.0;
+
 class PlayerView {
   public:
     virtual ~PlayerView() = default;

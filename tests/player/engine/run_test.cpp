@@ -82,7 +82,7 @@ TEST_F(Run, QuitKeepsTextAndInventoryAndJumpToRestarts) {
 TEST_F(Run, RunawayRecursionEnds) {
     Play(":a\npln x\nproc a\n");
     EXPECT_EQ(engine_.state().level, 1);
-    EXPECT_EQ(engine_.state().pending.size(), 2u);
+    EXPECT_EQ(engine_.state().frames.size(), 2u);
 }
 
 TEST_F(Run, SubstitutesCodesAndNestedForms) {

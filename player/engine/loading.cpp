@@ -1,0 +1,84 @@
+// Opening a quest and starting a game afresh.
+#include "player/engine/engine.h"
+
+#include "player/formats/quest_file.h"
+#include "player/values/codepage.h"
+#include "player/values/files.h"
+
+namespace tavrin {
+
+namespace fs = std::filesystem;
+
+bool Engine::OpenQuest(const fs::path& path) {
+    std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes) {
+        // The current game stays as it was.
+        view_.ShowError(W("Не удалось открыть квест: ") + QuestTextFromPath(path));
+        return false;
+    }
+    std::string text = std::move(*bytes);
+    const std::string ext(formats::QuestFileExtension(path.string()));
+    if ((EqualsNoCase(ext, ".qs1") || EqualsNoCase(ext, ".qs3")) && decoder_.decode) {
+        std::string error;
+        if (!decoder_.decode(ext, text, error)) {
+            view_.ShowError(error);
+            return false;
+        }
+    }
+
+    std::error_code ec;
+    fs::path full = fs::absolute(path, ec);
+    if (ec) full = path;
+    script_.path = full;
+    script_.folder = full.parent_path();
+    std::string folder_text = QuestTextFromPath(script_.folder);
+    if (folder_text.empty() || folder_text.back() != '/') folder_text += '/';
+    values_.set_quest_path(folder_text);
+
+    view_.AddRecentQuest(full);
+    ResetGame(false);
+    script_.loaded = true;
+
+    const std::string name = full.filename().string();
+    if (name.size() > 4) {
+        const fs::path ini = script_.folder / (name.substr(0, name.size() - 4) + ".ini");
+        if (FileExists(ini)) view_.LoadQuestSettings(ini);
+    }
+
+    // A modern editor's UTF-8 is recognised before the DOS code page guess.
+    const std::string converted = Utf8QuestToCp1251(text);
+    text = converted != text ? converted : DosToWinIfNeeded(std::move(text));
+    text = SpliceIncludes("\r\n" + text + "\r\n", script_.folder, include_source_);
+    BuildScript(text, script_, labels_);
+    line_blocks_.assign(script_.lines.size(), nullptr);
+    view_.EnableGameMenus();
+    RunText("");
+    return true;
+}
+
+void Engine::ResetGame(bool keep_quest) {
+    values_.InvClear();
+    script_.loaded = false;
+    state_.level = 1;
+    state_.frames.assign(2, CallFrame{});
+    state_.style_dirty = false;
+    state_.html_buffer.clear();
+    state_.html_block = false;
+    state_.run_token = 0;
+    state_.key_wait = false;
+    state_.input_wait = false;
+    state_.buttons.clear();
+    view_.ResetView();
+    view_.ClearOutput();
+    view_.ClearButtons();
+    values_.InvRefresh();
+    values_.ResetVars();
+    view_.ApplyColours();
+    if (!keep_quest) {
+        script_.lines.clear();
+        labels_.Clear();
+        line_blocks_.clear();
+    }
+}
+
+}  // namespace tavrin

@@ -1,0 +1,258 @@
+// The run loop: blocks parsed once, statements run in order, procedure levels.
+#include "player/engine/engine.h"
+
+#include <chrono>
+
+#include "player/engine/engine_internal.h"
+#include "player/values/numbers.h"
+
+namespace tavrin {
+
+namespace {
+
+std::vector<std::string> SplitParts(const std::string& block) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t p = block.find(kCrLf, start);
+        if (p == std::string::npos) {
+            parts.emplace_back(block, start);
+            return parts;
+        }
+        parts.emplace_back(block, start, p - start);
+        start = p + 2;
+    }
+}
+
+// The fixed forms of statements: line break and two kinds of blank.
+void ReplaceFixedForms(std::string& s) {
+    if (s.find('#') == std::string::npos) return;
+    ReplaceAll(s, "#/$", "\r\n");
+    ReplaceAll(s, "##$", " ");
+    ReplaceAll(s, "#$", " ");
+}
+
+}  // namespace
+
+std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text, int depth) const {
+    auto block = std::make_shared<CachedBlock>();
+    std::string split =
+        text.find(kCrLf) == std::string_view::npos ? SplitStatements(text) : std::string(text);
+    for (std::string& part : SplitParts(split)) {
+        CachedStatement st;
+        st.is_if = StartsWithNoCase(part, "IF ");
+        // Ifs nested deeper than a few levels are taken apart when they run, so a
+        // hostile line cannot make parsing recurse without bound.
+        st.dynamic = part.find('#') != std::string::npos || (st.is_if && depth > 8);
+        st.text = std::move(part);
+        if (!st.dynamic) {
+            if (st.is_if) {
+                // The branch texts never change; only the condition's outcome does.
+                const IfParts parts = ParseIf(std::string_view(st.text).substr(2));
+                st.condition = std::string(parts.condition);
+                st.then_fails = parts.then_fails;
+                if (!st.then_fails) st.then_block = MakeBlock(parts.then_part, depth + 1);
+                st.else_block = MakeBlock(parts.else_part, depth + 1);
+            } else {
+                st.with_blank = st.text + ' ';
+                st.entry = ClassifyStatement(st.with_blank);
+            }
+        }
+        block->push_back(std::move(st));
+    }
+    return block;
+}
+
+std::shared_ptr<const CachedBlock> Engine::LineBlock(std::size_t line) {
+    if (line_blocks_.size() != script_.lines.size())
+        line_blocks_.assign(script_.lines.size(), nullptr);
+    auto& slot = line_blocks_[line];
+    if (!slot) slot = MakeBlock(script_.lines[line]);
+    return slot;
+}
+
+std::shared_ptr<const CachedBlock> Engine::Branch(const CachedStatement& st) {
+    try {
+        if (st.dynamic) return MakeBlock(ChooseBranch(std::string_view(st.text).substr(2)));
+        const bool holds = !st.condition.empty() && EvalCondition(st.condition);
+        if (!holds) return st.else_block;
+        if (st.then_fails) return nullptr;
+        return st.then_block;
+    } catch (const std::exception&) {
+        return nullptr;  // the whole if is abandoned
+    }
+}
+
+// The loop itself.
+
+void Engine::RunText(std::string_view text) {
+    const std::uint64_t token = ++token_counter_;
+    state_.run_token = token;
+    // A wait suspended under this run is not what the user is asked for while it runs.
+    struct RestoreWait {
+        Wait& slot;
+        Wait saved;
+        ~RestoreWait() { slot = saved; }
+    } restore_wait{pending_wait_, pending_wait_};
+    pending_wait_ = Wait::None;
+    // Blocks are shared, so a newer run that reloads the quest leaves ours intact.
+    std::shared_ptr<const CachedBlock> block;
+    if (!text.empty()) block = MakeBlock(text);
+    for (;;) {
+        if (!block) {
+            // Fetch: pending work of this level first, then its next line.
+            int& level = state_.level;
+            // Levels above this one are finished: their frames go, and with them
+            // any work they had pending.
+            state_.frames.resize(std::max<std::size_t>(static_cast<std::size_t>(level) + 1, 2));
+            if (level == 0) state_.frames[1].pending.clear();
+            CallFrame& frame = Frame(level);
+            if (!frame.pending.empty()) {
+                const std::string work = std::move(frame.pending);
+                frame.pending.clear();
+                block = MakeBlock(work);
+            } else if (frame.line < 0 ||
+                       static_cast<std::size_t>(frame.line) >= script_.lines.size()) {
+                if (!Superseded(token) && level > 1) {
+                    --level;
+                    continue;
+                }
+                return;
+            } else {
+                const std::size_t index = static_cast<std::size_t>(frame.line++);
+                const std::string& line = script_.lines[index];
+                if (state_.html_block) {
+                    if (FindNoCase(line, "</html>") != std::string::npos) state_.html_block = false;
+                    std::string html = line;
+                    try {
+                        html = Substitute(line);
+                    } catch (const std::exception&) {
+                    }
+                    state_.html_buffer += html;
+                    continue;
+                }
+                if (line.empty()) continue;
+                block = LineBlock(index);
+            }
+        }
+
+        // A block: its statements run in order.
+        const std::shared_ptr<const CachedBlock> parts = std::move(block);
+        block = nullptr;
+        const int level = state_.level;
+        Frame(level);
+        for (int i = 0; i <= level; ++i) state_.frames[i].status = FrameStatus::Idle;
+        state_.frames[level].status = FrameStatus::Running;
+        bool end_of_level = false;
+        for (std::size_t i = 0; i < parts->size(); ++i) {
+            const int before = state_.level;
+            const CachedStatement& part = (*parts)[i];
+            if (part.is_if) {
+                // The chosen branch runs as a new block; a failed if goes on with the next line.
+                block = Branch(part);
+                break;
+            }
+            try {
+                const std::uint64_t run = state_.run_token;
+                if (--events_countdown_ <= 0) {
+                    events_countdown_ = 32;
+                    ProcessEventsThrottled();
+                }
+                if (state_.run_token == run) {
+                    if (part.dynamic) {
+                        std::string statement = part.text;
+                        ReplaceFixedForms(statement);
+                        if (statement.find('#') != std::string::npos) {
+                            try {
+                                statement = Substitute(statement);
+                            } catch (const std::exception&) {
+                                statement = part.text;
+                                ReplaceFixedForms(statement);
+                            }
+                        }
+                        statement += ' ';
+                        Execute(ClassifyStatement(statement), statement);
+                    } else {
+                        Execute(part.entry, part.with_blank);
+                    }
+                }
+            } catch (const QuestError&) {
+            } catch (const std::bad_alloc&) {
+                throw;
+            } catch (const std::exception&) {
+            }
+            // A newer run took over while this statement waited: leave everything to it.
+            if (Superseded(token)) return;
+            const int now = state_.level;
+            if (now != before) {
+                if (now > before && i + 1 < parts->size()) {
+                    Frame(now);
+                    std::string& caller = state_.frames[now - 1].pending;
+                    for (std::size_t k = i + 1; k < parts->size(); ++k) {
+                        if (!caller.empty() || k > i + 1) caller += kCrLf;
+                        caller += (*parts)[k].text;
+                    }
+                }
+                break;
+            }
+            const FrameStatus status = Frame(now).status;
+            if (status == FrameStatus::Ended) {
+                end_of_level = true;
+                break;
+            }
+            if (status == FrameStatus::Jumped) break;
+        }
+        if (end_of_level) {
+            if (!Superseded(token) && state_.level > 1) {
+                --state_.level;
+                continue;
+            }
+            return;
+        }
+    }
+}
+
+std::string Engine::SplitStatements(std::string_view line) {
+    std::string out;
+    std::string_view r = line;
+    while (r.find('&') != std::string_view::npos) {
+        if (StartsWithNoCase(r, "IF ")) break;
+        std::size_t c = r.find('&');
+        if (StartsWithNoCase(r, "XBTN") && r.find('{') != std::string_view::npos) {
+            const std::size_t close = r.find('}');
+            if (close != std::string_view::npos && c < close) {
+                c = r.find('&', close);
+                if (c == std::string_view::npos) break;
+            }
+        }
+        out.append(r.substr(0, c));
+        out += kCrLf;
+        r = TrimLeftBlanks(r.substr(c + 1));
+    }
+    out.append(r);
+    return out;
+}
+
+void Engine::ProcessEventsThrottled() {
+    // Window events every few milliseconds keep an endless quest loop responsive
+    // without paying for the event pump on every statement.
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    if (now - last_events_ns_ < 5'000'000) return;
+    last_events_ns_ = now;
+    view_.ProcessEvents();
+}
+
+void Engine::ExecuteStatement(std::string_view statement) {
+    const std::uint64_t token = state_.run_token;
+    ProcessEventsThrottled();
+    if (state_.run_token != token) return;
+    std::string s;
+    s.reserve(statement.size() + 1);
+    s.append(statement);
+    s += ' ';
+    Execute(ClassifyStatement(s), s);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,104 @@
+// Saving a game and restoring one.
+#include "player/engine/engine.h"
+
+#include <fstream>
+
+#include "player/engine/engine_internal.h"
+#include "player/values/files.h"
+#include "player/values/numbers.h"
+
+namespace tavrin {
+
+namespace fs = std::filesystem;
+
+bool Engine::RestoreGame(const fs::path& path) {
+    std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes) {
+        view_.ShowError(W("Не удалось прочитать сохранённую игру: ") + QuestTextFromPath(path));
+        return false;
+    }
+    ResetGame(true);
+    // Lines end with CR LF; a final line break adds no empty line.
+    std::string text = std::move(*bytes);
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, kCrLf) == 0)
+        text.resize(text.size() - 2);
+    state_.style_dirty = true;
+    RunText(text);
+    return true;
+}
+
+void Engine::SaveGame(std::string_view label) {
+    fs::path chosen = view_.AskSaveFile(script_.folder);
+    if (chosen.empty()) return;
+    std::string name = chosen.string();
+    const std::size_t qsv = FindNoCase(name, ".qsv");
+    name = (qsv == std::string::npos ? name : name.substr(0, qsv)) + ".qsv";
+
+    std::string out;
+    auto line = [&out](std::string_view text) {
+        if (!out.empty()) out += "\r\n";
+        out += text;
+    };
+    for (const std::string& var : values_.vars().VarNames()) {
+        const QuestValue& v = values_.GetVar(var);
+        const std::string text = values_.TextOf(v);
+        line(var + "=" + (IsNumberText(text) ? text : "\"" + text + "\""));
+    }
+    if (label.empty()) {
+        // Every line of the pane; a last line without a line break counts too.
+        const std::string screen = view_.VisibleText();
+        std::size_t start = 0;
+        while (start < screen.size()) {
+            std::size_t end = screen.find("\r\n", start);
+            if (end == std::string::npos) end = screen.size();
+            line("PrintLn " + screen.substr(start, end - start));
+            start = end + 2;
+        }
+        const bool numbered = values_.TextOf(values_.GetVar("hide_num")) == "0";
+        const int rows = view_.ButtonCount();
+        for (int k = 1; k <= rows && static_cast<std::size_t>(k) <= state_.buttons.size(); ++k) {
+            const ButtonEntry& b = state_.buttons[k - 1];
+            std::string_view caption = b.text;
+            if (numbered) {
+                const std::size_t dot = caption.find('.');
+                caption =
+                    dot == std::string_view::npos ? std::string_view() : caption.substr(dot + 1);
+            }
+            line("xBtn " + b.target + ",{" + b.action + "}," + std::string(TrimBlanks(caption)));
+        }
+    }
+    for (const InvItem& item : values_.InvItems()) {
+        if (item.name.empty() || item.count == 0) continue;
+        line("Inv+ " + std::to_string(item.count) + "," + item.name);
+    }
+    if (label.empty()) {
+        line("end");
+    } else {
+        line("Cls");
+        line("GoTo " + std::string(label));
+    }
+
+    // Write beside the target and rename, so a failed write never destroys an older save.
+    const fs::path target(name);
+    fs::path temp = target;
+    temp += ".tmp";
+    {
+        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+        f << out;
+        f.flush();
+        if (!f) {
+            f.close();
+            std::error_code ec;
+            fs::remove(temp, ec);
+            errors::InvalidCall();
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        errors::InvalidCall();
+    }
+}
+
+}  // namespace tavrin
