@@ -18,6 +18,7 @@ namespace {
 
 const std::string kCpu = BENCH_DIR "/cpu.lua";
 const std::string kEmpty = BENCH_DIR "/empty.lua";
+const std::string kDemo = SAMPLES_DIR "/orvane-demo.lua";
 
 // Runs a program to its end with no input and its output discarded; its processor seconds.
 double runOnce(const char* program, const std::string& script) {
@@ -46,6 +47,10 @@ BENCHMARK_CAPTURE(BM_Run, lua51_startup, LUA51_INTERPRETER, &kEmpty)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Run, orvane_cli_startup, ORVANE_CLI, &kEmpty)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// The sample game's start-up: banner, prelude, the game's chunk read and run, a prompt.
+BENCHMARK_CAPTURE(BM_Run, orvane_cli_demo_startup, ORVANE_CLI, &kDemo)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Run, lua51_cpu, LUA51_INTERPRETER, &kCpu)
