@@ -62,6 +62,9 @@ class Scanner {
         }
         if (c == '"' || c == '\'') return shortString(c) ? Tok::Literal : Tok::Error;
         if (c == '[' && at(pos_ + 1) == '[') return longBracket() ? Tok::Literal : Tok::Error;
+        if (c == '[') {
+            if (int r = levelledBracket()) return r > 0 ? Tok::Literal : Tok::Error;
+        }
         ++pos_;
         return Tok::Punct;
     }
@@ -77,17 +80,30 @@ class Scanner {
     }
     char at(size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
 
-    // At "--": a long comment when "[[" follows, else a comment to the end of the line.
+    // At "--": a long comment when a long bracket follows, else a comment to the end of
+    // the line.
     bool comment() {
         pos_ += 2;
         if (at(pos_) == '[' && at(pos_ + 1) == '[') return longBracket();
         if (at(pos_) == '[') {
-            size_t i = pos_ + 1;
-            while (at(i) == '=') ++i;
-            if (i > pos_ + 1 && at(i) == '[') edits_.push_back({pos_, 0, " "});
+            if (int r = levelledBracket()) return r > 0;
         }
         while (pos_ < s_.size() && s_[pos_] != '\n') ++pos_;
         return true;
+    }
+
+    // At "[": a long bracket with "=" signs, as games written for the newer language use,
+    // runs to the closing bracket with as many. 1 when read, 0 (pos_ unmoved) when this is
+    // none, -1 when it is unfinished.
+    int levelledBracket() {
+        size_t i = pos_ + 1;
+        while (at(i) == '=') ++i;
+        if (i == pos_ + 1 || at(i) != '[') return 0;
+        std::string close = "]" + std::string(i - pos_ - 1, '=') + "]";
+        size_t end = s_.find(close, i + 1);
+        if (end == std::string_view::npos) return -1;
+        pos_ = end + close.size();
+        return 1;
     }
 
     bool shortString(char quote) {

@@ -15,9 +15,9 @@ namespace orvane {
 // - a generic `for` header `for names in explist do`: the explist goes through a helper
 //   that turns a table into `next, table`, and leaves any other values as they are;
 // - a long string or long comment with nested `[[ ]]`: it gets the fewest "=" signs in its
-//   brackets that keep its text whole;
-// - a line comment that starts like a long bracket with "=" signs (`--[=[`): it stays a
-//   line comment.
+//   brackets that keep its text whole.
+// Long brackets that already have "=" signs (`[==[ ... ]==]`) are read as strings and
+// comments too, so games written for the newer language load as they are.
 // A chunk that does not tokenize (an unfinished string, say) is left to the parser.
 bool rewriteChunk50(std::string_view code, std::string& out);
 

@@ -24,7 +24,9 @@ TEST(Chunk50Rewrite, EditsOnlyWhatTheTokenizerFindsOutsideStringsAndComments) {
         {"s = [[x ]=] [[y]] ]]", "s = [==[x ]=] [[y]] ]==]"},
         {"s = [[tail ]= [[y]] ]=]]", "s = [==[tail ]= [[y]] ]=]==]"},
         {"--[[ a [[ b ]] c ]] x = 1", "--[=[ a [[ b ]] c ]=] x = 1"},
-        {"--[=[ not long\nx = 1", "-- [=[ not long\nx = 1"},
+        {"--[=[ for k in t do ]] ]=] s = [==[ [[ for k in t do ]==]", nullptr},
+        {"t[ [=[k]=] ] = 1 for k in t do end", "t[ [=[k]=] ] = 1 for k in (\"\")._forin ( t) do end"},
+        {"s = [=[ unfinished ]] for k in t do end", nullptr},
         // look-alikes in strings and comments
         {"s = 'for k in t do' .. \"[[ [[ ]] ]]\" .. \"\\\"for k in t do\"", nullptr},
         {"-- for k in t do [[ [[ ]] ]]\nx = 1", nullptr},
