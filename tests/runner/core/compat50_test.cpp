@@ -4,14 +4,25 @@
 namespace orvane::test {
 namespace {
 
-using Compat50Test = RunnerFixture;
-
-TEST_F(Compat50Test, LibraryFunctionsBehaveAsIn50) {
-    start("");
+class Compat50Test : public RunnerFixture {
+  protected:
     struct Case {
         const char* code;  // sets r
         const char* expected;
-    } cases[] = {
+    };
+    // Runs each case in the game's state; r must read as expected, with no error.
+    void expectResults(std::initializer_list<Case> cases) {
+        for (const auto& c : cases) {
+            runner->runChunk(std::string("r = nil ") + c.code, "case");
+            EXPECT_EQ(lua("r"), c.expected) << c.code;
+        }
+        EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+    }
+};
+
+TEST_F(Compat50Test, LibraryFunctionsBehaveAsIn50) {
+    start("");
+    expectResults({
         {"local t = {'a', 'b'} table.insert(t, 'c') r = table.remove(t) .. table.getn(t)", "c2"},
         {"local function f(...) return select('#', unpack(arg)) end r = f(1, nil, nil)", "3"},
         {"r = table.concat({unpack({1, 2, 3})}, ',')", "1,2,3"},
@@ -28,12 +39,7 @@ TEST_F(Compat50Test, LibraryFunctionsBehaveAsIn50) {
         {"collectgarbage(0) collectgarbage() r = type(gcinfo())", "number"},
         {"r = collectgarbage('count') > 0", "true"},
         {"local function f(a, ...) return arg.n .. a end r = f('x', 1, 2)", "2x"},
-    };
-    for (const auto& c : cases) {
-        runner->runChunk(std::string("r = nil ") + c.code, "case");
-        EXPECT_EQ(lua("r"), c.expected) << c.code;
-    }
-    EXPECT_TRUE(errors.empty());
+    });
 }
 
 // A list's size is its field "n", else the size last recorded by setn, insert or remove,
@@ -45,10 +51,7 @@ TEST_F(Compat50Test, ListSizesFollowFieldSetnAndFirstNil) {
   for i = 1, 5 do s = s .. " " .. tostring (t[i]) end
   return s
 end)");
-    struct Case {
-        const char* code;  // sets r
-        const char* expected;
-    } cases[] = {
+    expectResults({
         {"r = show {1, 2, nil, 4}", "2: 1 2 nil 4 nil"},
         {"local t = {1, 2, nil, 4} table.insert (t, 'x') r = show (t)", "3: 1 2 x 4 nil"},
         {"local t = {'a', 'b', 'c'} t[2] = nil r = show (t)", "1: a nil c nil nil"},
@@ -90,12 +93,7 @@ end)");
         {"local t = {1, 2, 3} table.setn (t, 2) r = select ('#', unpack (t))", "2"},
         {"r = select ('#', unpack ({1, nil, 3}, 1, 3))", "3"},
         {"r = #{1, 2, 3, n = 1}", "3"},
-    };
-    for (const auto& c : cases) {
-        runner->runChunk(std::string("r = nil ") + c.code, "case");
-        EXPECT_EQ(lua("r"), c.expected) << c.code;
-    }
-    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+    });
     EXPECT_EQ(lua("pcall (table.insert, {})"), "false");  // a position and no value
 }
 
