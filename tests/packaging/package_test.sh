@@ -25,6 +25,8 @@ has /usr/share/icons/hicolor/scalable/apps/tavrin.svg
 has /usr/share/icons/hicolor/scalable/mimetypes/text-x-urq-quest.svg
 has /usr/share/metainfo/org.tavrin.Tavrin.metainfo.xml
 has /usr/share/man/man1/tavrin-cli.1
+has /usr/share/tavrin/manual/index.html
+has /usr/share/tavrin/manual/style.css
 has /usr/share/tavrin/Quests/demo.qst
 if grep -q 'tavrin-uninstall.dat' "$work/files"; then
   fail "the package holds the uninstall information file"
