@@ -1,0 +1,41 @@
+#pragma once
+// Recording a play-through as a walkthrough: the user's actions, one a line.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "player/cli/actions.h"
+
+namespace tavrin::cli {
+
+// The walkthrough line that reads back as the action; nothing for an invalid action.
+std::optional<std::string> WalkLine(const Action& action);
+
+// Appends actions to a walkthrough as they are taken. A dialog's answer is written before the
+// action that led to the dialog, as a walkthrough gives answers ahead: each action is held
+// until the next one begins or the recording ends.
+class WalkRecorder {
+  public:
+    explicit WalkRecorder(std::ostream& out) : out_(out) {}
+    ~WalkRecorder() { Flush(); }
+    WalkRecorder(const WalkRecorder&) = delete;
+    WalkRecorder& operator=(const WalkRecorder&) = delete;
+
+    // A new action: the one before it is complete. Answers typed ahead ("answer", "msgbox",
+    // "savefile") are left to Answer, which records them when a dialog takes them.
+    void Begin(const Action& action);
+    // The answer given to a dialog ("answer TEXT", "msgbox N", "savefile NAME").
+    void Answer(const Action& answer);
+    // Writes the action still held.
+    void Flush();
+
+  private:
+    void Write(const std::string& line);
+
+    std::ostream& out_;
+    std::optional<std::string> held_;
+    bool began_ = false;
+};
+
+}  // namespace tavrin::cli
