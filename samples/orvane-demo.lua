@@ -3,6 +3,9 @@
 
 font.backcolor (250, 246, 232)
 
+--[[ The state lives in globals that are set only when missing, so a reload (the file
+     saved while the game runs) keeps the player where he was. Long brackets nest, as
+     in [[this note]]. ]]
 room = room or "сторожка"
 have = have or {}
 chest_open = chest_open or false
@@ -32,8 +35,8 @@ local function say (...)
 end
 
 local function has (thing)
-  for i = 1, table.getn (have) do
-    if have[i] == thing then return true end
+  for _, held in have do
+    if held == thing then return true end
   end
   return false
 end

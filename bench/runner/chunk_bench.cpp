@@ -16,8 +16,10 @@ std::string readText(const char* path) {
     return bytes;
 }
 
+// The parser alone reads the text as the tokenizer left it.
 void BM_Load(benchmark::State& state, const char* path, bool rewrite) {
-    const std::string code = readText(path);
+    std::string code = readText(path), rewritten;
+    if (!rewrite && orvane::rewriteChunk50(code, rewritten)) code = rewritten;
     lua_State* L = luaL_newstate();
     for (auto _ : state) {
         int status = rewrite ? orvane::loadChunk50(L, code, "=chunk")
