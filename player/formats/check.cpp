@@ -483,7 +483,7 @@ class Checker {
         if (starts("pln ") || starts("p ") || starts("println ") || starts("print ")) return;
         if (starts("btn ")) return Button(std::string_view(st).substr(4), false, at + 4, o, html);
         if (starts("xbtn ")) return Button(std::string_view(st).substr(5), true, at + 5, o, html);
-        if (starts("instr ")) return;
+        if (starts("instr ")) return Instr(std::string_view(st).substr(6, st.size() - 7), o);
         if (starts("<html> ")) {
             html = true;
             return;
@@ -613,16 +613,30 @@ class Checker {
             return Media(o, m, "music");
         }
         if (EqualsNoCase(name, "style_formpicture")) return Media(o, *text, "picture");
-        if (StartsWithNoCase(name, "image")) {
-            const std::string_view n = name.substr(5);
-            if (!n.empty()) {
-                if (!std::all_of(n.begin(), n.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-                    return;
-                const int k = std::stoi(std::string(n.substr(0, 4)));
-                if (k < 2 || k > 101) return;
-            }
-            return Picture(o, std::string(TrimBlanks(*text)));
-        }
+        if (PictureVariable(name)) return Picture(o, std::string(TrimBlanks(*text)));
+    }
+
+    // instr stores the text as written: a picture named so is shown at the next refresh.
+    void Instr(std::string_view arg, Origin o) {
+        const std::size_t eq = arg.find('=');
+        if (eq == std::string_view::npos) return;
+        const std::string_view name = TrimBlanks(arg.substr(0, eq));
+        std::string_view value = arg.substr(eq + 1);
+        if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+        if (value.empty() || value == "0" || Dynamic(value) || !PictureVariable(name)) return;
+        if (EqualsNoCase(name, "style_formpicture")) return Media(o, std::string(value), "picture");
+        Picture(o, std::string(TrimBlanks(value)));
+    }
+
+    static bool PictureVariable(std::string_view name) {
+        if (EqualsNoCase(name, "style_formpicture") || EqualsNoCase(name, "image")) return true;
+        if (!StartsWithNoCase(name, "image")) return false;
+        const std::string_view n = name.substr(5);
+        if (n.empty() || n.size() > 3 ||
+            !std::all_of(n.begin(), n.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+            return false;
+        const int k = std::stoi(std::string(n));
+        return k >= 2 && k <= 101;
     }
 
     void Media(Origin o, const std::string& name, std::string_view what) {

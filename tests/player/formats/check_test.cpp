@@ -96,6 +96,8 @@ TEST_F(Check, EachFaultGivesItsFinding) {
         {"picture without extension and no file for any ImageType",
          Bytes(":start\nimage3 = \"sea\"\nend\n"), {}, "quest.qst", 2, kW,
          "picture \"sea\" does not exist beside the quest with any extension"},
+        {"picture stored with instr", Bytes(":start\ninstr image2 = boat.gif\nend\n"), {},
+         "quest.qst", 2, kW, "picture \"boat.gif\" does not exist"},
         {"picture found only ignoring case", Bytes(":start\nImage = \"forest.jpg\"\nend\n"),
          {{"Forest.JPG", "x"}}, "quest.qst", 2, kW,
          "picture \"forest.jpg\" is found only by ignoring letter case"},
