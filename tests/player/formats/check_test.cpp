@@ -253,8 +253,9 @@ TEST_F(Check, CommandLineFormsAndExitCodes) {
 // What the author ships with the player checks clean.
 TEST_F(Check, BundledQuestsCheckClean) {
     int seen = 0;
-    for (const auto& entry : fs::directory_iterator(TAVRIN_SOURCE_DIR "/samples")) {
-        if (entry.path().extension() != ".qst") continue;
+    for (const auto& entry : fs::recursive_directory_iterator(TAVRIN_SOURCE_DIR "/samples")) {
+        const fs::path ext = entry.path().extension();
+        if (ext != ".qst" && ext != ".qs1" && ext != ".qs3") continue;
         ++seen;
         SCOPED_TRACE(entry.path().string());
         const CheckReport r = CheckQuest(entry.path());
