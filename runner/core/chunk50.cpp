@@ -1,6 +1,9 @@
 #include "runner/core/chunk50.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <lua.hpp>
 #include <vector>
 
@@ -19,11 +22,29 @@ struct Edit {
     std::string text;
 };
 
-bool isNameStart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+// Character classes, one bit each, looked up once per byte.
+constexpr uint8_t kBlank = 1;
+constexpr uint8_t kLetter = 2;       // letters and "_"
+constexpr uint8_t kDigit = 4;
+constexpr uint8_t kStringStop = 8;   // where a quoted string scan looks closer
+constexpr uint8_t kBracket = 16;     // "[" and "]"
+
+constexpr std::array<uint8_t, 256> makeClasses() {
+    std::array<uint8_t, 256> t{};
+    for (unsigned char c : std::string_view(" \t\n\r\f\v")) t[c] |= kBlank;
+    for (int c = 'a'; c <= 'z'; ++c) t[c] |= kLetter;
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] |= kLetter;
+    t['_'] |= kLetter;
+    for (int c = '0'; c <= '9'; ++c) t[c] |= kDigit;
+    for (unsigned char c : std::string_view("\"'\\\n\r")) t[c] |= kStringStop;
+    t['['] |= kBracket;
+    t[']'] |= kBracket;
+    return t;
 }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isNameChar(char c) { return isNameStart(c) || isDigit(c); }
+constexpr std::array<uint8_t, 256> kClasses = makeClasses();
+
+bool is(char c, uint8_t classes) { return kClasses[static_cast<unsigned char>(c)] & classes; }
+bool isDigit(char c) { return is(c, kDigit); }
 
 enum class Tok { Name, Punct, Literal, End, Error };
 
@@ -34,7 +55,7 @@ class Scanner {
     // The next token; comments and blanks are skipped (and edited where needed).
     Tok next() {
         for (;;) {
-            while (pos_ < s_.size() && isBlank(s_[pos_])) ++pos_;
+            while (pos_ < s_.size() && is(s_[pos_], kBlank)) ++pos_;
             if (pos_ >= s_.size()) return Tok::End;
             if (s_[pos_] == '-' && at(pos_ + 1) == '-') {
                 if (!comment()) return Tok::Error;
@@ -44,8 +65,8 @@ class Scanner {
         }
         start_ = pos_;
         char c = s_[pos_];
-        if (isNameStart(c)) {
-            while (pos_ < s_.size() && isNameChar(s_[pos_])) ++pos_;
+        if (is(c, kLetter)) {
+            while (pos_ < s_.size() && is(s_[pos_], kLetter | kDigit)) ++pos_;
             return Tok::Name;
         }
         if (isDigit(c) || (c == '.' && isDigit(at(pos_ + 1)))) {
@@ -53,7 +74,7 @@ class Scanner {
                 char d = s_[pos_];
                 if ((d == 'e' || d == 'E') && (at(pos_ + 1) == '+' || at(pos_ + 1) == '-'))
                     pos_ += 2;
-                else if (isNameChar(d) || d == '.')
+                else if (is(d, kLetter | kDigit) || d == '.')
                     ++pos_;
                 else
                     break;
@@ -75,9 +96,6 @@ class Scanner {
     std::vector<Edit>& edits() { return edits_; }
 
   private:
-    static bool isBlank(char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    }
     char at(size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
 
     // At "--": a long comment when a long bracket follows, else a comment to the end of
@@ -88,7 +106,8 @@ class Scanner {
         if (at(pos_) == '[') {
             if (int r = levelledBracket()) return r > 0;
         }
-        while (pos_ < s_.size() && s_[pos_] != '\n') ++pos_;
+        const void* nl = std::memchr(s_.data() + pos_, '\n', s_.size() - pos_);
+        pos_ = nl ? static_cast<const char*>(nl) - s_.data() : s_.size();
         return true;
     }
 
@@ -109,6 +128,7 @@ class Scanner {
     bool shortString(char quote) {
         for (++pos_; pos_ < s_.size(); ++pos_) {
             char c = s_[pos_];
+            if (!is(c, kStringStop)) continue;
             if (c == quote) {
                 ++pos_;
                 return true;
@@ -127,6 +147,7 @@ class Scanner {
         bool nested = false;
         for (pos_ += 2; pos_ < s_.size(); ++pos_) {
             char c = s_[pos_];
+            if (!is(c, kBracket)) continue;
             if (c == '[' && at(pos_ + 1) == '[') {
                 ++depth;
                 nested = true;
@@ -167,6 +188,33 @@ class Scanner {
     size_t start_ = 0;
     std::vector<Edit> edits_;
 };
+
+enum class Word { Other, In, For, Do, Opens, Closes };
+
+// The keywords that place `for` headers and blocks; `do` opens a block too.
+Word wordOf(std::string_view w) {
+    switch (w.size()) {
+        case 2:
+            if (w == "in") return Word::In;
+            if (w == "do") return Word::Do;
+            if (w == "if") return Word::Opens;
+            break;
+        case 3:
+            if (w == "for") return Word::For;
+            if (w == "end") return Word::Closes;
+            break;
+        case 5:
+            if (w == "until") return Word::Closes;
+            break;
+        case 6:
+            if (w == "repeat") return Word::Opens;
+            break;
+        case 8:
+            if (w == "function") return Word::Opens;
+            break;
+    }
+    return Word::Other;
+}
 
 // A generic `for` header whose explist has begun.
 struct ForHeader {
@@ -212,19 +260,20 @@ bool rewriteChunk50(std::string_view code, std::string& out) {
         if (t == Tok::Error) return false;
         std::string_view w = scan.text();
         if (t == Tok::Name) {
-            if (head == 2 && w == "in") {
+            Word word = wordOf(w);
+            if (head == 2 && word == Word::In) {
                 open.push_back({scan.end(), brackets, blocks, tokens + 1});
                 head = 0;
-            } else if (w == "for") {
+            } else if (word == Word::For) {
                 head = 1;
             } else {
                 head = head == 1 || head == 3 ? 2 : 0;
             }
-            if (w == "function" || w == "if" || w == "repeat") {
+            if (word == Word::Opens) {
                 ++blocks;
-            } else if (w == "end" || w == "until") {
+            } else if (word == Word::Closes) {
                 --blocks;
-            } else if (w == "do") {
+            } else if (word == Word::Do) {
                 if (!open.empty() && open.back().brackets == brackets &&
                     open.back().blocks == blocks) {
                     const ForHeader& h = open.back();
