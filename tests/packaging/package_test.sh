@@ -28,6 +28,11 @@ has /usr/share/man/man1/tavrin-cli.1
 has /usr/share/tavrin/manual/index.html
 has /usr/share/tavrin/manual/style.css
 has /usr/share/tavrin/Quests/demo.qst
+has /usr/share/tavrin/Quests/Страница/pismo.qst
+has /usr/share/tavrin/Quests/Картинки/sad.qst
+has /usr/share/tavrin/Quests/Картинки/garden.png
+has /usr/share/tavrin/Quests/Картинки/chirp.wav
+has /usr/share/tavrin/Quests/Инвентарь/kladovka.qst
 if grep -q 'tavrin-uninstall.dat' "$work/files"; then
   fail "the package holds the uninstall information file"
 fi
