@@ -1,0 +1,162 @@
+#include "player/ui/external_programs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTextStream>
+
+namespace tavrin::ui {
+namespace {
+
+QString EnvOr(const Environment& env, const char* name, const QString& fallback) {
+    const QString v = env(name);
+    return v.isEmpty() ? fallback : v;
+}
+
+QStringList SplitDirs(const QString& list) {
+    QStringList dirs;
+    for (const QString& d : list.split(QLatin1Char(':'), Qt::SkipEmptyParts)) dirs << d;
+    return dirs;
+}
+
+// The value of `key` in section `section` of a desktop-style key file.
+QString KeyFileValue(const QString& path, const QString& section, const QString& key) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    QTextStream in(&file);
+    bool inside = false;
+    const QString wanted = QLatin1Char('[') + section + QLatin1Char(']');
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inside = line == wanted;
+            continue;
+        }
+        if (!inside) continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && line.left(eq).trimmed() == key) return line.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+// Splits an Exec line into words, undoing its quoting, and puts `file` where its field
+// code stands (or at the end when it has none). Returns nothing for a malformed line.
+std::optional<QStringList> ExecWords(const QString& exec, const QString& file) {
+    QStringList words;
+    QString word;
+    bool quoted = false, have = false, placed = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
+                word += exec[++i];
+            } else {
+                word += c;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            quoted = have = true;
+        } else if (c.isSpace()) {
+            if (have) words << word;
+            word.clear();
+            have = false;
+        } else if (c == QLatin1Char('%') && i + 1 < exec.size()) {
+            const QChar code = exec[++i];
+            if (code == QLatin1Char('%')) {
+                word += c, have = true;
+            } else if (QStringLiteral("fFuU").contains(code) && !placed) {
+                word += file, have = placed = true;
+            }
+            // other field codes are dropped
+        } else {
+            word += c, have = true;
+        }
+    }
+    if (quoted) return std::nullopt;
+    if (have) words << word;
+    if (words.isEmpty()) return std::nullopt;
+    if (!placed) words << file;
+    return words;
+}
+
+}  // namespace
+
+Environment ProcessEnvironment() {
+    return [](const char* name) { return qEnvironmentVariable(name); };
+}
+
+std::optional<Command> DesktopTextEditor(const QString& file, const Environment& env) {
+    const QString home = env("HOME");
+    const QString config_home = EnvOr(env, "XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
+    const QString data_home =
+        EnvOr(env, "XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
+    const QStringList config_dirs =
+        SplitDirs(EnvOr(env, "XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg")));
+    const QStringList data_dirs =
+        SplitDirs(EnvOr(env, "XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share")));
+
+    QStringList app_dirs{data_home + QStringLiteral("/applications")};
+    for (const QString& d : data_dirs) app_dirs << d + QStringLiteral("/applications");
+
+    // The user's and the system's choices first, then what is installed for the type.
+    QStringList lists{config_home + QStringLiteral("/mimeapps.list")};
+    for (const QString& d : config_dirs) lists << d + QStringLiteral("/mimeapps.list");
+    for (const QString& d : app_dirs) lists << d + QStringLiteral("/mimeapps.list");
+    QStringList candidates;
+    const QString type = QStringLiteral("text/plain");
+    for (const QString& list : lists) {
+        candidates << KeyFileValue(list, QStringLiteral("Default Applications"), type)
+                          .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    }
+    for (const QString& d : app_dirs) {
+        candidates << KeyFileValue(d + QStringLiteral("/defaults.list"),
+                                   QStringLiteral("Default Applications"), type)
+                          .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    }
+    for (const QString& d : app_dirs) {
+        candidates << KeyFileValue(d + QStringLiteral("/mimeinfo.cache"),
+                                   QStringLiteral("MIME Cache"), type)
+                          .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    }
+    for (const QString& id : candidates) {
+        for (const QString& d : app_dirs) {
+            const QString entry = d + QLatin1Char('/') + id;
+            if (!QFileInfo::exists(entry)) continue;
+            // A terminal program started without a terminal shows nothing.
+            if (KeyFileValue(entry, QStringLiteral("Desktop Entry"), QStringLiteral("Terminal"))
+                    .compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
+                break;
+            const QString exec = KeyFileValue(entry, QStringLiteral("Desktop Entry"),
+                                              QStringLiteral("Exec"));
+            const auto words = ExecWords(exec, file);
+            if (!words) break;  // try the next application
+            Command c{words->front(), words->mid(1)};
+            return c;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Command> NotepadCommand(const QString& setting, const QString& file,
+                                      const Environment& env) {
+    const QString program = setting.trimmed();
+    if (program.isEmpty() || program.compare(QStringLiteral("notepad.exe"), Qt::CaseInsensitive) == 0)
+        return DesktopTextEditor(file, env);
+    return Command{program, {file}};
+}
+
+QString QuestEditorProgram(const QString& program_folder) {
+    const QFileInfo editor(QDir(program_folder).filePath(QStringLiteral("editor")));
+    return editor.isFile() && editor.isExecutable() ? editor.absoluteFilePath() : QString();
+}
+
+bool StartDetached(const Command& command) {
+    if (command.program.isEmpty()) return false;
+    return QProcess::startDetached(command.program, command.arguments);
+}
+
+}  // namespace tavrin::ui

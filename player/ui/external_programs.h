@@ -1,0 +1,38 @@
+#pragma once
+// Programs outside the player that its menus start: a text editor and the quest editor,
+// each with the quest's path as its one argument, detached and without a shell.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace tavrin::ui {
+
+// A program and its arguments, ready to start.
+struct Command {
+    QString program;
+    QStringList arguments;
+    bool operator==(const Command&) const = default;
+};
+
+// Looks up an environment variable; empty when unset.
+using Environment = std::function<QString(const char*)>;
+Environment ProcessEnvironment();
+
+// The desktop's preferred application for plain text, from the XDG MIME application lists
+// and its desktop entry's Exec line, as a command opening `file`; nullopt when none is set.
+std::optional<Command> DesktopTextEditor(const QString& file, const Environment& env);
+
+// What "Блокнот" starts: the program of the setting with `file`; for the setting's Windows
+// default "notepad.exe", the desktop's text editor instead.
+std::optional<Command> NotepadCommand(const QString& setting, const QString& file,
+                                      const Environment& env);
+
+// The quest editor "editor" beside the player; empty when there is none.
+QString QuestEditorProgram(const QString& program_folder);
+
+// Starts a command detached from the player; false when it could not be started.
+bool StartDetached(const Command& command);
+
+}  // namespace tavrin::ui

@@ -1,0 +1,104 @@
+// "Блокнот" and "Редактор": a stand-in program records the arguments it was started with.
+#include "player/ui/external_programs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QThread>
+
+#include "menus_test_support.h"
+
+namespace tavrin::ui {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+class ExternalPrograms : public ::testing::Test {
+  protected:
+    // A program that writes each of its arguments on a line of `record`.
+    QString StandIn(const std::string& name) {
+        const auto program = dir / name;
+        WriteBytes(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + Record().string() + "'\n");
+        chmod(program.c_str(), 0755);
+        return Q(program);
+    }
+    std::filesystem::path Record() const { return dir / "record.txt"; }
+    // What the stand-in recorded, once it has run.
+    std::string Recorded() {
+        QElapsedTimer t;
+        t.start();
+        while (!std::filesystem::exists(Record()) && t.elapsed() < 10000) QThread::msleep(10);
+        QThread::msleep(50);  // let it finish writing
+        return ReadBytes(Record());
+    }
+    static QString Q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+    Environment Env() {
+        return [this](const char* name) { return env.value(QString::fromLatin1(name)); };
+    }
+
+    TempFolder dir;
+    QHash<QString, QString> env;
+    const QString quest = QStringLiteral("/home/игрок/My Quests/лес; rm -rf.qst");
+};
+
+TEST_F(ExternalPrograms, NotepadStartsTheSettingsProgramWithThePathAsOneArgument) {
+    const auto command = NotepadCommand(StandIn("my editor"), quest, Env());
+    ASSERT_TRUE(command);
+    ASSERT_TRUE(StartDetached(*command));
+    EXPECT_EQ(Recorded(), quest.toStdString() + "\n");
+    EXPECT_FALSE(StartDetached({Q(dir / "no such program"), {quest}}));  // silently nothing
+}
+
+TEST_F(ExternalPrograms, TheWindowsDefaultStartsTheDesktopsTextEditor) {
+    const QString program = StandIn("text editor");
+    env.insert(QStringLiteral("HOME"), Q(dir.path()));
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), Q(dir / "none"));
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), Q(dir / "none"));
+    std::filesystem::create_directories(dir / ".config");
+    std::filesystem::create_directories(dir / ".local/share/applications");
+    WriteBytes(dir / ".config/mimeapps.list",
+               "[Added Associations]\ntext/plain=other.desktop;\n"
+               "[Default Applications]\ntext/plain=term.desktop;edit.desktop;\n");
+    // A terminal program is passed over.
+    WriteBytes(dir / ".local/share/applications/term.desktop",
+               "[Desktop Entry]\nExec=vi %f\nTerminal=true\n");
+    WriteBytes(dir / ".local/share/applications/edit.desktop",
+               "[Desktop Entry]\nName=Edit\nExec=\"" + program.toStdString() +
+                   "\" --new-window %U %i\n");
+
+    for (const char* setting : {"notepad.exe", "NOTEPAD.EXE", ""}) {
+        const auto command = NotepadCommand(QString::fromLatin1(setting), quest, Env());
+        ASSERT_TRUE(command) << setting;
+        EXPECT_EQ(*command, (Command{program, {QStringLiteral("--new-window"), quest}}));
+    }
+    ASSERT_TRUE(StartDetached(*NotepadCommand(QStringLiteral("notepad.exe"), quest, Env())));
+    EXPECT_EQ(Recorded(), "--new-window\n" + quest.toStdString() + "\n");
+
+    // No choice anywhere: nothing to start.
+    env.insert(QStringLiteral("HOME"), Q(dir / "nobody"));
+    EXPECT_FALSE(DesktopTextEditor(quest, Env()));
+}
+
+TEST_F(ExternalPrograms, TheQuestEditorIsTheProgramEditorBesideThePlayer) {
+    EXPECT_EQ(QuestEditorProgram(Q(dir.path())), QString());
+    std::filesystem::create_directory(dir / "editor");  // a folder is no program
+    EXPECT_EQ(QuestEditorProgram(Q(dir.path())), QString());
+    std::filesystem::remove(dir / "editor");
+    WriteBytes(dir / "editor", "not executable");
+    EXPECT_EQ(QuestEditorProgram(Q(dir.path())), QString());
+    std::filesystem::remove(dir / "editor");
+
+    const QString editor = StandIn("editor");
+    EXPECT_EQ(QuestEditorProgram(Q(dir.path())), QFileInfo(editor).absoluteFilePath());
+    ASSERT_TRUE(StartDetached({QuestEditorProgram(Q(dir.path())), {quest}}));
+    EXPECT_EQ(Recorded(), quest.toStdString() + "\n");
+}
+
+}  // namespace
+}  // namespace tavrin::ui

@@ -1,0 +1,73 @@
+// The analyser's report window: its text for a small quest, Escape closing it, and the
+// message for an empty quest.
+#include "player/ui/info_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "menus_test_support.h"
+
+namespace tavrin::ui {
+namespace {
+
+using testing::FakeDialogs;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+TEST(InfoWindow, ShowsTheReportModallyAndEscapeClosesIt) {
+    TempFolder dir;
+    const auto quest = dir / "small.qst";
+    // ":start", "pln Привет!", a button, "end".
+    WriteBytes(quest, ":start\r\npln \xcf\xf0\xe8\xe2\xe5\xf2!\r\nbtn end,\xc2\xfb\xf5\xee\xe4\r\nend\r\n");
+    FakeDialogs dialogs;
+    QWidget owner;
+
+    QString report;
+    bool modal = false, closed_by_escape = false;
+    QTimer::singleShot(0, [&] {
+        auto* info = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(info, nullptr);
+        modal = info->objectName() == QStringLiteral("frmInfo") &&
+                info->windowTitle() == QStringLiteral("О квесте");
+        auto* txt = info->findChild<QPlainTextEdit*>(QStringLiteral("txtInfo"));
+        ASSERT_NE(txt, nullptr);
+        report = txt->toPlainText();
+        QTest::keyClick(txt, Qt::Key_Escape);
+        closed_by_escape = !info->isVisible();
+        if (!closed_by_escape) info->reject();  // do not hang the test
+    });
+    ShowQuestAnalysis(&owner, dialogs, quest);
+
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(closed_by_escape);
+    EXPECT_TRUE(dialogs.messages.empty());
+    const QString head = QStringLiteral("Квест: ") + QString::fromStdString(quest.string()) +
+                         QStringLiteral("\nКол-во символов:\t\t43\n");
+    EXPECT_TRUE(report.startsWith(head)) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("\tРазмер квеста - чересчур маленький(1 из 8)")))
+        << report.toStdString();
+    EXPECT_TRUE(report.endsWith(QStringLiteral("Краткая информация о квесте: \n\n Привет!")))
+        << report.toStdString();
+}
+
+TEST(InfoWindow, AnEmptyOrMissingQuestGetsTheMessageInstead) {
+    TempFolder dir;
+    WriteBytes(dir / "empty.qst", "");
+    for (const std::filesystem::path& quest :
+         {dir / "empty.qst", dir / "missing.qst", std::filesystem::path()}) {
+        FakeDialogs dialogs;
+        ShowQuestAnalysis(nullptr, dialogs, quest);
+        ASSERT_EQ(dialogs.messages.size(), 1u) << quest;
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Тут совсем пусто!")));
+        EXPECT_TRUE(dialogs.messages[0].text.contains(QLatin1Char('\n')));
+        EXPECT_EQ(dialogs.messages[0].style, msg::kOk | msg::kError);
+        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("С О О Б Щ Е Н И Е"));
+    }
+}
+
+}  // namespace
+}  // namespace tavrin::ui
