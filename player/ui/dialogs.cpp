@@ -31,34 +31,34 @@ int QtDialogs::Message(QWidget* owner, const QString& text, int style, const QSt
     box.setWindowTitle(title);
     box.setText(text);
     switch (style & 0x70) {
-        case msg::kError: box.setIcon(QMessageBox::Critical); break;
-        case msg::kQuestion: box.setIcon(QMessageBox::Question); break;
-        case msg::kWarning: box.setIcon(QMessageBox::Warning); break;
-        case msg::kInformation: box.setIcon(QMessageBox::Information); break;
+        case msgbox::kCritical: box.setIcon(QMessageBox::Critical); break;
+        case msgbox::kQuestion: box.setIcon(QMessageBox::Question); break;
+        case msgbox::kExclamation: box.setIcon(QMessageBox::Warning); break;
+        case msgbox::kInformation: box.setIcon(QMessageBox::Information); break;
         default: break;
     }
     QMessageBox::StandardButtons buttons;
-    switch (style & 0x0F) {
-        case msg::kOkCancel: buttons = B::Ok | B::Cancel; break;
-        case msg::kAbortRetryIgnore: buttons = B::Abort | B::Retry | B::Ignore; break;
-        case msg::kYesNoCancel: buttons = B::Yes | B::No | B::Cancel; break;
-        case msg::kYesNo: buttons = B::Yes | B::No; break;
-        case msg::kRetryCancel: buttons = B::Retry | B::Cancel; break;
+    switch (style & msgbox::kButtonsMask) {
+        case msgbox::kOkCancel: buttons = B::Ok | B::Cancel; break;
+        case msgbox::kAbortRetryIgnore: buttons = B::Abort | B::Retry | B::Ignore; break;
+        case msgbox::kYesNoCancel: buttons = B::Yes | B::No | B::Cancel; break;
+        case msgbox::kYesNo: buttons = B::Yes | B::No; break;
+        case msgbox::kRetryCancel: buttons = B::Retry | B::Cancel; break;
         default: buttons = B::Ok; break;
     }
     box.setStandardButtons(buttons);
     switch (box.exec()) {
-        case B::Cancel: return msg::kAnswerCancel;
-        case B::Abort: return msg::kAnswerAbort;
-        case B::Retry: return msg::kAnswerRetry;
-        case B::Ignore: return msg::kAnswerIgnore;
-        case B::Yes: return msg::kAnswerYes;
-        case B::No: return msg::kAnswerNo;
-        case B::Ok: return msg::kAnswerOk;
+        case B::Cancel: return msgbox::kPressedCancel;
+        case B::Abort: return msgbox::kPressedAbort;
+        case B::Retry: return msgbox::kPressedRetry;
+        case B::Ignore: return msgbox::kPressedIgnore;
+        case B::Yes: return msgbox::kPressedYes;
+        case B::No: return msgbox::kPressedNo;
+        case B::Ok: return msgbox::kPressedOk;
         default:  // closed by Escape or the frame's close button
-            return buttons.testFlag(B::Cancel) ? msg::kAnswerCancel
-                   : buttons.testFlag(B::No)   ? msg::kAnswerNo
-                                               : msg::kAnswerOk;
+            return buttons.testFlag(B::Cancel) ? msgbox::kPressedCancel
+                   : buttons.testFlag(B::No)   ? msgbox::kPressedNo
+                                               : msgbox::kPressedOk;
     }
 }
 

@@ -7,19 +7,14 @@
 #include <optional>
 #include <string_view>
 
+#include "player/engine/view.h"
+
 class QWidget;
 
 namespace tavrin::ui {
 
-// Message box styles and answers, as the engine's PlayerView::ShowMessage uses them: the
-// buttons in the low bits plus one icon.
-namespace msg {
-inline constexpr int kOk = 0, kOkCancel = 1, kAbortRetryIgnore = 2, kYesNoCancel = 3,
-                     kYesNo = 4, kRetryCancel = 5;
-inline constexpr int kError = 16, kQuestion = 32, kWarning = 48, kInformation = 64;
-inline constexpr int kAnswerOk = 1, kAnswerCancel = 2, kAnswerAbort = 3, kAnswerRetry = 4,
-                     kAnswerIgnore = 5, kAnswerYes = 6, kAnswerNo = 7;
-}  // namespace msg
+// Message box styles and answers are the engine's (tavrin::msgbox), so the window's view
+// forwards the engine's questions unchanged.
 
 class Dialogs {
   public:
@@ -31,7 +26,7 @@ class Dialogs {
                              const QString& filter) = 0;
     // The font chosen starting from `initial`; nullopt when cancelled.
     virtual std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial) = 0;
-    // A message box of `style` (msg::); returns the answer (msg::kAnswer...).
+    // A message box of `style` (msgbox::); returns the button pressed (msgbox::kPressed...).
     virtual int Message(QWidget* owner, const QString& text, int style, const QString& title) = 0;
     // A line of text; nullopt when cancelled.
     virtual std::optional<QString> AskText(QWidget* owner, const QString& prompt,

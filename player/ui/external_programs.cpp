@@ -1,10 +1,12 @@
 #include "player/ui/external_programs.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
+#include <QUrl>
 
 namespace tavrin::ui {
 namespace {
@@ -152,6 +154,16 @@ std::optional<Command> NotepadCommand(const QString& setting, const QString& fil
 QString QuestEditorProgram(const QString& program_folder) {
     const QFileInfo editor(QDir(program_folder).filePath(QStringLiteral("editor")));
     return editor.isFile() && editor.isExecutable() ? editor.absoluteFilePath() : QString();
+}
+
+QString ManualPath(const QString& program_folder) {
+    const QFileInfo manual(
+        QDir(program_folder).filePath(QStringLiteral("../share/tavrin/manual/index.html")));
+    return manual.isFile() ? manual.canonicalFilePath() : QString();
+}
+
+bool OpenManual(const QString& manual) {
+    return !manual.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
 }
 
 bool StartDetached(const Command& command) {

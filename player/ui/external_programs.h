@@ -32,6 +32,12 @@ std::optional<Command> NotepadCommand(const QString& setting, const QString& fil
 // The quest editor "editor" beside the player; empty when there is none.
 QString QuestEditorProgram(const QString& program_folder);
 
+// The player's manual as installed with it (<prefix>/share/tavrin/manual/index.html beside
+// <prefix>/bin); empty when it is not installed.
+QString ManualPath(const QString& program_folder);
+// Opens the manual in the desktop's viewer; false when it could not.
+bool OpenManual(const QString& manual);
+
 // Starts a command detached from the player; false when it could not be started.
 bool StartDetached(const Command& command);
 

@@ -51,7 +51,7 @@ void ShowQuestAnalysis(QWidget* owner, Dialogs& dialogs, const std::filesystem::
     const formats::QuestAnalysis analysis =
         formats::AnalyseQuest(bytes, quest.empty() ? std::string() : QuestTextFromPath(quest));
     if (analysis.empty_file) {
-        dialogs.Message(owner, FromCp1251(analysis.text), msg::kOk | msg::kError,
+        dialogs.Message(owner, FromCp1251(analysis.text), msgbox::kOk | msgbox::kCritical,
                         FromCp1251(analysis.title));
         return;
     }

@@ -5,4 +5,4 @@ add_library(player_ui_menus STATIC
   info_window.cpp info_window.h menu_table.cpp menu_table.h tool_dialogs.cpp tool_dialogs.h)
 set_target_properties(player_ui_menus PROPERTIES AUTOMOC ON)
 target_include_directories(player_ui_menus PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(player_ui_menus PUBLIC player_formats player_values Qt6::Widgets)
+target_link_libraries(player_ui_menus PUBLIC player_engine player_formats player_values Qt6::Widgets)

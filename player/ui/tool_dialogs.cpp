@@ -93,7 +93,7 @@ void QuestToolDialog::ChooseSource() {
 void QuestToolDialog::Run() {
     setWindowTitle(QString::fromUtf8(texts_.working));
     const auto failed = [this] {
-        dialogs_.Message(this, QString::fromUtf8(kFailed), msg::kOk | msg::kError,
+        dialogs_.Message(this, QString::fromUtf8(kFailed), msgbox::kOk | msgbox::kCritical,
                          QString::fromUtf8(kMessageTitle));
     };
     const QString source = txt_->text();
@@ -112,7 +112,7 @@ void QuestToolDialog::Run() {
     if (!formats::WriteFileReplacing(target, coded, why)) return failed();
 
     const QString success = QString::fromUtf8(texts_.success);
-    dialogs_.Message(this, success, msg::kOk | msg::kInformation,
+    dialogs_.Message(this, success, msgbox::kOk | msgbox::kInformation,
                      QString::fromUtf8(kMessageTitle));
     setWindowTitle(success);
 }

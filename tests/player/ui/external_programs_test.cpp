@@ -100,5 +100,13 @@ TEST_F(ExternalPrograms, TheQuestEditorIsTheProgramEditorBesideThePlayer) {
     EXPECT_EQ(Recorded(), quest.toStdString() + "\n");
 }
 
+TEST_F(ExternalPrograms, TheManualIsFoundWhereTheInstallPutsIt) {
+    std::filesystem::create_directories(dir / "bin");
+    EXPECT_EQ(ManualPath(Q(dir / "bin")), QString());
+    std::filesystem::create_directories(dir / "share/tavrin/manual");
+    WriteBytes(dir / "share/tavrin/manual/index.html", "<html></html>");
+    EXPECT_EQ(ManualPath(Q(dir / "bin")), Q(std::filesystem::canonical(dir / "share/tavrin/manual/index.html")));
+}
+
 }  // namespace
 }  // namespace tavrin::ui

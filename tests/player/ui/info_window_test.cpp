@@ -64,7 +64,7 @@ TEST(InfoWindow, AnEmptyOrMissingQuestGetsTheMessageInstead) {
         ASSERT_EQ(dialogs.messages.size(), 1u) << quest;
         EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Тут совсем пусто!")));
         EXPECT_TRUE(dialogs.messages[0].text.contains(QLatin1Char('\n')));
-        EXPECT_EQ(dialogs.messages[0].style, msg::kOk | msg::kError);
+        EXPECT_EQ(dialogs.messages[0].style, msgbox::kOk | msgbox::kCritical);
         EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("С О О Б Щ Е Н И Е"));
     }
 }

@@ -58,7 +58,7 @@ class FakeDialogs : public Dialogs {
     }
     int Message(QWidget*, const QString& text, int style, const QString& title) override {
         messages.push_back({text, style, title});
-        return Pop(answers, msg::kAnswerOk);
+        return Pop(answers, msgbox::kPressedOk);
     }
     std::optional<QString> AskText(QWidget*, const QString&, const QString&,
                                    const QString&) override {

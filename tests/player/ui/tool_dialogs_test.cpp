@@ -80,7 +80,7 @@ TEST_P(ToolDialog, ChoosesAQuestAndWritesTheCodedFileBesideIt) {
     Click(d, "btnOK");
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(k.success));
-    EXPECT_EQ(dialogs.messages[0].style, msg::kOk | msg::kInformation);
+    EXPECT_EQ(dialogs.messages[0].style, msgbox::kOk | msgbox::kInformation);
     EXPECT_EQ(d.windowTitle(), QString::fromUtf8(k.success));
 
     const auto target = dir / "my.dir" / (std::string("story") + k.extension);
