@@ -91,7 +91,6 @@ class Scanner {
     }
 
     std::string_view text() const { return s_.substr(start_, pos_ - start_); }
-    size_t start() const { return start_; }
     size_t end() const { return pos_; }
     std::vector<Edit>& edits() { return edits_; }
 
@@ -111,9 +110,9 @@ class Scanner {
         return true;
     }
 
-    // At "[": a long bracket with "=" signs, as games written for the newer language use,
-    // runs to the closing bracket with as many. 1 when read, 0 (pos_ unmoved) when this is
-    // none, -1 when it is unfinished.
+    // At "[": a long bracket with "=" signs runs to the closing bracket with as many and is
+    // never rewritten. 1 when read, 0 (pos_ unmoved) when this is none, -1 when it is
+    // unfinished.
     int levelledBracket() {
         size_t i = pos_ + 1;
         while (at(i) == '=') ++i;
@@ -294,8 +293,10 @@ bool rewriteChunk50(std::string_view code, std::string& out) {
     }
     auto& edits = scan.edits();
     if (edits.empty()) return false;
-    std::stable_sort(edits.begin(), edits.end(),
-                     [](const Edit& a, const Edit& b) { return a.at < b.at; });
+    // An insertion goes before a rewritten literal that starts at the same place.
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+        return a.at < b.at || (a.at == b.at && a.erase < b.erase);
+    });
     out.clear();
     out.reserve(code.size() + edits.size() * kForInOpen.size());
     size_t from = 0;

@@ -17,7 +17,7 @@ namespace orvane {
 // - a long string or long comment with nested `[[ ]]`: it gets the fewest "=" signs in its
 //   brackets that keep its text whole.
 // Long brackets that already have "=" signs (`[==[ ... ]==]`) are read as strings and
-// comments too, so games written for the newer language load as they are.
+// comments too, and never rewritten.
 // A chunk that does not tokenize (an unfinished string, say) is left to the parser.
 bool rewriteChunk50(std::string_view code, std::string& out);
 

@@ -24,6 +24,7 @@ TEST(Chunk50Rewrite, EditsOnlyWhatTheTokenizerFindsOutsideStringsAndComments) {
         {"s = [[x ]=] [[y]] ]]", "s = [==[x ]=] [[y]] ]==]"},
         {"s = [[tail ]= [[y]] ]=]]", "s = [==[tail ]= [[y]] ]=]==]"},
         {"--[[ a [[ b ]] c ]] x = 1", "--[=[ a [[ b ]] c ]=] x = 1"},
+        {"for k in[[a[[b]]]]do end", "for k in (\"\")._forin ([=[a[[b]]]=])do end"},
         {"--[=[ for k in t do ]] ]=] s = [==[ [[ for k in t do ]==]", nullptr},
         {"t[ [=[k]=] ] = 1 for k in t do end", "t[ [=[k]=] ] = 1 for k in (\"\")._forin ( t) do end"},
         {"s = [=[ unfinished ]] for k in t do end", nullptr},
