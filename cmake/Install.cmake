@@ -13,13 +13,13 @@ set(TAVRIN_SETTINGS_KEY "tavrin" CACHE STRING "Player's settings folder inside $
 set(_tavrin_packaging "${CMAKE_CURRENT_LIST_DIR}/../packaging")
 set(_tavrin_menu_dir "${CMAKE_INSTALL_DATADIR}/applications/${TAVRIN_MENU_FOLDER}")
 set(_tavrin_icon_dir "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable")
-# Data the programs find at run time: <bindir>/../share/tavrin/{manual,Quests}.
+# Data the programs find at run time: <bindir>/../share/tavrin/{manual,quests}.
 set(TAVRIN_DATA_DIR "${CMAKE_INSTALL_DATADIR}/tavrin")
 set(_tavrin_manual_dir "${TAVRIN_DATA_DIR}/manual")
-set(_tavrin_quests_dir "${TAVRIN_DATA_DIR}/Quests")
+set(_tavrin_quests_dir "${TAVRIN_DATA_DIR}/quests")
 set(_tavrin_doc "${CMAKE_CURRENT_LIST_DIR}/../doc")
 
-# Bundled quests besides the demo, each "source folder|its folder below Quests".
+# Bundled quests besides the demo, each "source folder|its folder below quests".
 set(_tavrin_quests
   "${CMAKE_CURRENT_LIST_DIR}/../samples/quests/html|Страница"
   "${CMAKE_CURRENT_LIST_DIR}/../samples/quests/pictures|Картинки"

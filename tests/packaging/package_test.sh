@@ -27,12 +27,12 @@ has /usr/share/metainfo/org.tavrin.Tavrin.metainfo.xml
 has /usr/share/man/man1/tavrin-cli.1
 has /usr/share/tavrin/manual/index.html
 has /usr/share/tavrin/manual/style.css
-has /usr/share/tavrin/Quests/demo.qst
-has /usr/share/tavrin/Quests/Страница/pismo.qst
-has /usr/share/tavrin/Quests/Картинки/sad.qst
-has /usr/share/tavrin/Quests/Картинки/garden.png
-has /usr/share/tavrin/Quests/Картинки/chirp.wav
-has /usr/share/tavrin/Quests/Инвентарь/kladovka.qst
+has /usr/share/tavrin/quests/demo.qst
+has /usr/share/tavrin/quests/Страница/pismo.qst
+has /usr/share/tavrin/quests/Картинки/sad.qst
+has /usr/share/tavrin/quests/Картинки/garden.png
+has /usr/share/tavrin/quests/Картинки/chirp.wav
+has /usr/share/tavrin/quests/Инвентарь/kladovka.qst
 if grep -q 'tavrin-uninstall.dat' "$work/files"; then
   fail "the package holds the uninstall information file"
 fi
