@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -231,102 +232,6 @@ struct DecodeTree {
     int Child(int node, int bit) const { return bit ? one[node] : zero[node]; }
 };
 
-// Decoding state shared by both methods, so they agree on every stop and every error.
-struct DataDecoder {
-    const DecodeTree& tree;
-    const unsigned char* data;
-    std::size_t data_size;
-    std::size_t wanted;
-    std::string& out;
-    std::size_t produced = 0;
-    int node = 0;
-
-    // One byte, one bit at a time; false once `wanted` bytes have been produced.
-    bool StepByte(unsigned char byte) {
-        for (int bit = 0; bit < 8; ++bit) {
-            int child = tree.Child(node, (byte >> bit) & 1);
-            if (child < 0) throw HuffmanError::Range();
-            if (tree.value[child] >= 0) {
-                out[produced++] = static_cast<char>(tree.value[child]);
-                node = 0;
-                if (produced == wanted) return false;
-            } else {
-                node = child;
-            }
-        }
-        return true;
-    }
-
-    void RunBitByBit() {
-        for (std::size_t i = 0; i < data_size && produced < wanted; ++i) {
-            if (!StepByte(data[i])) break;
-        }
-    }
-
-    // A byte's worth of steps from one inner node: the bytes it emits and where it ends.
-    struct Entry {
-        std::array<unsigned char, 8> symbols;
-        std::uint16_t next;
-        std::uint8_t count;
-        std::uint8_t fails;  // a bit of this byte leads to a missing child
-    };
-
-    void RunTable() {
-        // Only inner nodes (no byte value) are ever the position between two bits.
-        std::array<std::int16_t, kMaxNodes> state_of{};
-        std::array<std::int16_t, kMaxNodes> node_of{};
-        int states = 0;
-        for (int k = 0; k < tree.size; ++k) {
-            state_of[k] = -1;
-            if (tree.value[k] < 0) {
-                state_of[k] = static_cast<std::int16_t>(states);
-                node_of[states++] = static_cast<std::int16_t>(k);
-            }
-        }
-        std::vector<Entry> table(static_cast<std::size_t>(states) * 256);
-        std::vector<bool> built(states, false);
-        auto build_row = [&](int state) {
-            for (int byte = 0; byte < 256; ++byte) {
-                Entry& e = table[static_cast<std::size_t>(state) * 256 + byte];
-                e = Entry{};
-                int at = node_of[state];
-                for (int bit = 0; bit < 8; ++bit) {
-                    int child = tree.Child(at, (byte >> bit) & 1);
-                    if (child < 0) {
-                        e.fails = 1;
-                        break;
-                    }
-                    if (tree.value[child] >= 0) {
-                        e.symbols[e.count++] = static_cast<unsigned char>(tree.value[child]);
-                        at = 0;
-                    } else {
-                        at = child;
-                    }
-                }
-                e.next = static_cast<std::uint16_t>(state_of[at] < 0 ? 0 : state_of[at]);
-            }
-            built[state] = true;
-        };
-
-        int state = state_of[0];
-        for (std::size_t i = 0; i < data_size && produced < wanted; ++i) {
-            if (!built[state]) build_row(state);
-            const Entry& e = table[static_cast<std::size_t>(state) * 256 + data[i]];
-            if (e.fails || e.count > wanted - produced) {
-                // The slow step stops or fails exactly where the plain definition does.
-                node = node_of[state];
-                if (!StepByte(data[i])) break;
-                state = state_of[node];
-                continue;
-            }
-            // `out` has 8 spare bytes, so the whole entry can be copied at once.
-            std::memcpy(out.data() + produced, e.symbols.data(), 8);
-            produced += e.count;
-            state = e.next;
-        }
-    }
-};
-
 std::uint32_t ReadLE(const unsigned char* at, int bytes) {
     std::uint32_t v = 0;
     for (int i = 0; i < bytes; ++i) v |= std::uint32_t{at[i]} << (8 * i);
@@ -347,19 +252,35 @@ unsigned char XorOf(std::string_view bytes) {
     return x;
 }
 
-}  // namespace
+// A block read up to its data section. A stored block, or a coded one that declares no
+// bytes, is returned as it stands (`as_is`).
+struct ParsedBlock {
+    std::string_view as_is;
+    bool coded = false;
+    DecodeTree tree;
+    const unsigned char* data = nullptr;
+    std::size_t data_size = 0;
+    std::size_t wanted = 0;
+    unsigned char checksum = 0;
+};
 
-std::string Decode(std::string_view block, DecodeMethod method) {
+void Parse(std::string_view block, ParsedBlock& p) {
     const auto* b = reinterpret_cast<const unsigned char*>(block.data());
     const std::size_t length = block.size();
-    if (block.substr(0, 4) == kStoredSignature) return std::string(block.substr(4));
+    if (block.substr(0, 4) == kStoredSignature) {
+        p.as_is = block.substr(4);
+        return;
+    }
     if (block.substr(0, 4) != kCodedSignature) throw HuffmanError::Identification();
     if (length < kHeaderSize) throw HuffmanError::Range();
 
-    const unsigned char checksum = b[4];
+    p.checksum = b[4];
     const auto n = static_cast<std::int32_t>(ReadLE(b + 5, 4));
     const auto symbol_count = static_cast<std::int16_t>(ReadLE(b + 9, 2));
-    if (n == 0) return std::string(block);
+    if (n == 0) {
+        p.as_is = block;
+        return;
+    }
     if (n < 0) throw HuffmanError::Range();
 
     std::array<int, 256> code_length{};
@@ -374,7 +295,7 @@ std::string Decode(std::string_view block, DecodeMethod method) {
     const std::size_t code_bytes = (code_bits + 7) / 8;
     if (length - pos < code_bytes) throw HuffmanError::Range();
 
-    DecodeTree tree;
+    DecodeTree& tree = p.tree;
     std::size_t bit_at = 0;
     const unsigned char* code_section = b + pos;
     for (int v = 0; v < 256; ++v) {
@@ -391,27 +312,187 @@ std::string Decode(std::string_view block, DecodeMethod method) {
         }
         if (code_length[v] > 0) tree.value[node] = static_cast<std::int16_t>(v);
     }
+    p.coded = true;
+    p.data = b + pos + code_bytes;
+    p.data_size = length - (pos + code_bytes);
+    p.wanted = static_cast<std::size_t>(n);
+}
 
-    const std::size_t data_start = pos + code_bytes;
-    const std::size_t data_size = length - data_start;
-    // Every byte produced takes at least one bit, which bounds the output of a lying header.
-    const std::size_t wanted = static_cast<std::size_t>(n);
-    const std::size_t most = std::min(wanted, data_size * 8);
-    std::string out(most + 8, '\0');
-    DataDecoder decoder{tree, b + data_start, data_size, wanted, out};
-    const bool use_table =
-        method == DecodeMethod::kTable || (method == DecodeMethod::kAuto && data_size >= 4096);
-    if (use_table) {
-        decoder.RunTable();
-    } else {
-        decoder.RunBitByBit();
+// Decodes the data section into `out`, which holds `room` bytes; when it is nearly full,
+// `flush` takes what it holds and it starts again from its beginning. Both methods agree on
+// every stop and every error.
+class DataDecoder {
+  public:
+    DataDecoder(const ParsedBlock& p, char* out, std::size_t room,
+                const std::function<void(std::string_view)>& flush)
+        : tree_(p.tree), data_(p.data), data_size_(p.data_size), wanted_(p.wanted), out_(out),
+          room_(room), flush_(flush) {}
+
+    // Returns the count of bytes produced; the last ones are still in `out` unflushed.
+    std::size_t Run(DecodeMethod method) {
+        const bool use_table =
+            method == DecodeMethod::kTable || (method == DecodeMethod::kAuto && data_size_ >= 4096);
+        std::size_t bit = 0;
+        if (use_table) RunTable(bit);
+        while (produced_ < wanted_ && Symbol(bit)) {
+        }
+        return produced_;
     }
-    out.resize(decoder.produced);
 
-    if (XorOf(out) != checksum) throw HuffmanError::Checksum();
+    std::size_t filled() const { return filled_; }
+
+  private:
+    // One symbol from the root, bit by bit from `bit`; false when the data ends first.
+    bool Symbol(std::size_t& bit) {
+        const std::size_t total = data_size_ * 8;
+        int node = 0;
+        while (bit < total) {
+            const int child = tree_.Child(node, (data_[bit >> 3] >> (bit & 7)) & 1);
+            if (child < 0) throw HuffmanError::Range();
+            ++bit;
+            if (tree_.value[child] >= 0) {
+                if (filled_ == room_) Flush();
+                out_[filled_++] = static_cast<char>(tree_.value[child]);
+                ++produced_;
+                return true;
+            }
+            node = child;
+        }
+        return false;
+    }
+
+    void Flush() {
+        flush_(std::string_view(out_, filled_));
+        filled_ = 0;
+    }
+
+    // The next kPeek bits, first bit lowest, name up to four whole symbols.
+    static constexpr int kPeek = 12;
+    // Eight bytes, so that a table step is one scaled load.
+    struct Peek {
+        std::uint8_t bits;   // taken by the symbols
+        std::uint8_t count;  // 0: the first symbol needs more bits, or its path breaks off
+        std::array<unsigned char, 4> symbols;
+        std::uint16_t unused;
+    };
+    static_assert(sizeof(Peek) == 8);
+
+    void RunTable(std::size_t& bit) {
+        std::vector<Peek> table(std::size_t{1} << kPeek);
+        for (std::size_t index = 0; index < table.size(); ++index) {
+            Peek& e = table[index];
+            e = Peek{};
+            int node = 0;
+            for (int b = 0; b < kPeek && e.count < 4; ++b) {
+                const int child = tree_.Child(node, static_cast<int>((index >> b) & 1));
+                if (child < 0) break;  // the slow step reports it where it lies
+                if (tree_.value[child] >= 0) {
+                    e.symbols[e.count++] = static_cast<unsigned char>(tree_.value[child]);
+                    e.bits = static_cast<std::uint8_t>(b + 1);
+                    node = 0;
+                } else {
+                    node = child;
+                }
+            }
+        }
+        // Locals, so that the stores into `out` do not make the compiler reload them.
+        const Peek* peek = table.data();
+        const unsigned char* in = data_;
+        char* o = out_;
+        std::size_t at = bit;
+        constexpr std::uint64_t kMask = (1u << kPeek) - 1;
+        // Eight whole bytes readable at the position give 57 bits, enough for four steps;
+        // room for sixteen more symbols keeps the count at or below `wanted`.
+        while (produced_ + 16 <= wanted_ && (at >> 3) + 8 <= data_size_) {
+            if (filled_ + 16 > room_) Flush();
+            std::uint64_t word;
+            std::memcpy(&word, in + (at >> 3), 8);
+            word >>= at & 7;
+            const std::size_t start = filled_;
+            std::size_t filled = filled_;
+            int step = 0;
+            for (; step < 4; ++step) {
+                const Peek& e = peek[word & kMask];
+                if (e.count == 0) break;
+                std::memcpy(o + filled, e.symbols.data(), 4);
+                filled += e.count;
+                word >>= e.bits & 63;
+                at += e.bits;
+            }
+            produced_ += filled - start;
+            filled_ = filled;
+            if (step < 4) Symbol(at);
+        }
+        bit = at;
+    }
+
+    const DecodeTree& tree_;
+    const unsigned char* data_;
+    std::size_t data_size_;
+    std::size_t wanted_;
+    char* out_;
+    std::size_t room_;
+    const std::function<void(std::string_view)>& flush_;
+    std::size_t filled_ = 0;
+    std::size_t produced_ = 0;
+};
+
+// Decodes a block into memory that `make(size)` provides; returns the size used.
+template <class Make>
+std::size_t DecodeInto(std::string_view block, DecodeMethod method, Make make) {
+    ParsedBlock p;
+    Parse(block, p);
+    if (!p.coded) {
+        std::memcpy(make(p.as_is.size()), p.as_is.data(), p.as_is.size());
+        return p.as_is.size();
+    }
+    // Every byte produced takes at least one bit, which bounds the output of a lying header.
+    const std::size_t most = std::min(p.wanted, p.data_size * 8);
+    char* out = make(most + 16);
+    const std::function<void(std::string_view)> never = [](std::string_view) {};
+    DataDecoder decoder(p, out, most + 16, never);
+    const std::size_t produced = decoder.Run(method);
+    if (XorOf({out, produced}) != p.checksum) throw HuffmanError::Checksum();
     // Data that ends before n bytes are out is a truncated block, not a shorter quest.
-    if (decoder.produced < wanted) throw HuffmanError::Range();
+    if (produced < p.wanted) throw HuffmanError::Range();
+    return produced;
+}
+
+}  // namespace
+
+std::string Decode(std::string_view block, DecodeMethod method) {
+    std::string out;
+    const std::size_t size = DecodeInto(block, method, [&](std::size_t n) {
+        out.resize(n);
+        return out.data();
+    });
+    out.resize(size);
     return out;
+}
+
+void DecodeInPieces(std::string_view block, const std::function<void(std::string_view)>& piece) {
+    ParsedBlock p;
+    Parse(block, p);
+    if (!p.coded) {
+        piece(p.as_is);
+        return;
+    }
+    // Small pieces stay in the cache and need no fresh memory; the block is decoded twice,
+    // first to check it, so that nothing is handed out from a block that fails.
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::vector<char> buffer(kPiece);
+    unsigned char x = 0;
+    const std::function<void(std::string_view)> check = [&](std::string_view bytes) {
+        x ^= XorOf(bytes);
+    };
+    DataDecoder checker(p, buffer.data(), kPiece, check);
+    const std::size_t produced = checker.Run(DecodeMethod::kAuto);
+    x ^= XorOf({buffer.data(), checker.filled()});
+    if (x != p.checksum) throw HuffmanError::Checksum();
+    if (produced < p.wanted) throw HuffmanError::Range();
+    DataDecoder writer(p, buffer.data(), kPiece, piece);
+    writer.Run(DecodeMethod::kAuto);
+    if (writer.filled() > 0) piece({buffer.data(), writer.filled()});
 }
 
 }  // namespace huffman_detail

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,12 +53,16 @@ namespace huffman_detail {
 
 enum class DecodeMethod {
     kBitByBit,  // one tree step per bit: the plain definition
-    kTable,     // one table step per byte
+    kTable,     // one table step per twelve bits
     kAuto,      // the table for large data sections
 };
 
 std::string Encode(std::string_view input);
 std::string Decode(std::string_view block, DecodeMethod method = DecodeMethod::kAuto);
+
+// The decoded bytes handed to `piece` in order, without holding them all at once. A block
+// that fails its checks throws before any piece is handed out.
+void DecodeInPieces(std::string_view block, const std::function<void(std::string_view)>& piece);
 
 }  // namespace huffman_detail
 

@@ -11,6 +11,7 @@
 #include "player/formats/analyser.h"
 #include "player/formats/cp1251.h"
 #include "player/formats/quest_file.h"
+#include "player/values/files.h"
 
 namespace tavrin::formats {
 namespace {
@@ -22,23 +23,10 @@ std::string SystemReason() {
     return errno != 0 ? std::strerror(errno) : "read error";
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string& why) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        why = "это папка";
-        return std::nullopt;
-    }
+std::optional<std::string> ReadQuestFile(const std::string& path, std::string& why) {
     errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = SystemReason();
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        why = SystemReason();
-        return std::nullopt;
-    }
+    std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes) why = errno == EISDIR ? "это папка" : SystemReason();
     return bytes;
 }
 
@@ -54,8 +42,13 @@ class ToolRun {
 
     int Run(const std::string& path) {
         if (path.empty()) return Fail(std::string(kOpenFailed) + ": не указан файл");
+        if (command_ == "decode" && QuestFileKindOf(path) == QuestFileKind::kCompressed) {
+            // Mapped, the block is neither copied nor cleared first.
+            const MappedFile mapped(path);
+            if (mapped.mapped()) return Decode(path, mapped.bytes());
+        }
         std::string why;
-        const auto bytes = ReadWholeFile(path, why);
+        const auto bytes = ReadQuestFile(path, why);
         if (!bytes) return Fail(std::string(kOpenFailed) + " " + path + ": " + why);
         if (command_ == "compress")
             return Write(path, "qs3", CompressedQuestFile(*bytes), "Сжатие успешно произведено");
@@ -78,10 +71,26 @@ class ToolRun {
         return 0;
     }
 
-    int Decode(const std::string& path, const std::string& bytes) {
+    int Decode(const std::string& path, std::string_view bytes) {
+        if (QuestFileKindOf(path) == QuestFileKind::kCompressed) {
+            // The decoded text goes out piece by piece, never whole in memory.
+            try {
+                huffman_detail::DecodeInPieces(bytes, [&](std::string_view piece) {
+                    out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+                });
+            } catch (const HuffmanError& e) {
+                return Fail(path + ": " + e.description);
+            }
+            return Put({});
+        }
         const QuestDecodeResult result = DecodeQuestFile(bytes, path);
         if (!result.ok()) return Fail(path + ": " + result.error->description);
-        out_.write(result.text.data(), static_cast<std::streamsize>(result.text.size()));
+        return Put(result.text);
+    }
+
+    int Put(std::string_view text) {
+        out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out_.flush();
         return out_ ? 0 : Fail("не удалось вывести текст квеста");
     }
 
@@ -89,10 +98,12 @@ class ToolRun {
         // The report names the quest as the player would, in its own code page.
         const QuestAnalysis analysis = AnalyseQuest(bytes, Utf8ToCp1251(path));
         if (analysis.empty_file) {
-            std::string message = Cp1251ToUtf8(analysis.text);
-            for (auto at = message.find("\r\n"); at != std::string::npos;
-                 at = message.find("\r\n", at)) {
-                message.replace(at, 2, " ");
+            const std::string text = Cp1251ToUtf8(analysis.text);
+            std::string message;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                const bool line_break = text.compare(i, 2, "\r\n") == 0;
+                message += line_break ? ' ' : text[i];
+                if (line_break) ++i;
             }
             return Fail(message);
         }

@@ -1,11 +1,41 @@
 #pragma once
 // Files named by quests: Windows names resolved on a case-sensitive file system.
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tavrin {
+
+// A whole file's bytes; nullopt, with errno telling why, when it cannot be read.
+// A folder cannot be read (errno EISDIR).
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+
+// A file mapped read-only for one pass over it, its pages made present at once; `bytes`
+// is empty when it could not be mapped (an empty file, a pipe, a folder). The file must
+// keep its length while mapped.
+class MappedFile {
+  public:
+    explicit MappedFile(const std::filesystem::path& path);
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+    bool mapped() const { return data_ != nullptr; }
+
+  private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// Makes the pages of fresh memory present in one call instead of one fault each on first
+// use; only a hint, for large buffers about to be filled.
+void Prefault(void* data, std::size_t size);
+
+// Room for `size` bytes at the end of `s`, its pages made present; returns where it starts.
+char* GrowPrefaulted(std::string& s, std::size_t size);
 
 // True when the file's length can be read.
 bool FileExists(const std::filesystem::path& path);
