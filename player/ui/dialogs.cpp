@@ -1,89 +1,81 @@
 #include "player/ui/dialogs.h"
 
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QStringList>
+#include <QPushButton>
+#include <vector>
 
 namespace tavrin::ui {
 
-QString QtDialogs::OpenFile(QWidget* owner, const QString& title, const QString& folder,
-                            const QString& filter) {
+QString Dialogs::OpenFile(QWidget* owner, const QString& title, const QString& folder,
+                          const QString& filter) {
     return QFileDialog::getOpenFileName(owner, title, folder, filter);
 }
 
-QString QtDialogs::SaveFile(QWidget* owner, const QString& title, const QString& folder,
-                            const QString& filter) {
+QString Dialogs::SaveFile(QWidget* owner, const QString& title, const QString& folder,
+                          const QString& filter) {
     return QFileDialog::getSaveFileName(owner, title, folder, filter);
 }
 
-std::optional<QFont> QtDialogs::ChooseFont(QWidget* owner, const QFont& initial) {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial, owner);
-    if (!ok) return std::nullopt;
-    return font;
-}
-
-int QtDialogs::Message(QWidget* owner, const QString& text, int style, const QString& title) {
-    using B = QMessageBox::StandardButton;
+int Dialogs::Message(QWidget* owner, const QString& text, int style, const QString& title) {
+    struct Choice {
+        int code;
+        const char* caption;
+        QMessageBox::ButtonRole role;
+    };
+    using R = QMessageBox::ButtonRole;
+    static const std::vector<std::vector<Choice>> kSets = {
+        {{1, "ОК", R::AcceptRole}},
+        {{1, "ОК", R::AcceptRole}, {2, "Отмена", R::RejectRole}},
+        {{3, "Прервать", R::RejectRole}, {4, "Повтор", R::AcceptRole}, {5, "Пропустить", R::AcceptRole}},
+        {{6, "Да", R::YesRole}, {7, "Нет", R::NoRole}, {2, "Отмена", R::RejectRole}},
+        {{6, "Да", R::YesRole}, {7, "Нет", R::NoRole}},
+        {{4, "Повтор", R::AcceptRole}, {2, "Отмена", R::RejectRole}},
+    };
+    std::size_t set = static_cast<std::size_t>(style & 7);
+    if (set >= kSets.size()) set = 0;
     QMessageBox box(owner);
     box.setWindowTitle(title);
     box.setText(text);
     switch (style & 0x70) {
-        case msgbox::kCritical: box.setIcon(QMessageBox::Critical); break;
-        case msgbox::kQuestion: box.setIcon(QMessageBox::Question); break;
-        case msgbox::kExclamation: box.setIcon(QMessageBox::Warning); break;
-        case msgbox::kInformation: box.setIcon(QMessageBox::Information); break;
-        default: break;
+        case 16:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case 32:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case 48:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case 64:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
     }
-    QMessageBox::StandardButtons buttons;
-    switch (style & msgbox::kButtonsMask) {
-        case msgbox::kOkCancel: buttons = B::Ok | B::Cancel; break;
-        case msgbox::kAbortRetryIgnore: buttons = B::Abort | B::Retry | B::Ignore; break;
-        case msgbox::kYesNoCancel: buttons = B::Yes | B::No | B::Cancel; break;
-        case msgbox::kYesNo: buttons = B::Yes | B::No; break;
-        case msgbox::kRetryCancel: buttons = B::Retry | B::Cancel; break;
-        default: buttons = B::Ok; break;
+    std::vector<std::pair<QAbstractButton*, int>> buttons;
+    for (const Choice& c : kSets[set]) {
+        buttons.emplace_back(box.addButton(QString::fromUtf8(c.caption), c.role), c.code);
     }
-    box.setStandardButtons(buttons);
-    switch (box.exec()) {
-        case B::Cancel: return msgbox::kPressedCancel;
-        case B::Abort: return msgbox::kPressedAbort;
-        case B::Retry: return msgbox::kPressedRetry;
-        case B::Ignore: return msgbox::kPressedIgnore;
-        case B::Yes: return msgbox::kPressedYes;
-        case B::No: return msgbox::kPressedNo;
-        case B::Ok: return msgbox::kPressedOk;
-        default:  // closed by Escape or the frame's close button
-            return buttons.testFlag(B::Cancel) ? msgbox::kPressedCancel
-                   : buttons.testFlag(B::No)   ? msgbox::kPressedNo
-                                               : msgbox::kPressedOk;
+    // Default button: 256 the second, 512 the third.
+    const std::size_t def = (style & 0x300) == 0x100 ? 1 : (style & 0x300) == 0x200 ? 2 : 0;
+    if (def < buttons.size()) box.setDefaultButton(static_cast<QPushButton*>(buttons[def].first));
+    box.exec();
+    for (const auto& [button, code] : buttons) {
+        if (box.clickedButton() == button) return code;
     }
+    // Closed without a button: Cancel where there is one, else the first.
+    for (const Choice& c : kSets[set]) {
+        if (c.code == 2) return 2;
+    }
+    return kSets[set].front().code;
 }
 
-std::optional<QString> QtDialogs::AskText(QWidget* owner, const QString& prompt,
-                                          const QString& title, const QString& initial) {
+QString Dialogs::AskText(QWidget* owner, const QString& prompt, const QString& title) {
     bool ok = false;
-    const QString text =
-        QInputDialog::getText(owner, title, prompt, QLineEdit::Normal, initial, &ok);
-    if (!ok) return std::nullopt;
-    return text;
-}
-
-QString QtFilter(std::string_view pipes) {
-    const QStringList parts = QString::fromUtf8(pipes.data(), static_cast<qsizetype>(pipes.size()))
-                                  .split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty() && parts[i + 1].isEmpty()) continue;
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        // Qt reads the patterns from the last parentheses of the description.
-        const QString tail = QStringLiteral("(") + patterns + QLatin1Char(')');
-        filters << (parts[i].endsWith(tail) ? parts[i] : parts[i] + QLatin1Char(' ') + tail);
-    }
-    return filters.join(QStringLiteral(";;"));
+    const QString text = QInputDialog::getText(owner, title, prompt, QLineEdit::Normal, QString(), &ok);
+    return ok ? text : QString();
 }
 
 }  // namespace tavrin::ui

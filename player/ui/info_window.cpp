@@ -9,6 +9,7 @@
 
 #include "player/formats/analyser.h"
 #include "player/values/text.h"
+#include "player/engine/view.h"
 #include "player/ui/dialogs.h"
 #include "player/values/files.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "player/formats/quest_file.h"
+#include "player/engine/view.h"
 #include "player/ui/dialogs.h"
 
 namespace tavrin::ui {
@@ -25,7 +26,7 @@ struct QuestToolDialog::Texts {
 
 namespace {
 
-constexpr const char* kFilter = "Нешифрованные квесты (*.qst)|*.qst";
+constexpr const char* kFilter = "Нешифрованные квесты (*.qst)";
 constexpr const char* kFailed = "Возникла ошибка при открытии файла";
 constexpr const char* kMessageTitle = "Таврин";
 
@@ -86,7 +87,7 @@ QuestToolDialog::QuestToolDialog(Kind kind, Dialogs& dialogs, QWidget* parent)
 void QuestToolDialog::ChooseSource() {
     const QString folder = txt_->text().isEmpty() ? QString() : QFileInfo(txt_->text()).path();
     const QString chosen = dialogs_.OpenFile(this, QString::fromUtf8(texts_.caption), folder,
-                                             QtFilter(kFilter));
+                                             QString::fromUtf8(kFilter));
     if (!chosen.isEmpty()) txt_->setText(chosen);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "player/engine/view.h"
 #include "player/ui/dialogs.h"
 
 namespace tavrin::ui::testing {
@@ -38,11 +39,9 @@ struct MessageSeen {
 class FakeDialogs : public Dialogs {
   public:
     std::deque<QString> files;
-    std::deque<std::optional<QFont>> fonts;
     std::deque<int> answers;
     std::vector<MessageSeen> messages;
     QStringList file_titles, file_filters;
-    std::vector<QFont> fonts_offered;
 
     QString OpenFile(QWidget*, const QString& title, const QString&, const QString& filter) override {
         file_titles << title;
@@ -52,18 +51,11 @@ class FakeDialogs : public Dialogs {
     QString SaveFile(QWidget* w, const QString& t, const QString& f, const QString& fl) override {
         return OpenFile(w, t, f, fl);
     }
-    std::optional<QFont> ChooseFont(QWidget*, const QFont& initial) override {
-        fonts_offered.push_back(initial);
-        return Pop(fonts, std::optional<QFont>());
-    }
     int Message(QWidget*, const QString& text, int style, const QString& title) override {
         messages.push_back({text, style, title});
         return Pop(answers, msgbox::kPressedOk);
     }
-    std::optional<QString> AskText(QWidget*, const QString&, const QString&,
-                                   const QString&) override {
-        return std::nullopt;
-    }
+    QString AskText(QWidget*, const QString&, const QString&) override { return {}; }
 
   private:
     template <class T>
