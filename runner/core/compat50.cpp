@@ -8,20 +8,17 @@ namespace orvane {
 namespace {
 
 // Upvalues shared by the size functions: 1 the string "n", 2 the weak table of sizes that
-// table.setn, table.insert and table.remove recorded for tables without a field "n", 3 a
-// flag, set once that table is used, that spares the common case a lookup.
+// table.setn, table.insert and table.remove recorded for tables without a field "n".
 constexpr int kN = 1;
 constexpr int kSizes = 2;
-constexpr int kSizesUsed = 3;
-
-bool& sizesUsed(lua_State* L) {
-    return *static_cast<bool*>(lua_touserdata(L, lua_upvalueindex(kSizesUsed)));
-}
 
 // A size is a number, or a string that converts to one, truncated; anything else, or a
 // negative size, is no size (-1). Pops the value.
 lua_Integer sizeValue(lua_State* L) {
-    lua_Integer n = lua_isnumber(L, -1) ? lua_Integer(lua_tonumber(L, -1)) : -1;
+    int type = lua_type(L, -1);
+    lua_Integer n = -1;
+    if (type == LUA_TNUMBER || (type == LUA_TSTRING && lua_isnumber(L, -1)))
+        n = lua_Integer(lua_tonumber(L, -1));
     lua_pop(L, 1);
     return n < 0 ? -1 : n;
 }
@@ -34,16 +31,16 @@ lua_Integer fieldN(lua_State* L, int t) {
 }
 
 // A list's size: its field "n"; else the size recorded for it; else one less than the
-// first positive integer index that holds nil.
-lua_Integer getn50(lua_State* L, int t) {
+// first positive integer index that holds nil. `inField` tells which of the two places
+// a new size goes to.
+lua_Integer getn50(lua_State* L, int t, bool* inField = nullptr) {
     lua_Integer n = fieldN(L, t);
+    if (inField) *inField = n >= 0;
     if (n >= 0) return n;
-    if (sizesUsed(L)) {
-        lua_pushvalue(L, t);
-        lua_rawget(L, lua_upvalueindex(kSizes));
-        n = sizeValue(L);
-        if (n >= 0) return n;
-    }
+    lua_pushvalue(L, t);
+    lua_rawget(L, lua_upvalueindex(kSizes));
+    n = sizeValue(L);
+    if (n >= 0) return n;
     n = 0;
     for (;;) {
         lua_rawgeti(L, t, int(n + 1));
@@ -56,8 +53,8 @@ lua_Integer getn50(lua_State* L, int t) {
 
 // Records a list's size: in its field "n" when that holds a size, else in the weak table,
 // which never keeps the list alive.
-void setn50(lua_State* L, int t, lua_Integer n) {
-    if (fieldN(L, t) >= 0) {
+void setn50(lua_State* L, int t, lua_Integer n, bool inField) {
+    if (inField) {
         lua_pushvalue(L, lua_upvalueindex(kN));
         lua_pushinteger(L, n);
         lua_rawset(L, t);
@@ -65,7 +62,6 @@ void setn50(lua_State* L, int t, lua_Integer n) {
         lua_pushvalue(L, t);
         lua_pushinteger(L, n);
         lua_rawset(L, lua_upvalueindex(kSizes));
-        sizesUsed(L) = true;
     }
 }
 
@@ -77,7 +73,8 @@ int tableGetn(lua_State* L) {
 
 int tableSetn(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
-    setn50(L, 1, luaL_checkinteger(L, 2));
+    lua_Integer n = luaL_checkinteger(L, 2);
+    setn50(L, 1, n, fieldN(L, 1) >= 0);
     lua_settop(L, 1);
     return 1;
 }
@@ -87,14 +84,15 @@ int tableSetn(lua_State* L) {
 int tableInsert(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
     int value = lua_gettop(L);
-    lua_Integer e = getn50(L, 1) + 1;
+    bool inField;
+    lua_Integer e = getn50(L, 1, &inField) + 1;
     lua_Integer pos = e;
     if (value != 2) {
         pos = luaL_checkinteger(L, 2);
         value = 3;
         if (pos > e) e = pos;
     }
-    setn50(L, 1, e);
+    setn50(L, 1, e, inField);
     for (lua_Integer i = e; i > pos; --i) {
         lua_rawgeti(L, 1, int(i - 1));
         lua_rawseti(L, 1, int(i));
@@ -106,10 +104,11 @@ int tableInsert(lua_State* L) {
 
 int tableRemove(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
-    lua_Integer e = getn50(L, 1);
+    bool inField;
+    lua_Integer e = getn50(L, 1, &inField);
     lua_Integer pos = luaL_optinteger(L, 2, e);
     if (e <= 0) return 0;
-    setn50(L, 1, e - 1);
+    setn50(L, 1, e - 1, inField);
     lua_rawgeti(L, 1, int(pos));
     for (; pos < e; ++pos) {
         lua_rawgeti(L, 1, int(pos + 1));
@@ -219,13 +218,10 @@ void openCompat50(lua_State* L) {
                            {table, "insert", tableInsert},
                            {table, "remove", tableRemove},
                            {LUA_GLOBALSINDEX, "unpack", baseUnpack}};
-    *static_cast<bool*>(lua_newuserdata(L, sizeof(bool))) = false;
-    int used = lua_gettop(L);
     for (const auto& s : sized) {
         lua_pushliteral(L, "n");
         lua_pushvalue(L, sizes);
-        lua_pushvalue(L, used);
-        lua_pushcclosure(L, s.f, 3);
+        lua_pushcclosure(L, s.f, 2);
         lua_setfield(L, s.table, s.name);
     }
 
