@@ -40,6 +40,7 @@ class ViewIncludeUi : public formats::IncludeFetchUi {
     std::string Caption() override { return view_.Caption(); }
     void SetCaption(const std::string& text) override { view_.SetCaption(text); }
     void ProcessEvents() override { view_.ProcessEvents(); }
+    bool KeepWaiting() override { return view_.KeepWaitingForNetwork(); }
 
   private:
     PlayerView& view_;

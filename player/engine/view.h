@@ -112,6 +112,9 @@ class PlayerView {
     virtual void EnableGameMenus() {}
     // Handles pending window events; handlers may call back into the engine.
     virtual void ProcessEvents() {}
+    // Asked again and again while a network include waits on the server: a window handles
+    // its events here; false when the user has cancelled the download.
+    virtual bool KeepWaitingForNetwork() { return true; }
     // Waits up to ms milliseconds (a pause slice); a walkthrough need not sleep.
     virtual void Sleep(int ms);
     virtual void ResetView() {}

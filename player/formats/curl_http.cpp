@@ -91,7 +91,9 @@ class CurlIncludeHttp : public IncludeHttp {
         setopt(h.get(), CURLOPT_NOBODY, 1L);
         setopt(h.get(), CURLOPT_HEADERFUNCTION, &CurlIncludeHttp::OnHeader);
         setopt(h.get(), CURLOPT_HEADERDATA, &headers);
+        WatchWaiting(h.get());
         const CURLcode rc = api.easy_perform(h.get());
+        if (rc == CURLE_ABORTED_BY_CALLBACK) throw IncludeCancelled();
         if (rc != CURLE_OK) throw IncludeHttpError(api.easy_strerror(rc));
         return headers;
     }
@@ -110,13 +112,31 @@ class CurlIncludeHttp : public IncludeHttp {
         setopt(h.get(), CURLOPT_BUFFERSIZE, static_cast<long>(kIncludeReadSize));
         setopt(h.get(), CURLOPT_WRITEFUNCTION, &CurlIncludeHttp::OnBody);
         setopt(h.get(), CURLOPT_WRITEDATA, &transfer);
+        WatchWaiting(h.get());
         const CURLcode rc = api.easy_perform(h.get());
         if (transfer.error) std::rethrow_exception(transfer.error);
+        if (rc == CURLE_ABORTED_BY_CALLBACK) throw IncludeCancelled();
         if (transfer.stopped) return GetResult::kStopped;
         return rc == CURLE_OK ? GetResult::kComplete : GetResult::kFailed;
     }
 
   private:
+    void WatchWaiting(CURL* h) {
+        if (!keep_waiting_) return;
+        const auto setopt = Api().easy_setopt;
+        setopt(h, CURLOPT_NOPROGRESS, 0L);
+        setopt(h, CURLOPT_XFERINFOFUNCTION, &CurlIncludeHttp::OnWaiting);
+        setopt(h, CURLOPT_XFERINFODATA, &keep_waiting_);
+    }
+
+    static int OnWaiting(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        try {
+            return (*static_cast<std::function<bool()>*>(user))() ? 0 : 1;
+        } catch (...) {
+            return 1;
+        }
+    }
+
     struct Transfer {
         const std::function<bool(std::string_view)>& piece;
         bool stopped = false;

@@ -106,6 +106,8 @@ std::string FetchNetworkInclude(const std::string& address, IncludeFetchUi& ui, 
         ui.ShowError(kNoConnection.str(), title);
         return {};
     }
+    http.SetKeepWaiting([&ui] { return ui.KeepWaiting(); });
+    const std::string caption = ui.Caption();
     try {
         const std::string announced = AnnouncedSize(http.Head(address));
         const double size = NumericSize(announced);
@@ -115,6 +117,10 @@ std::string FetchNetworkInclude(const std::string& address, IncludeFetchUi& ui, 
         }
         if (!ui.AskYesNo(kAskSize1.str() + announced + kAskSize2.str(), title)) return {};
         return Download(address, size, ui, http);
+    } catch (const IncludeCancelled&) {
+        // The user's own choice, like answering No.
+        ui.SetCaption(caption);
+        return {};
     } catch (const std::exception&) {
         ui.ShowError(kFailed.str(), title);
         return {};

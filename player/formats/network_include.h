@@ -20,11 +20,20 @@ class IncludeFetchUi {
     virtual std::string Caption() = 0;
     virtual void SetCaption(const std::string& text) = 0;
     virtual void ProcessEvents() = 0;
+    // Called again and again while a request waits on the network, so the window stays
+    // responsive; false when the user has cancelled the transfer.
+    virtual bool KeepWaiting() { return true; }
 };
 
 class IncludeHttpError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// The user stopped a request while it waited.
+class IncludeCancelled : public std::runtime_error {
+  public:
+    IncludeCancelled() : std::runtime_error("cancelled") {}
 };
 
 // The HTTP layer; replaceable so that the dialogue can run over any transport.
@@ -40,6 +49,15 @@ class IncludeHttp {
     // 2048 bytes until `piece` returns false (kStopped) or the body ends (kComplete).
     virtual GetResult Get(const std::string& address,
                           const std::function<bool(std::string_view)>& piece) = 0;
+
+    // Asked at least about once a second while a request runs; when it returns false, the
+    // request ends at once and Head or Get throws IncludeCancelled.
+    void SetKeepWaiting(std::function<bool()> keep_waiting) {
+        keep_waiting_ = std::move(keep_waiting);
+    }
+
+  protected:
+    std::function<bool()> keep_waiting_;
 };
 
 // True when the machine has a network connection to try.

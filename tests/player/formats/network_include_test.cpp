@@ -142,8 +142,14 @@ class RecordingUi : public IncludeFetchUi {
         events.push_back("caption " + Cp1251ToUtf8(text));
     }
     void ProcessEvents() override { ++pumps; }
+    bool KeepWaiting() override {
+        ++waits;
+        return waits <= cancel_after;
+    }
 
     int pumps = 0;
+    int waits = 0;
+    int cancel_after = 1 << 30;
 };
 
 class NetworkInclude : public ::testing::Test {
@@ -229,6 +235,17 @@ TEST_F(NetworkInclude, TransferThatBreaksOffIncludesNothing) {
     EXPECT_EQ(Fetch(server.Url()), "");
     EXPECT_EQ(ui.events.back(), "error Ошибка!");
     EXPECT_EQ(ui.caption, "Tavrin - quest");
+}
+
+TEST_F(NetworkInclude, AServerThatNeverAnswersCanBeCancelledQuietly) {
+    // Listening but never accepting: the request waits until the user cancels.
+    const std::string url = server.Url();
+    ui.cancel_after = 2;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Fetch(url), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(ui.waits, 3);
+    EXPECT_EQ(ui.events, (std::vector<std::string>{AskLoad(url), "caption Tavrin - quest"}));
 }
 
 TEST_F(NetworkInclude, RefusedConnectionShowsTheErrorMessage) {
