@@ -1,15 +1,8 @@
 #include "player/formats/quest_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "player/formats/cipher.h"
 #include "player/formats/cp1251.h"
+#include "player/values/files.h"
 
 namespace tavrin::formats {
 
@@ -80,45 +73,9 @@ std::string CodedQuestPath(std::string_view source_path, std::string_view extens
 }
 
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& why) {
-    const auto fail = [&why](const char* step) {
-        why = std::string(step) + ": " + std::strerror(errno);
-        return false;
-    };
-    const std::size_t start = NameStart(path);
-    if (start == path.size()) {
-        errno = EISDIR;
-        return fail("open");
-    }
-    std::string temp = path.substr(0, start) + "." + path.substr(start) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return fail("open");
-    // A new file gets the usual permissions; a replaced one keeps its own.
-    struct stat old {};
-    mode_t mode = 0;
-    if (stat(path.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    const char* step = fchmod(fd, mode) == 0 ? nullptr : "chmod";
-    for (std::size_t done = 0; !step && done < bytes.size();) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) step = "write";
-        else done += static_cast<std::size_t>(n);
-    }
-    if (!step && fsync(fd) != 0) step = "write";
-    if (close(fd) != 0 && !step) step = "write";
-    if (!step && std::rename(temp.c_str(), path.c_str()) != 0) step = "rename";
-    if (step) {
-        const int error = errno;
-        unlink(temp.c_str());
-        errno = error;
-        return fail(step);
-    }
-    return true;
+    const std::error_code ec = WriteFileDurably(path, bytes);
+    if (ec) why = ec.message();
+    return !ec;
 }
 
 }  // namespace tavrin::formats

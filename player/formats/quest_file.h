@@ -38,8 +38,8 @@ std::string EncipheredQuestFile(std::string_view quest_bytes);
 // the result never lands beside the folder.
 std::string CodedQuestPath(std::string_view source_path, std::string_view extension);
 
-// Writes a whole file through a temporary file in the same folder and a rename, so a failure
-// leaves any old file as it was. On failure returns false and sets `why`.
+// Writes a whole file durably (WriteFileDurably), so a failure leaves any old file as it was.
+// On failure returns false and sets `why`.
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& why);
 
 }  // namespace tavrin::formats

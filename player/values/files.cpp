@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <random>
 #include <system_error>
 
 #include "player/values/text.h"
@@ -156,6 +158,80 @@ fs::path ResolveQuestPath(const fs::path& base, std::string_view name) {
         result /= MatchComponent(result, p);
     }
     return result;
+}
+
+namespace {
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+// Closes the descriptor on every path out.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::error_code WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return LastError();
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+// A new hidden file beside path, created exclusively so nothing else's file is ever reused.
+std::error_code CreateSibling(const fs::path& path, Descriptor& out, fs::path& name) {
+    if (!path.has_filename()) return std::make_error_code(std::errc::is_a_directory);
+    static std::atomic<unsigned> counter{0};
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = path.parent_path() /
+               ("." + path.filename().string() + "." + std::to_string(::getpid()) + "-" +
+                std::to_string(counter++) + "-" + std::to_string(seed() % 100000));
+        out.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (out.fd >= 0) return {};
+        if (errno != EEXIST) return LastError();
+    }
+    return std::make_error_code(std::errc::file_exists);
+}
+
+std::error_code SyncFolder(const fs::path& path) {
+    fs::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    Descriptor dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd < 0) return LastError();
+    // Some file systems cannot flush a folder; the rename has happened all the same.
+    if (::fsync(dir.fd) != 0 && errno != EINVAL && errno != EROFS) return LastError();
+    return {};
+}
+
+}  // namespace
+
+std::error_code WriteFileDurably(const fs::path& path, std::string_view bytes) {
+    Descriptor file;
+    fs::path temp;
+    if (std::error_code ec = CreateSibling(path, file, temp)) return ec;
+    std::error_code ec = WriteAll(file.fd, bytes);
+    struct stat old {};
+    if (!ec && ::stat(path.c_str(), &old) == 0 && ::fchmod(file.fd, old.st_mode & 07777) != 0)
+        ec = LastError();
+    if (!ec && ::fsync(file.fd) != 0) ec = LastError();
+    if (!ec) {
+        const int fd = file.fd;
+        file.fd = -1;
+        if (::close(fd) != 0) ec = LastError();
+    }
+    if (!ec && ::rename(temp.c_str(), path.c_str()) != 0) ec = LastError();
+    if (ec) {
+        ::unlink(temp.c_str());
+        return ec;
+    }
+    return SyncFolder(path);
 }
 
 }  // namespace tavrin

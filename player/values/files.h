@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace tavrin {
 
@@ -48,5 +49,12 @@ std::filesystem::path ResolveQuestPath(const std::filesystem::path& base, std::s
 // The file system form of a Windows-1251 name, and back.
 std::filesystem::path PathFromQuestText(std::string_view name);
 std::string QuestTextFromPath(const std::filesystem::path& path);
+
+// Replaces the file at path with bytes so that, whatever fails (a full disk, a read-only
+// folder, a crash), the path holds either its old contents or all of the new ones: the
+// bytes go to a new file in the same folder, are flushed to disk, and that file is renamed
+// over path; then the folder is flushed so the rename itself survives. A file that already
+// exists keeps its permissions. Returns the error that stopped the write, if any.
+std::error_code WriteFileDurably(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace tavrin

@@ -5,7 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
+#include <iterator>
+
 #include "fake_host.h"
+#include "write_faults.h"
 
 namespace tavrin {
 namespace {
@@ -34,6 +39,64 @@ TEST(Files, CompletesPictureNames) {
     EXPECT_EQ(v.CompleteImageName("pic.png"), "pic.png");
     v.SetVar("ImageType", QuestValue::Int16(9));
     EXPECT_EQ(v.CompleteImageName("pic"), "pic");
+}
+
+std::string Contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::size_t Entries(const fs::path& folder) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}));
+}
+
+struct DurableFolder : ::testing::Test {
+    const fs::path dir =
+        fs::temp_directory_path() / ("tavrin-durable-" + std::to_string(::getpid()));
+    const fs::path file = dir / "save.qsv";
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(file, std::ios::binary) << "old";
+    }
+    void TearDown() override {
+        fs::permissions(dir, fs::perms::owner_all);
+        fs::remove_all(dir);
+    }
+};
+
+TEST_F(DurableFolder, ReplacesTheFileKeepingItsPermissions) {
+    ::chmod(file.c_str(), 0640);
+    const std::string_view bytes("new\0bytes", 9);
+    EXPECT_FALSE(WriteFileDurably(file, bytes));
+    EXPECT_EQ(Contents(file), bytes);
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_FALSE(WriteFileDurably(dir / "fresh", ""));
+    EXPECT_EQ(fs::file_size(dir / "fresh"), 0u);
+    EXPECT_EQ(Entries(dir), 2u);  // nothing left behind
+}
+
+TEST_F(DurableFolder, AFullDiskLeavesTheOldFile) {
+    std::error_code ec;
+    {
+        testing::FileSizeLimit limit(4);
+        ec = WriteFileDurably(file, std::string(100, 'x'));
+    }
+    EXPECT_EQ(ec, std::errc::file_too_large);
+    EXPECT_EQ(Contents(file), "old");
+    EXPECT_EQ(Entries(dir), 1u);
+}
+
+TEST_F(DurableFolder, AReadOnlyFolderLeavesTheOldFile) {
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    EXPECT_TRUE(testing::RunUnprivileged([&] {
+        return WriteFileDurably(file, "new") == std::errc::permission_denied;
+    }));
+    EXPECT_EQ(Contents(file), "old");
+    EXPECT_EQ(Entries(dir), 1u);
 }
 
 }  // namespace
