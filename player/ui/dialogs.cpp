@@ -1,6 +1,7 @@
 #include "player/ui/dialogs.h"
 
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,6 +17,13 @@ QString Dialogs::OpenFile(QWidget* owner, const QString& title, const QString& f
 QString Dialogs::SaveFile(QWidget* owner, const QString& title, const QString& folder,
                           const QString& filter) {
     return QFileDialog::getSaveFileName(owner, title, folder, filter);
+}
+
+std::optional<QFont> Dialogs::ChooseFont(QWidget* owner, const QFont& initial) {
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, owner);
+    if (!ok) return std::nullopt;
+    return font;
 }
 
 int Dialogs::Message(QWidget* owner, const QString& text, int style, const QString& title) {

@@ -1,7 +1,9 @@
 #pragma once
 // The modal pieces of the window behind one interface, so tests can answer them.
 
+#include <QFont>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -20,6 +22,9 @@ class Dialogs {
     // 5 Retry/Cancel), icon 16, 32, 48 or 64; results 1 OK, 2 Cancel, 3 Abort,
     // 4 Retry, 5 Ignore, 6 Yes, 7 No.
     virtual int Message(QWidget* owner, const QString& text, int style, const QString& title);
+    // The font chosen starting from `initial` (screen fonts with underline and
+    // strike-through); nullopt when cancelled.
+    virtual std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial);
     // Empty when cancelled.
     virtual QString AskText(QWidget* owner, const QString& prompt, const QString& title);
 };

@@ -39,6 +39,8 @@ struct MessageSeen {
 class FakeDialogs : public Dialogs {
   public:
     std::deque<QString> files;
+    std::deque<std::optional<QFont>> fonts;
+    std::vector<QFont> fonts_offered;
     std::deque<int> answers;
     std::vector<MessageSeen> messages;
     QStringList file_titles, file_filters;
@@ -50,6 +52,10 @@ class FakeDialogs : public Dialogs {
     }
     QString SaveFile(QWidget* w, const QString& t, const QString& f, const QString& fl) override {
         return OpenFile(w, t, f, fl);
+    }
+    std::optional<QFont> ChooseFont(QWidget*, const QFont& initial) override {
+        fonts_offered.push_back(initial);
+        return Pop(fonts, std::optional<QFont>());
     }
     int Message(QWidget*, const QString& text, int style, const QString& title) override {
         messages.push_back({text, style, title});

@@ -1,0 +1,195 @@
+// The commands of "Шрифт", "Утилиты" and "?" as the menu items trigger them.
+#include "player/ui/menu_commands.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <map>
+
+#include "menus_test_support.h"
+#include "player/ui/menu_table.h"
+
+namespace tavrin::ui {
+namespace {
+
+using testing::FakeDialogs;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+class FakeHost : public MenuCommandsHost {
+  public:
+    QWidget* Owner() override { return &window; }
+    Dialogs& dialogs() override { return fake; }
+    QString LastQuestPath() override { return quest; }
+    QString NotepadSetting() override { return notepad; }
+    QFont TargetFont(FontTarget target) override { return fonts[target]; }
+    void ApplyFont(FontTarget target, const QFont& font) override {
+        fonts[target] = font;
+        applied.push_back(target);
+    }
+
+    QMainWindow window;
+    FakeDialogs fake;
+    QString quest, notepad = QStringLiteral("notepad.exe");
+    std::map<FontTarget, QFont> fonts;
+    std::vector<FontTarget> applied;
+};
+
+class MenuCommandsTest : public ::testing::Test {
+  protected:
+    void SetUp() override { menus = BuildMenuBar(host.window.menuBar()); }
+    void Start(const QString& folder) {
+        commands = std::make_unique<MenuCommands>(menus, host, folder);
+    }
+    void Trigger(const char* name) {
+        QAction* a = menus.action(name);
+        ASSERT_NE(a, nullptr) << name;
+        a->trigger();
+    }
+    // Runs `inside` once the next modal dialog is up, then closes it.
+    void WhenModal(std::function<void(QDialog*)> inside) {
+        QTimer::singleShot(0, [inside] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            inside(d);
+            if (d->isVisible()) d->reject();
+        });
+    }
+    QString StandIn(const std::string& name) {
+        const auto program = dir / name;
+        WriteBytes(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (dir / "record.txt").string() + "'\n");
+        chmod(program.c_str(), 0755);
+        return QString::fromStdString(program.string());
+    }
+    std::string Recorded() {
+        QElapsedTimer t;
+        t.start();
+        while (!std::filesystem::exists(dir / "record.txt") && t.elapsed() < 10000) QThread::msleep(10);
+        QThread::msleep(50);
+        return ReadBytes(dir / "record.txt");
+    }
+
+    FakeHost host;
+    PlayerMenus menus;
+    std::unique_ptr<MenuCommands> commands;
+    TempFolder dir;
+};
+
+TEST_F(MenuCommandsTest, FontDialogsStartFromThePaneFontAndCancellingChangesNothing) {
+    Start(QString::fromStdString(dir.path().string()));
+    const struct {
+        const char* item;
+        FontTarget target;
+    } items[] = {{"shr3", FontTarget::kOutput},
+                 {"shr1", FontTarget::kInventory},
+                 {"shr2", FontTarget::kButtons}};
+    for (const auto& it : items) {
+        SCOPED_TRACE(it.item);
+        QFont before(QStringLiteral("DejaVu Sans"));
+        before.setPointSizeF(9.75);
+        host.fonts[it.target] = before;
+        host.applied.clear();
+
+        Trigger(it.item);  // cancelled
+        EXPECT_TRUE(host.applied.empty());
+        EXPECT_EQ(host.fonts[it.target], before);
+        EXPECT_EQ(host.fake.fonts_offered.back(), before);
+
+        QFont chosen(QStringLiteral("DejaVu Serif"));
+        chosen.setPointSizeF(12.5);
+        chosen.setBold(true);
+        chosen.setItalic(true);
+        chosen.setUnderline(true);
+        chosen.setStrikeOut(true);
+        host.fake.fonts.push_back(chosen);
+        Trigger(it.item);
+        ASSERT_EQ(host.applied, std::vector<FontTarget>{it.target});
+        const QFont& got = host.fonts[it.target];
+        EXPECT_EQ(got.family(), QStringLiteral("DejaVu Serif"));
+        EXPECT_EQ(got.pointSizeF(), 12.5);
+        EXPECT_TRUE(got.bold() && got.italic() && got.underline() && got.strikeOut());
+    }
+}
+
+TEST_F(MenuCommandsTest, NotepadAndEditorStartWithTheQuestPath) {
+    host.quest = QStringLiteral("/home/игрок/квесты/лес.qst");
+    host.notepad = StandIn("my notepad");
+    Start(QString::fromStdString(dir.path().string()));
+    EXPECT_FALSE(menus.action("editor")->isVisible());  // no editor beside the program
+    Trigger("notepad");
+    EXPECT_EQ(Recorded(), host.quest.toStdString() + "\n");
+
+    std::filesystem::remove(dir / "record.txt");
+    StandIn("editor");
+    Start(QString::fromStdString(dir.path().string()));
+    EXPECT_TRUE(menus.action("editor")->isVisible());
+    Trigger("editor");
+    EXPECT_EQ(Recorded(), host.quest.toStdString() + "\n");
+}
+
+TEST_F(MenuCommandsTest, HelpIsShownOnlyWithTheManualInstalled) {
+    std::filesystem::create_directories(dir / "bin");
+    Start(QString::fromStdString((dir / "bin").string()));
+    EXPECT_FALSE(menus.action("help")->isVisible());
+    std::filesystem::create_directories(dir / "share/tavrin/manual");
+    WriteBytes(dir / "share/tavrin/manual/index.html", "<html></html>");
+    Start(QString::fromStdString((dir / "bin").string()));
+    EXPECT_TRUE(menus.action("help")->isVisible());
+}
+
+TEST_F(MenuCommandsTest, ToolDialogsAnalyserAndAboutOpenModallyOverTheWindow) {
+    Start(QString::fromStdString(dir.path().string()));
+    // The compress dialog keeps what was typed into it for the next time.
+    WhenModal([](QDialog* d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("frmShifr2"));
+        d->findChild<QLineEdit*>(QStringLiteral("txt"))->setText(QStringLiteral("/q/a.qst"));
+    });
+    Trigger("Compress1");
+    WhenModal([](QDialog* d) {
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("txt"))->text(), QStringLiteral("/q/a.qst"));
+    });
+    Trigger("Compress1");
+    WhenModal([](QDialog* d) { EXPECT_EQ(d->objectName(), QStringLiteral("frmShifr")); });
+    Trigger("mnuUtilsShifr1");
+
+    host.quest = QString::fromStdString((dir / "q.qst").string());
+    WriteBytes(dir / "q.qst", ":start\r\npln hello\r\nend\r\n");
+    QString report;
+    WhenModal([this, &report](QDialog* d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("frmInfo"));
+        EXPECT_EQ(d->parentWidget(), &host.window);
+        report = d->findChild<QPlainTextEdit*>(QStringLiteral("txtInfo"))->toPlainText();
+    });
+    Trigger("Sk");
+    EXPECT_TRUE(report.startsWith(QStringLiteral("Квест: ") + host.quest)) << report.toStdString();
+
+    WhenModal([this](QDialog* d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("frmAbout"));
+        EXPECT_EQ(d->parentWidget(), &host.window);
+    });
+    Trigger("mHelpAbout");
+}
+
+TEST_F(MenuCommandsTest, ThePaneOffersTheViewMenuOnARightClick) {
+    QWidget pane(&host.window);
+    UseAsContextMenu(&pane, menus.menu("vid"));
+    host.window.show();
+    emit pane.customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(menus.menu("vid")->isVisible());
+    menus.menu("vid")->hide();
+}
+
+}  // namespace
+}  // namespace tavrin::ui
