@@ -1,0 +1,46 @@
+#pragma once
+// WB: the HTML pane, a browser engine that is created when a quest first needs it
+// (the engine starts a process of its own, which most quests never use).
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace tavrin::ui {
+
+class HtmlPane : public QWidget {
+    Q_OBJECT
+  public:
+    explicit HtmlPane(QWidget* parent = nullptr);
+    ~HtmlPane() override;
+
+    void ShowFile(const QString& file);
+    // Scrolling by script, as the keys ask: to the top, to the end, by a step.
+    void ScrollTo(int y);
+    void ScrollBy(int dy);
+    // The page's text, given to done when the page answers.
+    void PageText(std::function<void(const QString&)> done);
+    bool Loading() const { return loading_; }
+
+    // Sets the environment the browser engine needs; call before the application exists.
+    static void PrepareProcess();
+
+  signals:
+    void contextMenuAt(const QPoint& global);  // a right click on the page
+    void focusWanted();                        // the page took the focus; hand it back
+    void loaded();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void EnsureView();
+    void RunScript(const QString& script);
+
+    class View;
+    View* view_ = nullptr;
+    bool loading_ = false;
+};
+
+}  // namespace tavrin::ui

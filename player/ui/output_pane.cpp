@@ -1,0 +1,128 @@
+#include "player/ui/output_pane.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+#include "player/ui/units.h"
+#include "player/values/text.h"
+
+namespace tavrin::ui {
+
+OutputPane::OutputPane(QWidget* parent) : QTextEdit(parent), rtb_(new QTextDocument(this)) {
+    setObjectName("txtText");
+    setAccessibleName(QString::fromUtf8("Текст квеста"));
+    setReadOnly(true);
+    // Read-only but still readable by a screen reader and selectable with the mouse.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setUndoRedoEnabled(false);
+    rtb_->setUndoRedoEnabled(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    // The pane never takes the keyboard: it stays with the buttons or the input line.
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QTextEdit::selectionChanged, this, [this] {
+        if (!pressed_) CopySelection();
+    });
+}
+
+void OutputPane::Append(std::string_view cp1251, std::int32_t bgr) {
+    std::string utf8 = Cp1251ToUtf8(cp1251);
+    ReplaceAll(utf8, "\r\n", "\n");
+    QTextCursor c(rtb_);
+    c.movePosition(QTextCursor::End);
+    QTextCharFormat f;
+    f.setForeground(ColourFromBgr(bgr));
+    c.insertText(QString::fromStdString(utf8).remove(QChar('\r')), f);
+}
+
+void OutputPane::Flush() {
+    // Only what the buffer gained since the last flush is copied: the pane already
+    // holds the rest, so a flush costs the new text, not the game's history.
+    QTextCursor from(rtb_);
+    from.setPosition(flushed_);
+    from.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    const int end = from.position();
+    if (end == flushed_) return;
+    const bool fresh = flushed_ == 0;
+    QTextCursor to(document());
+    to.movePosition(QTextCursor::End);
+    const int old_end = to.position();
+    to.insertFragment(QTextDocumentFragment(from));
+    flushed_ = end;
+    QScrollBar* bar = verticalScrollBar();
+    if (fresh) {
+        bar->setValue(0);
+        return;
+    }
+    // New text below the visible part is brought into view from its first line.
+    QTextCursor at(document());
+    at.setPosition(old_end);
+    const QRect r = cursorRect(at);
+    if (r.top() > viewport()->height()) bar->setValue(bar->value() + r.top());
+}
+
+void OutputPane::Clear() {
+    clear();
+    rtb_->clear();
+    flushed_ = 0;
+}
+
+std::string OutputPane::VisibleText() const {
+    std::string text = toPlainText().toStdString();
+    ReplaceAll(text, "\n", "\r\n");
+    return Utf8ToCp1251(text);
+}
+
+void OutputPane::SetPaneFont(const QFont& font) {
+    setFont(font);
+    document()->setDefaultFont(font);
+    rtb_->setDefaultFont(font);
+}
+
+void OutputPane::ScrollHome() { verticalScrollBar()->setValue(0); }
+void OutputPane::ScrollEnd() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
+void OutputPane::ScrollLines(int lines) {
+    const int step = fontMetrics().lineSpacing();
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + lines * step);
+}
+
+void OutputPane::CopySelection() {
+    QTextCursor c = textCursor();
+    if (!c.hasSelection()) return;
+    QString text = c.selectedText();
+    text.replace(QChar::ParagraphSeparator, QChar('\n'));
+    text.replace(QChar::LineSeparator, QChar('\n'));
+    QApplication::clipboard()->setText(text);
+    c.clearSelection();
+    setTextCursor(c);
+    viewport()->setCursor(Qt::ArrowCursor);
+    emit focusBack();
+}
+
+void OutputPane::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        emit contextMenuAt(event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        viewport()->setCursor(Qt::IBeamCursor);
+    }
+    QTextEdit::mousePressEvent(event);
+}
+
+void OutputPane::mouseReleaseEvent(QMouseEvent* event) {
+    QTextEdit::mouseReleaseEvent(event);
+    pressed_ = false;
+    // A selection made with the mouse goes to the clipboard when it is complete.
+    CopySelection();
+    viewport()->setCursor(Qt::ArrowCursor);
+    emit focusBack();
+}
+
+}  // namespace tavrin::ui

@@ -1,0 +1,148 @@
+#include "player/ui/picture_window.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+
+namespace tavrin::ui {
+
+namespace {
+
+int ButtonCode(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::LeftButton:
+            return 1;
+        case Qt::RightButton:
+            return 2;
+        case Qt::MiddleButton:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+PictureWindow::PictureWindow(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), main_(new QLabel(this)) {
+    setObjectName("Form1");
+    setWindowTitle(QString::fromUtf8("Имаге"));
+    setAccessibleName(QString::fromUtf8("Картинка"));
+    main_->setObjectName("Picture1");
+    main_->setAccessibleName(QString::fromUtf8("Картинка"));
+    main_->move(0, 0);
+    main_->installEventFilter(this);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+QLabel* PictureWindow::Picture(int n) const {
+    if (n == 1) return main_;
+    return n >= 2 && n <= 101 ? overlays_[static_cast<std::size_t>(n)] : nullptr;
+}
+
+void PictureWindow::SetMainPicture(const std::optional<QString>& file) {
+    if (!file) {
+        main_->clear();
+        main_->resize(0, 0);
+        return;
+    }
+    QPixmap pixmap;
+    if (!pixmap.load(*file)) return;  // a picture that cannot be read leaves the old one
+    main_->setPixmap(pixmap);
+    main_->resize(pixmap.size());
+    FitToPicture();
+}
+
+void PictureWindow::SetOverlay(int n, const std::optional<QString>& file, bool shown,
+                               double left_twips, double top_twips) {
+    if (n < 2 || n > 101) return;
+    QLabel*& label = overlays_[static_cast<std::size_t>(n)];
+    if (!label) {
+        label = new QLabel(main_);
+        label->setObjectName(QString("picture2_%1").arg(n));
+        label->installEventFilter(this);
+    }
+    if (!file || !shown) {
+        label->clear();
+        label->hide();
+        return;
+    }
+    QPixmap pixmap;
+    if (pixmap.load(*file)) {
+        label->setPixmap(pixmap);
+        label->resize(pixmap.size());
+    }
+    const Dpi dpi = ScreenDpi(this);
+    label->move(TwipsToPixels(left_twips, dpi.x), TwipsToPixels(top_twips, dpi.y));
+    label->show();
+    label->raise();
+}
+
+void PictureWindow::SetFrame(const std::optional<QString>& caption) {
+    const bool framed = caption.has_value();
+    const bool visible = isVisible();
+    if (framed != framed_) {
+        setWindowFlags(framed ? (Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
+                              : (Qt::Tool | Qt::FramelessWindowHint));
+        framed_ = framed;
+        if (visible) show();
+    }
+    setWindowTitle(framed ? *caption : QString::fromUtf8("Имаге"));
+    FitToPicture();
+}
+
+void PictureWindow::FitToPicture() {
+    // The frame is the window system's; the client area is exactly the picture.
+    if (!main_->pixmap().isNull()) setFixedSize(main_->size());
+}
+
+void PictureWindow::ClearAll() {
+    main_->clear();
+    for (QLabel* label : overlays_) {
+        if (!label) continue;
+        label->clear();
+        label->hide();
+    }
+}
+
+bool PictureWindow::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) emit activated();
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove) {
+        eventFilter(this, e);
+    }
+    return QWidget::event(e);
+}
+
+bool PictureWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonPress) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() == Qt::LeftButton && (watched == this || watched == main_)) {
+            drag_origin_ = m->globalPosition().toPoint() - frameGeometry().topLeft();
+            dragging_ = true;
+        }
+        if (watched == main_) {
+            const Dpi dpi = ScreenDpi(this);
+            const QPointF p = m->position();
+            emit pictureClicked(1, PixelsToTwips(p.x(), dpi.x), PixelsToTwips(p.y(), dpi.y),
+                                ButtonCode(m->button()));
+        } else if (watched != this) {
+            for (int n = 2; n <= 101; ++n) {
+                if (overlays_[static_cast<std::size_t>(n)] == watched) {
+                    emit pictureClicked(n, 0, 0, ButtonCode(m->button()));
+                    return true;  // not a press on the main picture under it
+                }
+            }
+        }
+    } else if (e->type() == QEvent::MouseMove) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (dragging_ && (m->buttons() & Qt::LeftButton))
+            move(m->globalPosition().toPoint() - drag_origin_);
+    } else if (e->type() == QEvent::MouseButtonRelease) {
+        dragging_ = false;
+    }
+    return false;
+}
+
+}  // namespace tavrin::ui

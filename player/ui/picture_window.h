@@ -1,0 +1,48 @@
+#pragma once
+// Form1: the picture window, a main picture (1) with overlay pictures 2 to 101.
+// Dragged with the left button; presses on the pictures reach the quest.
+
+#include <QPoint>
+#include <QWidget>
+#include <array>
+#include <optional>
+
+#include "player/ui/units.h"
+
+class QLabel;
+
+namespace tavrin::ui {
+
+class PictureWindow : public QWidget {
+    Q_OBJECT
+  public:
+    explicit PictureWindow(QWidget* owner);
+
+    void SetMainPicture(const std::optional<QString>& file);
+    void SetOverlay(int n, const std::optional<QString>& file, bool shown, double left_twips,
+                    double top_twips);
+    // A caption gives a bordered tool window with room for it; none a borderless one.
+    void SetFrame(const std::optional<QString>& caption);
+    void ClearAll();
+    QLabel* Picture(int n) const;  // 1 main, 2..101 overlays
+
+  signals:
+    // n = 1: the main picture, at a position in twips; button 1 left, 2 right, 4 middle.
+    void pictureClicked(int n, double x_twips, double y_twips, int button);
+    void activated();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    void FitToPicture();
+
+    QLabel* main_;
+    std::array<QLabel*, 102> overlays_{};
+    bool framed_ = false;
+    QPoint drag_origin_;
+    bool dragging_ = false;
+};
+
+}  // namespace tavrin::ui

@@ -1,0 +1,284 @@
+#include "player/ui/settings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "player/values/numbers.h"
+#include "player/values/text.h"
+
+namespace tavrin::ui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Keys are ASCII, so a search that folds Latin letters finds them in UTF-8 text too.
+bool Has(std::string_view line, std::string_view key) {
+    return FindNoCase(line, key) != std::string_view::npos;
+}
+
+// The value stands after as many characters as the key has.
+std::string_view ValueAfter(std::string_view line, std::string_view key) {
+    return line.size() > key.size() ? line.substr(key.size()) : std::string_view();
+}
+
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    }
+    return lines;
+}
+
+// Files written by the player are Windows-1251 unless a path needs more; files from
+// modern editors may be UTF-8.
+std::string DecodeText(std::string_view bytes) {
+    if (IsValidUtf8(bytes)) return std::string(bytes);
+    return Cp1251ToUtf8(bytes);
+}
+
+std::string EncodeText(const std::string& utf8) {
+    std::string cp = Utf8ToCp1251(utf8);
+    if (Cp1251ToUtf8(cp) == utf8) return cp;
+    return utf8;
+}
+
+std::string Flag(bool on) { return on ? "True" : "False"; }
+
+std::string Number(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
+std::string FontSize(double size) { return Number(std::nearbyint(size)); }
+
+void FontLines(std::string& out, const char* section, const std::string& prefix,
+               const FontSpec& f) {
+    out += std::string(section) + "\r\n";
+    out += prefix + ".name=" + f.name + "\r\n";
+    out += prefix + ".Size=" + FontSize(f.size) + "\r\n";
+    out += prefix + ".Bold=" + Flag(f.bold) + "\r\n";
+    out += prefix + ".Italic=" + Flag(f.italic) + "\r\n";
+    out += prefix + ".Underline=" + Flag(f.underline) + "\r\n";
+    out += prefix + ".Strikethrough=" + Flag(f.strikeout) + "\r\n";
+}
+
+void RecentLines(std::string& out, const std::vector<std::string>& recent) {
+    for (const std::string& path : recent) out += path + "\r\n";
+}
+
+bool WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::error_code ec;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    // A new file beside the old one, renamed over it: a failed write keeps the old settings.
+    const fs::path temp = file.string() + ".new";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << bytes;
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(temp, ec);
+            return false;
+        }
+    }
+    fs::rename(temp, file, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool ApplyKey(std::string_view line, Settings& s) {
+    // A size the window cannot use is skipped like any other failing line.
+    auto size = [&](std::string_view key, FontSpec& f) {
+        const double v = NumberOfText(ValueAfter(line, key));
+        if (v > 0 && v < 1000) f.size = v;
+    };
+    if (Has(line, "Dos=true")) return s.dos = true;
+    if (Has(line, "InvVisible=true")) return s.inv_visible = true;
+    if (Has(line, "Width=")) return s.width = NumberOfText(ValueAfter(line, "Width=")), true;
+    if (Has(line, "Height=")) return s.height = NumberOfText(ValueAfter(line, "Height=")), true;
+    if (Has(line, "Maximized=")) {
+        const double v = std::nearbyint(NumberOfText(ValueAfter(line, "Maximized=")));
+        if (v >= -32768 && v <= 32767) s.maximized = static_cast<int>(v);
+        return true;
+    }
+    if (Has(line, "Widthinv="))
+        return s.width_inv = NumberOfText(ValueAfter(line, "Widthinv=")), true;
+    if (Has(line, "Heightbtn="))
+        return s.height_btn = NumberOfText(ValueAfter(line, "Heightbtn=")), true;
+    if (Has(line, "Notepad=")) return s.notepad = std::string(ValueAfter(line, "Notepad=")), true;
+    if (Has(line, "Click=true")) return s.click = true;
+    if (Has(line, "Music=false")) return !(s.music = false);
+    if (Has(line, "Sound=false")) return !(s.sound = false);
+    if (Has(line, "Image=false")) return !(s.image = false);
+    if (Has(line, "mark=true")) return s.mark = true;
+    if (Has(line, "Fixed=true")) return s.fixed = true;
+    struct FontKeys {
+        const char* prefix;
+        FontSpec* font;
+        bool bold_off;  // the inventory font is bold by default: only "false" acts
+    };
+    const FontKeys fonts[] = {{"Font1.", &s.font1, false},
+                              {"Font2.", &s.font2, true},
+                              {"Font3.", &s.font3, false}};
+    for (const FontKeys& k : fonts) {
+        const std::string p = k.prefix;
+        if (Has(line, p + "name=")) return k.font->name = ValueAfter(line, p + "name="), true;
+        if (Has(line, p + "Size=")) return size(p + "Size=", *k.font), true;
+        if (k.bold_off) {
+            if (Has(line, p + "Bold=false")) return !(k.font->bold = false);
+        } else if (Has(line, p + "Bold=true")) {
+            return k.font->bold = true;
+        }
+        if (Has(line, p + "Italic=true")) return k.font->italic = true;
+        if (Has(line, p + "Underline=true")) return k.font->underline = true;
+        if (Has(line, p + "Strikethrough=true")) return k.font->strikeout = true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void ReadSettings(std::string_view bytes, Settings& s, std::vector<std::string>* recent) {
+    const std::string text = DecodeText(bytes);
+    bool in_files = false;
+    int files_line = 0;
+    if (recent) recent->assign(10, std::string());
+    for (std::string_view line : Lines(text)) {
+        if (!in_files) {
+            if (line.find('[') != std::string_view::npos) {
+                if (Has(line, "[Files]")) in_files = true;
+                continue;
+            }
+        } else if (files_line < 10) {
+            if (recent) (*recent)[static_cast<std::size_t>(files_line)] = std::string(line);
+            ++files_line;
+        }
+        ApplyKey(line, s);
+    }
+}
+
+bool ReadSettingsFile(const fs::path& file, Settings& s, std::vector<std::string>* recent) {
+    const std::optional<std::string> bytes = ReadBytes(file);
+    if (!bytes) return false;
+    ReadSettings(*bytes, s, recent);
+    return true;
+}
+
+std::string SettingsText(const Settings& s, const std::vector<std::string>& recent) {
+    std::string out;
+    out += "[Vid]\r\n";
+    out += "Dos=" + Flag(s.dos) + "\r\n";
+    out += "InvVisible=" + Flag(s.inv_visible) + "\r\n";
+    out += "Maximized=" + std::to_string(s.maximized) + "\r\n";
+    out += "Width=" + Number(s.width) + "\r\n";
+    out += "Height=" + Number(s.height) + "\r\n";
+    out += "WidthInv=" + Number(s.width_inv) + "\r\n";
+    out += "HeightBtn=" + Number(s.height_btn) + "\r\n";
+    out += "[Options]\r\n";
+    out += "Notepad=" + s.notepad + "\r\n";
+    out += "Sound=" + Flag(s.sound) + "\r\n";
+    out += "Music=" + Flag(s.music) + "\r\n";
+    out += "Image=" + Flag(s.image) + "\r\n";
+    out += "Click=" + Flag(s.click) + "\r\n";
+    out += "Mark=" + Flag(s.mark) + "\r\n";
+    out += "Fixed=" + Flag(s.fixed) + "\r\n";
+    FontLines(out, "[Font1]", "Font1", s.font1);
+    FontLines(out, "[Font2]", "font2", s.font2);
+    FontLines(out, "[Font3]", "Font3", s.font3);
+    out += "[Files]\r\n";
+    RecentLines(out, recent);
+    return EncodeText(out);
+}
+
+std::string RecentOnlyText(std::string_view old_bytes, const std::vector<std::string>& recent) {
+    const std::string text = DecodeText(old_bytes);
+    std::string out;
+    bool found = false;
+    for (std::string_view line : Lines(text)) {
+        out += std::string(line) + "\r\n";
+        if (EqualsNoCase(line, "[Files]")) {
+            found = true;
+            break;
+        }
+    }
+    // Without the section the paths would be read as nothing on the next start.
+    if (!found) out += "[Files]\r\n";
+    RecentLines(out, recent);
+    return EncodeText(out);
+}
+
+bool WriteSettingsFile(const fs::path& file, const Settings& s,
+                       const std::vector<std::string>& recent) {
+    return WriteBytes(file, SettingsText(s, recent));
+}
+
+bool WriteRecentOnlyFile(const fs::path& file, const std::vector<std::string>& recent) {
+    const std::optional<std::string> old = ReadBytes(file);
+    return WriteBytes(file, RecentOnlyText(old.value_or(std::string()), recent));
+}
+
+void DeleteSettingsFile(const fs::path& file) {
+    std::error_code ec;
+    fs::remove(file, ec);
+}
+
+fs::path QuestSettingsPath(const fs::path& quest) {
+    const std::string name = quest.filename().string();
+    const std::string stem = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
+    return quest.parent_path() / (stem + ".ini");
+}
+
+Places FindPlaces(const fs::path& program_folder, const EnvLookup& env) {
+    Places p;
+    const fs::path beside = program_folder / "tavrin.ini";
+    std::error_code ec;
+    if (!program_folder.empty() && fs::is_regular_file(beside, ec)) {
+        p.portable = true;
+        p.settings_file = beside;
+        p.quests_folder = program_folder / "Quests";
+        return p;
+    }
+    // Relative values are ignored, as the base directory specification asks.
+    auto base = [&](const char* var, const char* fallback) {
+        const std::string v = env(var);
+        if (!v.empty() && v.front() == '/') return fs::path(v);
+        return fs::path(env("HOME")) / fallback;
+    };
+    p.settings_file = base("XDG_CONFIG_HOME", ".config") / "tavrin" / "tavrin.ini";
+    p.quests_folder = base("XDG_DATA_HOME", ".local/share") / "tavrin" / "Quests";
+    return p;
+}
+
+Places FindPlaces(const fs::path& program_folder) {
+    return FindPlaces(program_folder, [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::string(v ? v : "");
+    });
+}
+
+}  // namespace tavrin::ui
