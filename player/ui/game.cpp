@@ -4,18 +4,19 @@
 
 namespace tavrin::ui {
 
-namespace {
-
 template <typename F>
-auto Guard(F&& f) -> decltype(f()) {
+auto Game::Guard(F&& f) -> decltype(f()) {
+    struct Busy {
+        int& n;
+        explicit Busy(int& c) : n(c) { ++n; }
+        ~Busy() { --n; }
+    } busy(busy_);
     try {
         return f();
     } catch (const RunAbandoned&) {
         return decltype(f())();
     }
 }
-
-}  // namespace
 
 Game::Game(PlayerView& view) : engine_(std::make_unique<Engine>(view)) {}
 Game::~Game() = default;

@@ -40,6 +40,8 @@ class Game {
     void SetColourVariables(std::int32_t fore, std::int32_t back);
 
     bool Waiting() const;  // a statement waits for a key or a line
+    // No run is going on, or the one that is waits for the user.
+    bool Idle() const { return busy_ == 0 || Waiting(); }
     bool Loaded() const;   // a quest was opened and no reset followed
     std::filesystem::path QuestPath() const;
     std::filesystem::path QuestFolder() const;
@@ -47,7 +49,11 @@ class Game {
     Engine& engine() { return *engine_; }
 
   private:
+    template <typename F>
+    auto Guard(F&& f) -> decltype(f());
+
     std::unique_ptr<Engine> engine_;
+    int busy_ = 0;  // verbs in progress, nested ones included
 };
 
 }  // namespace tavrin::ui

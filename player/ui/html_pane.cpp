@@ -48,6 +48,8 @@ void HtmlPane::EnsureView() {
     view_->setContextMenuPolicy(Qt::DefaultContextMenu);
     view_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     view_->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    // Quest pages are Windows-1251 unless they say otherwise.
+    view_->settings()->setDefaultTextEncoding("windows-1251");
     view_->installEventFilter(this);
     connect(view_, &QWebEngineView::loadStarted, this, [this] { loading_ = true; });
     connect(view_, &QWebEngineView::loadFinished, this, [this](bool) {

@@ -423,10 +423,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         QWidget* w = static_cast<QWidget*>(watched);
-        // The window sees each key once, before the control that has the focus.
-        const bool target = w == QApplication::focusWidget() || (!QApplication::focusWidget() && w == this);
-        if (target && w->window() == this)
-            return HandleKey(static_cast<QKeyEvent*>(event));
+        // The window sees each key once, before the control that gets it: at the panel
+        // it is sent to, or at the window when no panel has the focus.
+        const QWidget* focus = QApplication::focusWidget();
+        const bool panel = w == list1_ || w == items_ || w == text1_ || w == txt_ ||
+                           wb_->isAncestorOf(w);
+        const bool window_itself = w == this && (!focus || focus->window() != this);
+        if (panel || window_itself) return HandleKey(static_cast<QKeyEvent*>(event));
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -479,12 +482,15 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
+    if (DropUrls(event->mimeData()->urls())) event->acceptProposedAction();
+}
+
+bool MainWindow::DropUrls(const QList<QUrl>& urls) {
     // Exactly one file opens; two or more open nothing.
-    if (urls.size() != 1 || !urls.front().isLocalFile()) return;
-    event->acceptProposedAction();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return false;
     const QString path = urls.front().toLocalFile();
     QTimer::singleShot(0, this, [this, path] { OpenQuest(path); });
+    return true;
 }
 
 void MainWindow::FocusBack() {

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QUrl>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -56,6 +57,8 @@ class MainWindow : public QMainWindow {
     void SetDialogs(std::unique_ptr<Dialogs> dialogs);
     void SetInventoryShown(bool on);  // the "Инвентарь" menu command when the mark differs
     void LayOutPanes();
+    // Files dropped on the window; true when one is taken.
+    bool DropUrls(const QList<QUrl>& urls);
 
     Game& game() { return *game_; }
     Audio& audio() { return *audio_; }
