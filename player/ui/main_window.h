@@ -12,6 +12,7 @@
 
 #include "player/ui/dialogs.h"
 #include "player/ui/layout.h"
+#include "player/ui/menu_table.h"
 #include "player/ui/recent_quests.h"
 #include "player/ui/settings.h"
 
@@ -125,6 +126,7 @@ class MainWindow : public QMainWindow {
     PictureWindow* form1_ = nullptr;
     QPointer<Splash> splash_;
 
+    PlayerMenus menus_;      // the menu bar by object name
     QMenu* file_ = nullptr;  // mFileF
     QAction* new_game_ = nullptr;
     QAction* load_game_ = nullptr;
