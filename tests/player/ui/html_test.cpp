@@ -28,7 +28,7 @@ TEST_F(WindowTest, HtmlQuestPageIsReadBackFromTheBrowser) {
                 text = t;
                 answered = true;
             });
-            QTest::qWaitFor([&] { return answered; }, 2000);
+            if (!QTest::qWaitFor([&] { return answered; }, 2000)) return false;
             return text.contains(QString::fromUtf8("Здравствуйте, Аня!"));
         },
         30000))
