@@ -15,8 +15,10 @@ terminal. Comes with a manual in Russian and a few bundled quests.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Found at run time rather than linked: the window system plugin, MIDI instruments, fonts.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins, timgm6mb-soundfont, fonts-liberation2")
+# Found at run time rather than linked, so dpkg-shlibdeps cannot see them: the window
+# system plugin, MIDI instruments, fonts, and libcurl, loaded for a network include.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "qt6-qpa-plugins, timgm6mb-soundfont, fonts-liberation2, libcurl4")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_PREFIX /usr)
 # Install with DESTDIR so that paths written into installed files (menu entries) are final.
