@@ -24,5 +24,16 @@ BENCHMARK_CAPTURE(ValueOfExpression, arithmetic, "i + 1");
 BENCHMARK_CAPTURE(ValueOfExpression, comparison_text_scan, "i < 1000");
 BENCHMARK_CAPTURE(ValueOfExpression, text_join, "s + t + s");
 BENCHMARK_CAPTURE(ValueOfExpression, number_literal, "12.5");
+BENCHMARK_CAPTURE(ValueOfExpression, mixed, "(i + 2,5) * 3 - i / 4 + s + rnd6 * 0");
+
+// An assignment statement as the run loop hands it over, with its appended blank.
+void AssignStatement(benchmark::State& state) {
+    NullHost host;
+    tavrin::ValueContext values(&host);
+    values.ResetVars();
+    for (auto _ : state) values.AssignStatement("i = i + 1 ");
+    benchmark::DoNotOptimize(values.GetVar("i"));
+}
+BENCHMARK(AssignStatement);
 
 }  // namespace

@@ -129,17 +129,24 @@ std::size_t CEval::ReadName(std::string_view t, std::size_t j, int depth) {
     return k;
 }
 
+QuestValue OperandOf(const QuestValue& v) {
+    if (!v.IsText()) return QuestValue::Double(ThroughText(v));
+    QuestValue t = v;
+    // Blanks travel as the marker; only visible when the text holds it already.
+    if (FindNoCase(t.text(), "qemspase") != std::string::npos) {
+        ReplaceAll(t.text(), " ", "+qemspase+");
+    }
+    return t;
+}
+
 void CEval::EmitValue(const QuestValue& v, std::vector<Token>& out) {
+    QuestValue operand = OperandOf(v);
     Token tok;
-    tok.kind = v.IsText() ? Token::Text : Token::Number;
-    if (v.IsText()) {
-        tok.text = v.text();
-        // Blanks travel as the marker; only visible when the text holds it already.
-        if (FindNoCase(tok.text, "qemspase") != std::string::npos) {
-            ReplaceAll(tok.text, " ", "+qemspase+");
-        }
+    if (operand.IsText()) {
+        tok.kind = Token::Text;
+        tok.text = std::move(operand.text());
     } else {
-        tok.number = ThroughText(v);
+        tok.number = operand.number();
     }
     out.push_back(std::move(tok));
 }
@@ -216,7 +223,15 @@ void CEval::ToPostfix(std::string_view t, std::vector<Token>& out) {
             if (state == State::Operand) Fail("Operator expected", column);
             if (!StartsName(c)) Fail("Unexpected character encountered", column);
             const std::size_t k = ReadName(t, j, depth);
-            EmitValue(ctx_.ResolveName(t.substr(j, k - j), call_flag_), out);
+            if (compiling_) {
+                if (call_flag_) throw QuestError(errors::kInvalidCall, "function call");
+                Token tok;
+                tok.kind = Token::Name;
+                tok.text = std::string(t.substr(j, k - j));
+                out.push_back(std::move(tok));
+            } else {
+                EmitValue(ctx_.ResolveName(t.substr(j, k - j), call_flag_), out);
+            }
             state = State::Operand;
             j = k;
         }
@@ -227,6 +242,30 @@ void CEval::ToPostfix(std::string_view t, std::vector<Token>& out) {
         emit_op(ops.back());
         ops.pop_back();
     }
+}
+
+QuestValue Combine(char op, QuestValue a, QuestValue b, char sep) {
+    if (op != '+') return Arith(op, AsNumber(a), AsNumber(b));
+    const bool a_num = a.IsNumber() || IsNumberText(a.text());
+    const bool b_num = b.IsNumber() || IsNumberText(b.text());
+    if (!a_num || !b_num || (a.IsText() && b.IsText())) {
+        std::string joined = TextOf(a, sep);
+        joined += TextOf(b, sep);
+        return QuestValue::Text(std::move(joined));
+    }
+    return Arith('+', AsNumber(a), AsNumber(b));
+}
+
+bool CEval::Compile(std::string_view expression, std::vector<Token>& out) {
+    compiling_ = true;
+    try {
+        ToPostfix(expression, out);
+    } catch (const QuestError&) {
+        compiling_ = false;
+        return false;
+    }
+    compiling_ = false;
+    return true;
 }
 
 QuestValue CEval::Evaluate(std::string_view expression) {
@@ -241,6 +280,7 @@ QuestValue CEval::Evaluate(std::string_view expression) {
                 stack.Push(QuestValue::Double(tok.number));
                 break;
             case Token::Text:
+            case Token::Name:
                 stack.Push(QuestValue::Text(std::move(tok.text)));
                 break;
             case Token::Neg:
@@ -249,19 +289,7 @@ QuestValue CEval::Evaluate(std::string_view expression) {
             case Token::Op: {
                 QuestValue b = stack.Pop();
                 QuestValue a = stack.Pop();
-                if (tok.op == '+') {
-                    const bool a_num = a.IsNumber() || IsNumberText(a.text());
-                    const bool b_num = b.IsNumber() || IsNumberText(b.text());
-                    if (!a_num || !b_num || (a.IsText() && b.IsText())) {
-                        std::string joined = TextOf(a, sep);
-                        joined += TextOf(b, sep);
-                        stack.Push(QuestValue::Text(std::move(joined)));
-                    } else {
-                        stack.Push(Arith('+', AsNumber(a), AsNumber(b)));
-                    }
-                } else {
-                    stack.Push(Arith(tok.op, AsNumber(a), AsNumber(b)));
-                }
+                stack.Push(Combine(tok.op, std::move(a), std::move(b), sep));
                 break;
             }
         }

@@ -29,19 +29,27 @@ class CStack {
     std::vector<QuestValue> items_;
 };
 
+// Arithmetic of the postfix stage: "+" joins when either side is no number or both are
+// texts, and adds otherwise; the other operators take numbers.
+QuestValue Combine(char op, QuestValue a, QuestValue b, char decimal_separator);
+
 class CEval {
   public:
     explicit CEval(ValueContext& ctx) : ctx_(ctx) {}
     // Throws QuestError: syntax errors as "<message> : Column <n>" with code 0x800403E9.
     QuestValue Evaluate(std::string_view expression);
 
-  private:
     struct Token {
-        enum Kind : std::uint8_t { Number, Text, Op, Neg } kind = Number;
+        enum Kind : std::uint8_t { Number, Text, Op, Neg, Name } kind = Number;
         char op = 0;
         double number = 0;
-        std::string text;
+        std::string text;  // a text value, or a name as written (Name)
     };
+    // The postfix form with names left as they are written; false for a syntax error and
+    // for a function call, whose names only the full evaluation reads.
+    bool Compile(std::string_view expression, std::vector<Token>& out);
+
+  private:
     [[noreturn]] void Fail(const char* message, std::size_t column);
     void ToPostfix(std::string_view t, std::vector<Token>& out);
     std::size_t ReadName(std::string_view t, std::size_t j, int depth);
@@ -51,6 +59,11 @@ class CEval {
     std::string error_text_;
     int name_depth_ = 0;
     bool call_flag_ = false;
+    bool compiling_ = false;
 };
+
+// The value of a name as an operand enters arithmetic: numbers with the precision of their
+// text form, texts with their blanks as the marker when they hold it already.
+QuestValue OperandOf(const QuestValue& v);
 
 }  // namespace tavrin

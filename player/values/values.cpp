@@ -1,5 +1,7 @@
 #include "player/values/values.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -83,18 +85,202 @@ bool LooksLikeCondition(std::string_view t) {
 
 }  // namespace
 
+namespace {
+
+// The side effect of assigning a name, tested in this order.
+AssignEffect EffectOf(std::string_view name) {
+    if (EqualsNoCase(name, "Style_DOS_TextColor")) return AssignEffect::DosTextColour;
+    if (StartsWithNoCase(name, "Style_") || StartsWithNoCase(name, "IMAGE")) return AssignEffect::Style;
+    if (EqualsNoCase(name, "Music")) return AssignEffect::Music;
+    if (StartsWithNoCase(name, "inv_")) return AssignEffect::Inventory;
+    return AssignEffect::None;
+}
+
+// Texts longer than this are seldom met twice; more entries than this empty the cache.
+constexpr std::size_t kMaxCachedText = 256;
+constexpr std::size_t kMaxCached = 4096;
+
+}  // namespace
+
 QuestValue ValueContext::ValueOf(std::string_view expression) {
     try {
         DepthGuard guard(*this);
         const std::string_view t = TrimBlanks(expression);
-        if (!t.empty() && t.front() == '"' && t.back() == '"') {
-            if (t.size() < 2) errors::InvalidCall();  // a lone quote
-            return QuestValue::Text(std::string(t.substr(1, t.size() - 2)));
+        if (t.size() > kMaxCachedText) return RunText(t);
+        auto it = value_cache_.find(t);
+        if (it == value_cache_.end()) {
+            if (value_cache_.size() >= kMaxCached) value_cache_.clear();
+            it = value_cache_.emplace(std::string(t), CompileValue(t)).first;
         }
-        if (IsNumberText(t)) return QuestValue::Double(NumberOfText(t));
-        if (IsPlainName(t)) {
-            // What the full evaluation of a lone name gives, without building its postfix form.
-            QuestValue v = ResolveName(t, false);
+        // Held here: a condition may come back into ValueOf and empty the cache meanwhile.
+        const std::shared_ptr<const CompiledValue> c = it->second;
+        return Run(*c);
+    } catch (const std::exception&) {
+        if (host_) host_->PrintLine(W("Ошибка выражения\r\n"));
+        return QuestValue::Int16(0);
+    }
+}
+
+QuestValue ValueContext::ValueOf(const CompiledValue& compiled) {
+    try {
+        DepthGuard guard(*this);
+        return Run(compiled);
+    } catch (const std::exception&) {
+        if (host_) host_->PrintLine(W("Ошибка выражения\r\n"));
+        return QuestValue::Int16(0);
+    }
+}
+
+// What ValueOf did before compiled forms; the forms the compiler does not take run here.
+QuestValue ValueContext::RunText(std::string_view t) {
+    if (!t.empty() && t.front() == '"' && t.back() == '"') {
+        if (t.size() < 2) errors::InvalidCall();  // a lone quote
+        return QuestValue::Text(std::string(t.substr(1, t.size() - 2)));
+    }
+    if (IsNumberText(t)) return QuestValue::Double(NumberOfText(t));
+    if (IsPlainName(t)) {
+        // What the full evaluation of a lone name gives, without building its postfix form.
+        QuestValue v = ResolveName(t, false);
+        if (v.IsText()) {
+            ReplaceAllNoCase(v.text(), "+qemspase+", " ");
+            return v;
+        }
+        const double x = ThroughText(v);
+        return x == 0 ? QuestValue::Int16(0) : QuestValue::Double(x);
+    }
+    if (LooksLikeCondition(t)) {
+        if (!host_) errors::InvalidCall();
+        return QuestValue::Int16(host_->EvalCondition(t) ? 1 : 0);
+    }
+    QuestValue v = CEval(*this).Evaluate(t);
+    if (v.IsText()) {
+        ReplaceAllNoCase(v.text(), "+qemspase+", " ");
+    } else if (v.number() == 0) {
+        v = QuestValue::Int16(0);
+    }
+    return v;
+}
+
+CompiledName ValueContext::NameOf(std::string_view n) {
+    CompiledName name;
+    if (StartsWithNoCase(n, "RND")) {
+        if (n.size() == 3) {
+            name.kind = CompiledName::Rnd;
+            return name;
+        }
+        if (IsNumberText(n.substr(3))) {
+            name.kind = CompiledName::RndTimes;
+            name.times = NumberOfText(n.substr(3));
+            return name;
+        }
+    } else if (EqualsNoCase(n, "TIME")) {
+        name.kind = CompiledName::Time;
+        return name;
+    } else if (StartsWithNoCase(n, "INV_")) {
+        name.kind = CompiledName::Inv;
+        name.item = std::string(n.substr(4));
+        return name;
+    }
+    name.slot = vars_.Intern(n);
+    return name;
+}
+
+// ResolveName of a name without a function call.
+QuestValue ValueContext::Read(const CompiledName& name) {
+    switch (name.kind) {
+        case CompiledName::Var:
+            return vars_.Get(name.slot);
+        case CompiledName::Rnd: {
+            float r;
+            do {
+                r = random_.Next();
+            } while (tavrin::NumberText(QuestValue::Single(r), decimal_separator_)[0] != '0');
+            return QuestValue::Single(r);
+        }
+        case CompiledName::RndTimes:
+            return QuestValue::Double(
+                std::floor(static_cast<double>(random_.Next()) * name.times) + 1);
+        case CompiledName::Time:
+            return QuestValue::Single(static_cast<float>(SecondsSinceMidnight()));
+        case CompiledName::Inv:
+            return InvCount(name.item);
+    }
+    return QuestValue::Int16(0);
+}
+
+std::unique_ptr<CompiledValue> ValueContext::CompileValue(std::string_view expression) {
+    auto c = std::make_unique<CompiledValue>();
+    const std::string_view t = TrimBlanks(expression);
+    c->text = std::string(t);
+    if (!t.empty() && t.front() == '"' && t.back() == '"') {
+        if (t.size() >= 2) {
+            c->form = CompiledValue::Form::Literal;
+            c->literal = QuestValue::Text(std::string(t.substr(1, t.size() - 2)));
+        }
+        return c;
+    }
+    if (IsNumberText(t)) {
+        c->form = CompiledValue::Form::Literal;
+        c->literal = QuestValue::Double(NumberOfText(t));
+        return c;
+    }
+    if (IsPlainName(t)) {
+        c->form = CompiledValue::Form::Name;
+        c->names.push_back(NameOf(t));
+        return c;
+    }
+    if (LooksLikeCondition(t)) {
+        c->form = CompiledValue::Form::Condition;
+        return c;
+    }
+    std::vector<CEval::Token> tokens;
+    if (!CEval(*this).Compile(t, tokens)) return c;
+    int depth = 0;
+    for (CEval::Token& tok : tokens) {
+        CompiledStep step;
+        switch (tok.kind) {
+            case CEval::Token::Text:
+                return std::make_unique<CompiledValue>(CompiledValue{
+                    CompiledValue::Form::Plain, std::string(t), {}, {}, {}, 0});
+            case CEval::Token::Number:
+                step.kind = CompiledStep::Number;
+                step.number = tok.number;
+                ++depth;
+                break;
+            case CEval::Token::Name:
+                step.kind = CompiledStep::Name;
+                step.name = static_cast<std::uint32_t>(c->names.size());
+                c->names.push_back(NameOf(TrimBlanks(tok.text)));
+                ++depth;
+                break;
+            case CEval::Token::Op:
+                step.kind = CompiledStep::Op;
+                step.op = tok.op;
+                --depth;
+                break;
+            case CEval::Token::Neg:
+                step.kind = CompiledStep::Neg;
+                break;
+        }
+        c->depth = std::max(c->depth, depth);
+        c->steps.push_back(step);
+    }
+    // The value stack holds at most 32767 values; deeper forms fail as they always did.
+    if (c->depth > 32767) {
+        c->names.clear();
+        c->steps.clear();
+        return c;
+    }
+    c->form = CompiledValue::Form::Arithmetic;
+    return c;
+}
+
+QuestValue ValueContext::Run(const CompiledValue& c) {
+    switch (c.form) {
+        case CompiledValue::Form::Literal:
+            return c.literal;
+        case CompiledValue::Form::Name: {
+            QuestValue v = Read(c.names[0]);
             if (v.IsText()) {
                 ReplaceAllNoCase(v.text(), "+qemspase+", " ");
                 return v;
@@ -102,21 +288,61 @@ QuestValue ValueContext::ValueOf(std::string_view expression) {
             const double x = ThroughText(v);
             return x == 0 ? QuestValue::Int16(0) : QuestValue::Double(x);
         }
-        if (LooksLikeCondition(t)) {
+        case CompiledValue::Form::Condition:
             if (!host_) errors::InvalidCall();
-            return QuestValue::Int16(host_->EvalCondition(t) ? 1 : 0);
-        }
-        QuestValue v = CEval(*this).Evaluate(t);
-        if (v.IsText()) {
-            ReplaceAllNoCase(v.text(), "+qemspase+", " ");
-        } else if (v.number() == 0) {
-            v = QuestValue::Int16(0);
-        }
-        return v;
-    } catch (const std::exception&) {
-        if (host_) host_->PrintLine(W("Ошибка выражения\r\n"));
-        return QuestValue::Int16(0);
+            return QuestValue::Int16(host_->EvalCondition(c.text) ? 1 : 0);
+        case CompiledValue::Form::Plain:
+            return RunText(c.text);
+        case CompiledValue::Form::Arithmetic:
+            break;
     }
+    // Names are read as their values are needed, left to right; arithmetic changes no
+    // variable, so only the random draws of names after a failing step need to be made up.
+    constexpr std::size_t kLocal = 8;
+    std::array<QuestValue, kLocal> local_stack;
+    std::vector<QuestValue> more_stack;
+    QuestValue* stack = local_stack.data();
+    if (static_cast<std::size_t>(c.depth) > kLocal) {
+        more_stack.resize(static_cast<std::size_t>(c.depth));
+        stack = more_stack.data();
+    }
+    std::size_t top = 0;
+    std::size_t read = 0;
+    try {
+        for (const CompiledStep& step : c.steps) {
+            switch (step.kind) {
+                case CompiledStep::Number:
+                    stack[top++] = QuestValue::Double(step.number);
+                    break;
+                case CompiledStep::Name:
+                    stack[top++] = OperandOf(Read(c.names[step.name]));
+                    read = step.name + 1;
+                    break;
+                case CompiledStep::Neg:
+                    stack[top - 1] = Negate(AsNumber(stack[top - 1]));
+                    break;
+                case CompiledStep::Op:
+                    --top;
+                    stack[top - 1] = Combine(step.op, std::move(stack[top - 1]),
+                                             std::move(stack[top]), decimal_separator_);
+                    break;
+            }
+        }
+    } catch (const std::exception&) {
+        for (std::size_t i = read; i < c.names.size(); ++i) {
+            const auto kind = c.names[i].kind;
+            if (kind == CompiledName::Rnd || kind == CompiledName::RndTimes) Read(c.names[i]);
+        }
+        throw;
+    }
+    if (top == 0) return QuestValue::Int16(0);
+    QuestValue v = std::move(stack[top - 1]);
+    if (v.IsText()) {
+        ReplaceAllNoCase(v.text(), "+qemspase+", " ");
+    } else if (v.number() == 0) {
+        v = QuestValue::Int16(0);
+    }
+    return v;
 }
 
 QuestValue ValueContext::ResolveName(std::string_view raw, bool call_flag) {
@@ -235,7 +461,8 @@ std::string ValueContext::CompleteImageName(std::string_view name) const {
     return std::string(name) + kExtensions[static_cast<int>(r)];
 }
 
-void ValueContext::AssignStatement(std::string_view statement) {
+std::unique_ptr<CompiledAssign> ValueContext::CompileAssign(std::string_view statement) {
+    auto c = std::make_unique<CompiledAssign>();
     std::string s(statement);
     std::size_t eq = s.find('=');
     if (eq == std::string::npos) {
@@ -246,41 +473,80 @@ void ValueContext::AssignStatement(std::string_view statement) {
         ReplaceAll(s, "--", "-=1");
         eq = s.find('=');
     }
-    if (eq == std::string::npos) return;
+    if (eq == std::string::npos) return c;
+    c->assigns = true;
     std::string_view name = TrimBlanks(std::string_view(s).substr(0, eq));
-    const std::string_view rhs = TrimBlanks(std::string_view(s).substr(eq + 1));
-    QuestValue v = ValueOf(rhs);
+    c->value = std::move(*CompileValue(std::string_view(s).substr(eq + 1)));
     if (!name.empty()) {
         const char last = name.back();
         if (last == '+' || last == '-' || last == '*' || last == '/') {
+            c->op = last;
             name = TrimBlanks(name.substr(0, name.size() - 1));
-            const QuestValue& old = vars_.GetVar(name);
-            if (last == '+' && old.IsText() && v.IsText()) {
-                v = QuestValue::Text(old.text() + v.text());
-            } else {
-                v = Arith(last, AsNumber(old), AsNumber(v));
-            }
         }
     }
-    const std::string stored(name);
-    vars_.SetVar(stored, v);
-    OnAssign(stored, v);
+    c->name = std::string(name);
+    c->slot = vars_.Intern(name);
+    c->effect = EffectOf(name);
+    return c;
+}
+
+void ValueContext::Assign(const CompiledAssign& c) {
+    if (!c.assigns) return;
+    QuestValue v = ValueOf(c.value);
+    if (c.op != 0) {
+        const QuestValue& old = vars_.Get(c.slot);
+        if (c.op == '+' && old.IsText() && v.IsText()) {
+            v = QuestValue::Text(old.text() + v.text());
+        } else {
+            v = Arith(c.op, AsNumber(old), AsNumber(v));
+        }
+    }
+    vars_.Set(c.slot, v, c.name);
+    ApplyEffect(c.effect, c.name, v);
+}
+
+void ValueContext::AssignStatement(std::string_view statement) {
+    std::shared_ptr<const CompiledAssign> c;
+    if (statement.size() > kMaxCachedText) {
+        c = CompileAssign(statement);
+    } else {
+        auto it = assign_cache_.find(statement);
+        if (it == assign_cache_.end()) {
+            if (assign_cache_.size() >= kMaxCached) assign_cache_.clear();
+            it = assign_cache_.emplace(std::string(statement), CompileAssign(statement)).first;
+        }
+        c = it->second;
+    }
+    Assign(*c);
 }
 
 void ValueContext::OnAssign(std::string_view name, const QuestValue& value) {
-    if (EqualsNoCase(name, "Style_DOS_TextColor")) {
-        const double x = AsNumber(value).number();
-        if (x >= 0 && x <= 15) {
-            vars_.SetVar("Style_TextColor",
-                         QuestValue::Int32(PaletteColour(static_cast<int>(RoundHalfEven(x)))));
-            if (host_) host_->MarkStyleDirty();
+    ApplyEffect(EffectOf(name), name, value);
+}
+
+void ValueContext::ApplyEffect(AssignEffect effect, std::string_view name,
+                               const QuestValue& value) {
+    switch (effect) {
+        case AssignEffect::None:
+            break;
+        case AssignEffect::DosTextColour: {
+            const double x = AsNumber(value).number();
+            if (x >= 0 && x <= 15) {
+                vars_.SetVar("Style_TextColor",
+                             QuestValue::Int32(PaletteColour(static_cast<int>(RoundHalfEven(x)))));
+                if (host_) host_->MarkStyleDirty();
+            }
+            break;
         }
-    } else if (StartsWithNoCase(name, "Style_") || StartsWithNoCase(name, "IMAGE")) {
-        if (host_) host_->MarkStyleDirty();
-    } else if (EqualsNoCase(name, "Music")) {
-        if (host_) host_->MusicUpdate();
-    } else if (StartsWithNoCase(name, "inv_")) {
-        InvSet(name.substr(4), value);
+        case AssignEffect::Style:
+            if (host_) host_->MarkStyleDirty();
+            break;
+        case AssignEffect::Music:
+            if (host_) host_->MusicUpdate();
+            break;
+        case AssignEffect::Inventory:
+            InvSet(name.substr(4), value);
+            break;
     }
 }
 

@@ -3,11 +3,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "player/values/compiled.h"
 #include "player/values/inventory.h"
 #include "player/values/quest_value.h"
 #include "player/values/variables.h"
@@ -64,6 +67,13 @@ class ValueContext {
     void AssignStatement(std::string_view statement);
     void OnAssign(std::string_view name, const QuestValue& value);
 
+    // The same, compiled once and run many times; a compiled form stays valid for the
+    // context's whole life (perkill included).
+    std::unique_ptr<CompiledValue> CompileValue(std::string_view expression);
+    std::unique_ptr<CompiledAssign> CompileAssign(std::string_view statement);
+    QuestValue ValueOf(const CompiledValue& compiled);
+    void Assign(const CompiledAssign& compiled);
+
     std::string ExpandFunctions(std::string_view token);
     std::string CompleteImageName(std::string_view name) const;
     std::string NumberText(const QuestValue& v) const;
@@ -85,6 +95,23 @@ class ValueContext {
   private:
     friend class CEval;
     friend class DepthGuard;
+    // The work of ValueOf without its error handling.
+    QuestValue Run(const CompiledValue& c);
+    QuestValue RunText(std::string_view t);
+    QuestValue Read(const CompiledName& name);
+    CompiledName NameOf(std::string_view n);
+    void ApplyEffect(AssignEffect effect, std::string_view name, const QuestValue& value);
+
+    // Compiled forms of the texts met, by text; emptied when it grows large.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    template <class T>
+    using Cache = std::unordered_map<std::string, std::shared_ptr<const T>, TextHash, std::equal_to<>>;
+    Cache<CompiledValue> value_cache_;
+    Cache<CompiledAssign> assign_cache_;
+
     ValueHost* host_;
     VariableStore vars_;
     Inventory inventory_;

@@ -6,9 +6,7 @@
 
 namespace tavrin {
 
-namespace {
-const QuestValue kZero;
-}  // namespace
+const QuestValue VariableStore::kZero;
 
 std::int32_t ColourOf(const QuestValue& v) {
     double x = v.IsText() ? (IsNumberText(v.text()) ? NumberOfText(v.text()) : 0) : v.number();
@@ -23,22 +21,40 @@ const QuestValue& VariableStore::GetVar(std::string_view name) const {
 }
 
 const QuestValue* VariableStore::Find(std::string_view name) const {
-    auto it = values_.find(name);
-    return it == values_.end() ? nullptr : &it->second;
+    auto it = index_.find(name);
+    if (it == index_.end()) return nullptr;
+    const Entry& e = slots_[it->second];
+    return e.present ? &e.value : nullptr;
+}
+
+VariableStore::Slot VariableStore::Intern(std::string_view name) {
+    auto it = index_.find(name);
+    if (it != index_.end()) return it->second;
+    const auto slot = static_cast<Slot>(slots_.size());
+    slots_.emplace_back();
+    index_.emplace(std::string(name), slot);
+    return slot;
+}
+
+void VariableStore::Set(Slot slot, QuestValue value, std::string_view name) {
+    Entry& e = slots_[slot];
+    e.value = std::move(value);
+    if (!e.present) {
+        e.present = true;
+        names_.emplace_back(name);
+    }
 }
 
 void VariableStore::SetVar(std::string_view name, QuestValue value) {
-    auto it = values_.find(name);
-    if (it != values_.end()) {
-        it->second = std::move(value);
-        return;
-    }
-    values_.emplace(std::string(name), std::move(value));
-    names_.emplace_back(name);
+    Set(Intern(name), std::move(value), name);
 }
 
 void VariableStore::Clear() {
-    values_.clear();
+    for (Entry& e : slots_) {
+        if (!e.present) continue;
+        e.present = false;
+        e.value = QuestValue();
+    }
     names_.clear();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The quest's variables: a case-insensitive map plus the names in creation order.
 
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +15,10 @@ namespace tavrin {
 
 class VariableStore {
   public:
+    // A name's place in the store, kept for the store's whole life (a reset empties the
+    // places, it does not forget them), so compiled expressions fold and hash a name once.
+    using Slot = std::uint32_t;
+
     // Blanks at both ends of the name are ignored; an absent name reads as 0.
     const QuestValue& GetVar(std::string_view name) const;
     // The stored value, or nullptr; the name is taken as it stands.
@@ -23,8 +29,24 @@ class VariableStore {
     const std::vector<std::string>& VarNames() const { return names_; }
     void Clear();
 
+    // The slot of a name taken as it stands (no blanks removed).
+    Slot Intern(std::string_view name);
+    // Reading and writing through a slot mean what GetVar and SetVar of its name mean;
+    // `name` is the name as written, listed when the variable comes into being.
+    const QuestValue& Get(Slot slot) const {
+        const Entry& e = slots_[slot];
+        return e.present ? e.value : kZero;
+    }
+    void Set(Slot slot, QuestValue value, std::string_view name);
+
   private:
-    std::unordered_map<std::string, QuestValue, NoCaseHash, NoCaseEqual> values_;
+    struct Entry {
+        QuestValue value;
+        bool present = false;
+    };
+    static const QuestValue kZero;
+    std::unordered_map<std::string, Slot, NoCaseHash, NoCaseEqual> index_;
+    std::deque<Entry> slots_;  // a deque, so values stay where they are as slots are added
     std::vector<std::string> names_;
 };
 
