@@ -12,6 +12,7 @@
 
 #include "player/ui/dialogs.h"
 #include "player/ui/layout.h"
+#include "player/ui/menu_commands.h"
 #include "player/ui/menu_table.h"
 #include "player/ui/recent_quests.h"
 #include "player/ui/settings.h"
@@ -40,9 +41,11 @@ QString QuestPathFromCommandLine(const QStringList& arguments);
 struct WindowOptions {
     Places places;
     bool splash = true;
+    // Where the quest editor and the manual are looked for; empty: the program's folder.
+    QString program_folder;
 };
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private MenuCommandsHost {
     Q_OBJECT
   public:
     explicit MainWindow(WindowOptions options, QWidget* parent = nullptr);
@@ -90,6 +93,13 @@ class MainWindow : public QMainWindow {
     void BuildWidgets();
     void BuildMenus();
     void BuildRecentMenu();
+    // The commands of "Шрифт", "Утилиты" and "?" (main_window_commands.cpp).
+    QWidget* Owner() override;
+    Dialogs& dialogs() override;
+    QString LastQuestPath() override;
+    QString NotepadSetting() override;
+    QFont TargetFont(FontTarget target) override;
+    void ApplyFont(FontTarget target, const QFont& font) override;
     void ApplySettings(const Settings& before, const Settings& after);
     void ApplyScheme(bool first);
     void ApplyPanelColours(const QColor& fore, const QColor& back);
@@ -127,6 +137,7 @@ class MainWindow : public QMainWindow {
     QPointer<Splash> splash_;
 
     PlayerMenus menus_;      // the menu bar by object name
+    MenuCommands* commands_ = nullptr;
     QMenu* file_ = nullptr;  // mFileF
     QAction* new_game_ = nullptr;
     QAction* load_game_ = nullptr;

@@ -1,7 +1,6 @@
 #include "player/ui/menu_commands.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QWidget>
 
 #include "player/ui/dialogs.h"
@@ -85,12 +84,6 @@ void MenuCommands::ShowHelp() { OpenManual(manual_); }
 void MenuCommands::ShowAbout() {
     AboutBox box(about_, host_.Owner());
     box.exec();
-}
-
-void UseAsContextMenu(QWidget* pane, QMenu* menu) {
-    pane->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(pane, &QWidget::customContextMenuRequested, menu,
-                     [pane, menu](const QPoint& at) { menu->popup(pane->mapToGlobal(at)); });
 }
 
 }  // namespace tavrin::ui

@@ -9,7 +9,6 @@
 
 #include "player/ui/about_box.h"
 
-class QMenu;
 class QWidget;
 
 namespace tavrin::ui {
@@ -66,8 +65,5 @@ class MenuCommands : public QObject {
     QPointer<QuestToolDialog> compress_;
     AboutState about_;
 };
-
-// `menu` also pops up on a right click on `pane`.
-void UseAsContextMenu(QWidget* pane, QMenu* menu);
 
 }  // namespace tavrin::ui

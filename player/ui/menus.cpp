@@ -1,6 +1,7 @@
 // The menu bar and the popup menus of the main window; every item carries the
 // object name the tests and the settings look it up by.
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -88,6 +89,11 @@ void MainWindow::BuildMenus() {
     });
     connect(item("delini"), &QAction::triggered, this,
             [this] { DeleteSettingsFile(options_.places.settings_file); });
+    commands_ = new MenuCommands(menus_, *this,
+                                 options_.program_folder.isEmpty()
+                                     ? QCoreApplication::applicationDirPath()
+                                     : options_.program_folder,
+                                 this);
 
     inventar_ = new QMenu(QString::fromUtf8("Инвентарь"), this);
     inventar_->setObjectName("inventar");

@@ -182,14 +182,5 @@ TEST_F(MenuCommandsTest, ToolDialogsAnalyserAndAboutOpenModallyOverTheWindow) {
     Trigger("mHelpAbout");
 }
 
-TEST_F(MenuCommandsTest, ThePaneOffersTheViewMenuOnARightClick) {
-    QWidget pane(&host.window);
-    UseAsContextMenu(&pane, menus.menu("vid"));
-    host.window.show();
-    emit pane.customContextMenuRequested(QPoint(5, 5));
-    EXPECT_TRUE(menus.menu("vid")->isVisible());
-    menus.menu("vid")->hide();
-}
-
 }  // namespace
 }  // namespace tavrin::ui
