@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     const tavrin::ui::Places places =
         tavrin::ui::FindPlaces(QCoreApplication::applicationDirPath().toStdString());
     OfferDemo(places);
-    tavrin::ui::MainWindow window({places, true});
+    tavrin::ui::MainWindow window({places, QCoreApplication::applicationDirPath(), true});
     window.Start(tavrin::ui::QuestPathFromCommandLine(QApplication::arguments().mid(1)));
     return app.exec();
 }
