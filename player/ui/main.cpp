@@ -1,8 +1,6 @@
 // tavrin: plays a quest in a window.
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <filesystem>
 
 #include "player/ui/html_pane.h"
 #include "player/ui/main_window.h"
@@ -10,25 +8,23 @@
 
 namespace {
 
-// A first start finds the bundled demo quest in the quests folder.
-void OfferDemo(const tavrin::ui::Places& places) {
-    const QString folder = QString::fromStdString(places.quests_folder.string());
-    if (QFileInfo::exists(folder)) return;
-    if (!QDir().mkpath(folder)) return;
-    const QString program = QCoreApplication::applicationDirPath();
-    const QStringList candidates = {
-        program + "/../share/tavrin/quests/demo.qst",
-        program + "/samples/demo.qst",
-#ifdef TAVRIN_SAMPLES_DIR
-        QString(TAVRIN_SAMPLES_DIR) + "/demo.qst",
-#endif
-    };
-    for (const QString& demo : candidates) {
-        if (QFileInfo(demo).isFile()) {
-            QFile::copy(demo, folder + "/demo.qst");
-            return;
-        }
+// A first start finds the bundled quests (the demo among them) in the quests folder,
+// where saved games go too.
+void OfferBundledQuests(const tavrin::ui::Places& places) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(places.quests_folder, ec)) return;
+    if (!fs::create_directories(places.quests_folder, ec)) return;
+    const fs::path program = QCoreApplication::applicationDirPath().toStdString();
+    const fs::path installed = program / ".." / "share" / "tavrin" / "quests";
+    if (fs::is_directory(installed, ec)) {
+        fs::copy(installed, places.quests_folder, fs::copy_options::recursive, ec);
+        return;
     }
+#ifdef TAVRIN_SAMPLES_DIR
+    // A build that is not installed offers the demo from the source tree.
+    fs::copy_file(fs::path(TAVRIN_SAMPLES_DIR) / "demo.qst", places.quests_folder / "demo.qst", ec);
+#endif
 }
 
 }  // namespace
@@ -40,7 +36,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName("Tavrin");
     const tavrin::ui::Places places =
         tavrin::ui::FindPlaces(QCoreApplication::applicationDirPath().toStdString());
-    OfferDemo(places);
+    OfferBundledQuests(places);
     tavrin::ui::MainWindow window({places, QCoreApplication::applicationDirPath(), true});
     window.Start(tavrin::ui::QuestPathFromCommandLine(QApplication::arguments().mid(1)));
     return app.exec();

@@ -1,5 +1,6 @@
 #include "player/ui/panels.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace tavrin::ui {
@@ -50,6 +51,18 @@ void InventoryList::mousePressEvent(QMouseEvent* event) {
 void InventoryList::mouseReleaseEvent(QMouseEvent* event) {
     QListWidget::mouseReleaseEvent(event);
     emit released();
+}
+
+void InventoryList::keyPressEvent(QKeyEvent* event) {
+    // The actions menu from the keyboard: the menu key or Shift+F10 on the current row.
+    const bool menu_key = event->key() == Qt::Key_Menu ||
+                          (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier));
+    if (menu_key && currentRow() >= 0) {
+        emit rowSelected(currentRow());
+        emit popupAt(viewport()->mapToGlobal(visualItemRect(currentItem()).center()));
+        return;
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 InputLine::InputLine(QWidget* parent) : QLineEdit(parent) {

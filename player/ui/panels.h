@@ -37,6 +37,7 @@ class InventoryList : public QListWidget {
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class InputLine : public QLineEdit {
