@@ -1,9 +1,13 @@
-# tavrin_library(NAME folder-key SOURCES ... LIBS ...): one library per folder.
+# tavrin_library(NAME folder-key SOURCES ... LIBS ... PRIVATE_LIBS ...): one library per folder.
+# LIBS are part of its interface; PRIVATE_LIBS only its sources use.
 function(tavrin_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
+  if(A_PRIVATE_LIBS)
+    target_link_libraries(${name} PRIVATE ${A_PRIVATE_LIBS})
+  endif()
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set(TAVRIN_TARGET_${folder} ${name} CACHE INTERNAL "")
 endfunction()

@@ -56,7 +56,7 @@ struct FuzzGame {
     FuzzGame() {
         view.engine = &engine;
         engine.set_html_folder(Folder());
-        engine.set_connection_check([] { return false; });
+        engine.set_include_source({});  // no network
         engine.values().random().Seed(1);
     }
     // A few choices, as a player would make them.

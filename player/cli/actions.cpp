@@ -60,6 +60,23 @@ Action WithText(Action::Kind kind, std::string_view text) {
 
 }  // namespace
 
+const std::string_view kActionsHelp =
+    "Actions:\n"
+    "  N                       choose button row N\n"
+    "  new | open PATH         start the quest again | open another quest\n"
+    "  input TEXT              type TEXT into the input line and press Enter\n"
+    "  key CODE                press the key with that virtual-key code\n"
+    "  answer TEXT             the reply to the next input dialog\n"
+    "  msgbox N                the button pressed in the next message box (1 OK ... 7 No)\n"
+    "  savefile NAME           the file name given to the next save dialog\n"
+    "  load PATH               restore a saved game\n"
+    "  use ITEM [ACTION]       an inventory action (default \"Осмотреть\"; ITEM INV: the heading)\n"
+    "  click N [X Y [BUTTON]]  a press on picture N at X, Y (pixels), button 1, 2 or 4\n"
+    "  help | ?                this list\n"
+    "Interactively, Enter alone answers a key wait, a number or a line that is no other\n"
+    "action answers an input wait, a line typed during a pause is acted on at once, and end\n"
+    "of input (Ctrl-D) quits.\n";
+
 Action ParseAction(std::string_view line) {
     line = Trim(line);
     Action a;
@@ -74,6 +91,10 @@ Action ParseAction(std::string_view line) {
         gap == std::string_view::npos ? std::string_view() : Trim(line.substr(gap));
     using K = Action::Kind;
 
+    if ((SameWord(word, "help") || word == "?") && rest.empty()) {
+        a.kind = K::kHelp;
+        return a;
+    }
     if (SameWord(word, "new")) {
         if (!rest.empty()) return Invalid("new takes no argument");
         a.kind = K::kNew;

@@ -19,6 +19,7 @@ struct Action {
         kLoad,      // load PATH
         kUse,       // use ITEM [ACTION]
         kClick,     // click N [X Y [BUTTON]]
+        kHelp,      // help | ?
         kInvalid,   // not an action; error says why
     };
     Kind kind = Kind::kInvalid;
@@ -30,5 +31,8 @@ struct Action {
 
 // One line, blanks at both ends ignored. Keywords ignore letter case.
 Action ParseAction(std::string_view line);
+
+// The list of actions, as --help and the "help" action show it.
+extern const std::string_view kActionsHelp;
 
 }  // namespace tavrin::cli

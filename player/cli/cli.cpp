@@ -4,9 +4,10 @@
 #include <fstream>
 #include <iostream>
 
+#include "player/cli/actions.h"
 #include "player/cli/play.h"
 #include "player/formats/check.h"
-#include "player/formats/tools.h"
+#include "player/cli/tools.h"
 #include "player/values/text.h"
 
 namespace tavrin::cli {
@@ -29,27 +30,25 @@ constexpr std::string_view kUsage =
     "  --seed N                seed the random numbers\n"
     "  --decimal-separator C   \",\" or \".\" (default: the locale's)\n"
     "  --option NAME=on|off    mark, Zvuk, Music, pic, clocwindow\n"
-    "\n"
-    "Actions:\n"
-    "  N                       choose button row N\n"
-    "  new | open PATH         start the quest again | open another quest\n"
-    "  input TEXT              type TEXT into the input line and press Enter\n"
-    "  key CODE                press the key with that virtual-key code\n"
-    "  answer TEXT             the reply to the next input dialog\n"
-    "  msgbox N                the button pressed in the next message box (1 OK ... 7 No)\n"
-    "  savefile NAME           the file name given to the next save dialog\n"
-    "  load PATH               restore a saved game\n"
-    "  use ITEM [ACTION]       an inventory action (default \"Осмотреть\"; ITEM INV: the heading)\n"
-    "  click N [X Y [BUTTON]]  a press on picture N at X, Y (pixels), button 1, 2 or 4\n"
-    "Interactively, Enter alone answers a key wait, and a number or a line that is no other\n"
-    "action answers an input wait; end of input (Ctrl-D) quits.\n";
+    "  --patience SECONDS      a walk acts during a pause once the quest has paused this long\n"
+    "                          (quest time, default 60) without a stop\n"
+    "\n";
 
 int Usage(std::ostream& err, const std::string& problem) {
     err << "tavrin-cli: " << problem << " (see tavrin-cli --help)\n";
     return 2;
 }
 
-const char* const kOptionNames[] = {"mark", "Zvuk", "Music", "pic", "clocwindow"};
+// The menu options by the names --option takes.
+struct OptionName {
+    const char* name;
+    bool PlayerOptions::*field;
+};
+constexpr OptionName kOptionNames[] = {{"mark", &PlayerOptions::count_visits_by_name},
+                                       {"Zvuk", &PlayerOptions::sounds},
+                                       {"Music", &PlayerOptions::music},
+                                       {"pic", &PlayerOptions::pictures},
+                                       {"clocwindow", &PlayerOptions::pinned_windows}};
 
 int PlayCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                 std::ostream& err) {
@@ -79,6 +78,14 @@ int PlayCommand(const std::vector<std::string>& args, std::istream& in, std::ost
                 return Usage(err, "--seed needs a number from 0 to 4294967295, not " + v);
             }
             options.seed = seed;
+        } else if (a == "--patience") {
+            unsigned seconds = 0;
+            if (!value(v)) return Usage(err, "--patience needs a number of seconds");
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds);
+            if (v.empty() || ec != std::errc() || p != v.data() + v.size() || seconds > 86400) {
+                return Usage(err, "--patience needs whole seconds from 0 to 86400, not " + v);
+            }
+            options.patience_ms = static_cast<std::int64_t>(seconds) * 1000;
         } else if (a == "--decimal-separator") {
             if (!value(v) || (v != "," && v != "."))
                 return Usage(err, "--decimal-separator takes \",\" or \".\"");
@@ -88,15 +95,15 @@ int PlayCommand(const std::vector<std::string>& args, std::istream& in, std::ost
             const std::size_t eq = v.find('=');
             const std::string name = v.substr(0, eq);
             const std::string state = eq == std::string::npos ? std::string() : v.substr(eq + 1);
-            const char* known = nullptr;
-            for (const char* n : kOptionNames) {
-                if (EqualsNoCase(n, name)) known = n;
+            const OptionName* known = nullptr;
+            for (const OptionName& n : kOptionNames) {
+                if (EqualsNoCase(n.name, name)) known = &n;
             }
             if (!known || (state != "on" && state != "off")) {
                 return Usage(
                     err, "--option takes mark, Zvuk, Music, pic or clocwindow =on|off, not " + v);
             }
-            options.options.emplace_back(known, state == "on");
+            options.player.*(known->field) = state == "on";
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             return Usage(err, "unknown option " + a);
         } else if (!have_quest) {
@@ -123,14 +130,14 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     if (args.empty()) return Usage(err, "no command");
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") {
-        out << kUsage;
+        out << kUsage << kActionsHelp;
         return 0;
     }
     if (command == "play") return PlayCommand(args, in, out, err);
     if (command == "check") return formats::RunCheck(args, out, err);
     if (command == "compress" || command == "encipher" || command == "decode" ||
         command == "analyse") {
-        return formats::RunQuestTool(args, out, err);
+        return RunQuestTool(args, out, err);
     }
     return Usage(err, "unknown command " + command);
 }

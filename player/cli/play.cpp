@@ -1,18 +1,16 @@
 #include "player/cli/play.h"
 
-#include <stdlib.h>
-#include <unistd.h>
+#include <poll.h>
 
 #include <chrono>
-#include <deque>
-#include <istream>
+#include <iostream>
 #include <map>
 #include <ostream>
 #include <thread>
 
 #include "player/cli/actions.h"
 #include "player/cli/json.h"
-#include "player/engine/engine.h"
+#include "player/engine/session.h"
 #include "player/engine/text_view.h"
 #include "player/values/files.h"
 #include "player/values/numbers.h"
@@ -23,10 +21,6 @@ namespace tavrin::cli {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Thrown when the actions run out inside a wait. Not a std::exception, so the
-// engine's per-statement handlers let it pass up to Play.
-struct ActionsEnded {};
 
 // Windows-1251 text of the engine as UTF-8 with plain line ends.
 std::string Utf8(std::string_view cp1251) {
@@ -44,70 +38,64 @@ std::string_view TrimLine(std::string_view s) {
     return s;
 }
 
-// The private folder for the HTML page; removed with everything in it.
-class TempFolder {
-  public:
-    TempFolder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern =
-            (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/tavrin-cli-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempFolder() {
-        if (path_.empty()) return;
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
 class TerminalPlayer : public TextView {
   public:
     TerminalPlayer(const PlayOptions& options, std::istream& in, std::ostream& out,
-                   std::ostream& err, const fs::path& html_folder)
-        : options_(options), in_(in), out_(out), err_(err) {
-        engine_.set_html_folder(html_folder);
-        if (options.seed) engine_.values().random().Seed(*options.seed);
+                   std::ostream& err)
+        : options_(options), in_(in), out_(out), err_(err), session_(*this, options.player) {
+        Engine& engine = session_.engine();
+        if (options.seed) engine.values().random().Seed(*options.seed);
         if (options.decimal_separator)
-            engine_.values().set_decimal_separator(*options.decimal_separator);
-        for (const auto& [name, on] : options.options) SetOption(name, on);
+            engine.values().set_decimal_separator(*options.decimal_separator);
     }
 
     int Run() {
-        try {
-            stop_due_ = true;
-            if (!engine_.OpenQuest(options_.quest)) return 2;
-            for (;;) {
-                if (stop_due_) PrintStop();
-                Action a;
-                if (!NextAction(a)) break;
-                stop_due_ = true;
-                Perform(a);
-            }
-        } catch (const ActionsEnded&) {
+        if (session_.temp_folder().empty()) {
+            err_ << "tavrin-cli: cannot create a temporary folder\n";
+            return 2;
+        }
+        stop_due_ = true;
+        if (!session_.OpenQuest(options_.quest)) return 2;
+        while (!session_.has_quit()) {
+            if (stop_due_) PrintStop();
+            Action a;
+            if (!NextAction(a)) break;
+            Perform(a);
         }
         if (!options_.json && !options_.walk) out_ << '\n';
         out_.flush();
         return 0;
     }
 
-    // A waiting engine gets its next action here.
+    // A waiting statement gets its next action here. Anything that starts a run ends
+    // the wait; the session runs it once the waiting run has unwound.
     void ProcessEvents() override {
-        while (Waiting()) {
+        while (!session_.has_quit()) {
+            const Engine::Wait wait = session_.waiting();
+            if (wait == Engine::Wait::None) return;
+            if (wait == Engine::Wait::Pause) {
+                // A pause is no stop: the quest goes on by itself. A walk acts once the
+                // quest has paused long enough; a user may type at any time.
+                const bool patience_over = quest_ms_ >= options_.patience_ms;
+                if (!options_.walk) {
+                    if (patience_over && stop_due_) PrintStop();
+                    if (!LineReady()) return;
+                } else if (!patience_over) {
+                    return;
+                }
+            }
             if (stop_due_) PrintStop();
             Action a;
-            if (!NextAction(a)) throw ActionsEnded{};
-            stop_due_ = true;
+            if (!NextAction(a)) {
+                session_.Quit();  // the walk is over while the quest still runs
+                return;
+            }
             Perform(a);
         }
     }
 
     void Sleep(int ms) override {
+        quest_ms_ += ms;
         if (options_.walk) return;
         if (!options_.json) ShowText();
         if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -124,12 +112,8 @@ class TerminalPlayer : public TextView {
             EndLine();
             out_ << "[" << Utf8(title) << "] " << Utf8(text) << '\n';
         }
-        if (!message_answers_.empty()) {
-            const int answer = message_answers_.front();
-            message_answers_.pop_front();
-            return answer;
-        }
-        if (!AsksTheUser()) return 1;
+        if (const std::optional<int> answer = session_.TakeMessageAnswer()) return *answer;
+        if (!AsksTheUser()) return msgbox::kPressedOk;
         return AskMessageButton(style);
     }
 
@@ -143,25 +127,17 @@ class TerminalPlayer : public TextView {
             EndLine();
             out_ << "[" << Utf8(title) << "] " << Utf8(prompt) << '\n';
         }
-        if (!text_answers_.empty()) {
-            std::string answer = std::move(text_answers_.front());
-            text_answers_.pop_front();
-            return answer;
-        }
+        if (std::optional<std::string> answer = session_.TakeTextAnswer()) return *answer;
         if (!AsksTheUser()) return {};
-        return Utf8ToCp1251(ReadAnswer("ответ> "));
+        return Utf8ToCp1251(ReadAnswer("ответ> ").value_or(""));
     }
 
     fs::path AskSaveFile(const fs::path& folder) override {
         (void)folder;
-        if (!save_names_.empty()) {
-            fs::path name = std::move(save_names_.front());
-            save_names_.pop_front();
-            return name;
-        }
+        if (std::optional<fs::path> name = session_.TakeSaveFile()) return *name;
         if (!AsksTheUser()) return {};
         EndLine();
-        const std::string name(ReadAnswer("Сохранить игру в файл (пусто: отмена)> "));
+        const std::string name = ReadAnswer("Сохранить игру в файл (пусто: отмена)> ").value_or("");
         return name.empty() ? fs::path() : Absolute(name);
     }
 
@@ -195,9 +171,6 @@ class TerminalPlayer : public TextView {
     }
 
   private:
-    // Only the statement pumping events right now asks the user; a run started on top
-    // of an older wait is not waiting.
-    bool Waiting() const { return engine_.PendingWait() != Engine::Wait::None; }
     bool AsksTheUser() const { return !options_.walk && !options_.json; }
 
     static fs::path Absolute(const std::string& utf8) {
@@ -257,15 +230,25 @@ class TerminalPlayer : public TextView {
     }
 
     std::string WaitingName() const {
-        switch (engine_.PendingWait()) {
+        switch (session_.waiting()) {
             case Engine::Wait::Input:
                 return "input";
             case Engine::Wait::Key:
                 return "key";
+            case Engine::Wait::Pause:
+                return "pause";
             case Engine::Wait::None:
                 break;
         }
         return "choice";
+    }
+
+    // A line typed by the user is there to read without waiting.
+    bool LineReady() {
+        if (in_.rdbuf()->in_avail() > 0) return true;
+        if (&in_ != &std::cin) return false;
+        pollfd p{0, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP)) != 0;
     }
 
     void PrintStop() {
@@ -292,7 +275,7 @@ class TerminalPlayer : public TextView {
         line += "], \"waiting\": \"" + WaitingName() + "\"";
         if (options_.vars) {
             line += ", \"vars\": {";
-            ValueContext& values = engine_.values();
+            ValueContext& values = session_.engine().values();
             bool first = true;
             for (const std::string& name : values.vars().VarNames()) {
                 if (!first) line += ", ";
@@ -322,12 +305,15 @@ class TerminalPlayer : public TextView {
         }
         const std::string w = WaitingName();
         out_ << (w == "input" ? "ввод> " : w == "key" ? "клавиша (Enter)> " : "> ");
+        if (w == "pause") stop_due_ = false;
         at_line_start_ = false;
     }
 
     // The next action; false when there are no more.
     bool NextAction(Action& action) {
         std::string raw;
+        quest_ms_ = 0;
+        stop_due_ = true;  // whatever the action does, the screen is shown again
         for (;;) {
             if (!std::getline(in_, raw)) {
                 EndLine();
@@ -342,7 +328,7 @@ class TerminalPlayer : public TextView {
                 return true;
             }
             at_line_start_ = true;
-            const Engine::Wait wait = engine_.PendingWait();
+            const Engine::Wait wait = session_.waiting();
             if (line.empty()) {
                 // Enter alone answers the waiting statement.
                 if (wait == Engine::Wait::Key) {
@@ -371,11 +357,15 @@ class TerminalPlayer : public TextView {
         }
     }
 
-    std::string ReadAnswer(std::string_view prompt) {
+    // A line answering a dialog; nullopt at the end of input, which ends the game.
+    std::optional<std::string> ReadAnswer(std::string_view prompt) {
         out_ << prompt;
         out_.flush();
         std::string line;
-        if (!std::getline(in_, line)) throw ActionsEnded{};
+        if (!std::getline(in_, line)) {
+            session_.Quit();
+            return std::nullopt;
+        }
         return std::string(TrimLine(line));
     }
 
@@ -404,7 +394,9 @@ class TerminalPlayer : public TextView {
         }
         prompt += ")> ";
         for (;;) {
-            const std::string answer = ReadAnswer(prompt);
+            const std::optional<std::string> read = ReadAnswer(prompt);
+            if (!read) return kPressedCancel;
+            const std::string& answer = *read;
             for (const Choice& c : choices) {
                 if (answer == std::to_string(c.code) ||
                     EqualsNoCase(Utf8ToCp1251(answer), W(c.name))) {
@@ -424,40 +416,34 @@ class TerminalPlayer : public TextView {
         using K = Action::Kind;
         switch (a.kind) {
             case K::kChoose:
-                if (a.number < 1 || a.number > ButtonCount()) {
+                if (!session_.ChooseButton(a.number))
                     Complain("no button row " + std::to_string(a.number));
-                    return;
-                }
-                engine_.ChooseButton(a.number);
                 return;
             case K::kNew:
-                if (engine_.script().path.empty()) {
+                if (session_.engine().script().path.empty()) {
                     Complain("no quest to start again");
                     return;
                 }
-                engine_.OpenQuest(engine_.script().path);
+                session_.NewGame();
                 return;
             case K::kOpen:
-                engine_.OpenQuest(Absolute(a.text));
+                session_.OpenQuest(Absolute(a.text));
                 return;
             case K::kInput:
-                if (!engine_.state().input_wait) {
+                if (!session_.TypeInput(">" + Utf8ToCp1251(a.text)))
                     Complain("the quest is not waiting for input");
-                    return;
-                }
-                engine_.CompleteInput(">" + Utf8ToCp1251(a.text));
                 return;
             case K::kKey:
-                engine_.KeyPressed(a.number);
+                session_.PressKey(a.number);  // no key wait: the key does nothing
                 return;
             case K::kAnswer:
-                text_answers_.push_back(Utf8ToCp1251(a.text));
+                session_.GiveTextAnswer(Utf8ToCp1251(a.text));
                 return;
             case K::kMsgBox:
-                message_answers_.push_back(a.number);
+                session_.GiveMessageAnswer(a.number);
                 return;
             case K::kSaveFile:
-                save_names_.push_back(Absolute(a.text));
+                session_.GiveSaveFile(Absolute(a.text));
                 return;
             case K::kLoad: {
                 const fs::path file = Absolute(a.text);
@@ -465,15 +451,21 @@ class TerminalPlayer : public TextView {
                     Complain("no saved game " + a.text);
                     return;
                 }
-                engine_.RestoreGame(file);
+                session_.LoadGame(file);
                 return;
             }
             case K::kUse:
                 Use(Utf8ToCp1251(a.text));
                 return;
             case K::kClick:
-                engine_.PictureClick(a.number, a.x * kTwipsPerPixel, a.y * kTwipsPerPixel,
-                                     a.button);
+                session_.ClickPicture(a.number, a.x * kTwipsPerPixel, a.y * kTwipsPerPixel,
+                                      a.button);
+                return;
+            case K::kHelp:
+                if (!options_.json) {
+                    EndLine();
+                    out_ << kActionsHelp;
+                }
                 return;
             case K::kInvalid:
                 Complain(a.text);
@@ -481,43 +473,26 @@ class TerminalPlayer : public TextView {
         }
     }
 
-    // "ITEM [ACTION]": item keys may hold blanks, so the longest key that fits wins.
     void Use(const std::string& text) {
-        const int rows = static_cast<int>(engine_.values().InvItems().size());
-        std::size_t split = text.size();
-        for (;;) {
-            const std::string_view key = TrimBlanks(std::string_view(text).substr(0, split));
-            for (int row = 0; row <= rows; ++row) {
-                const std::string item = engine_.ItemKey(row);
-                if (item.empty() || !EqualsNoCase(item, key)) continue;
-                std::string action(TrimBlanks(std::string_view(text).substr(split)));
-                if (action.empty()) action = W("Осмотреть");
-                for (const std::string& offered : engine_.PrepareActions(item)) {
-                    if (EqualsNoCase(offered, action)) {
-                        engine_.RunAction(item, offered);
-                        return;
-                    }
-                }
-                Complain("\"" + Cp1251ToUtf8(action) + "\" is not offered for " +
-                         Cp1251ToUtf8(item));
-                return;
-            }
-            if (split == 0) break;
-            split = text.rfind(' ', split - 1);
-            if (split == std::string::npos) break;
+        const std::optional<Session::ItemAction> split = session_.SplitItemAction(text);
+        if (!split) {
+            Complain("no inventory row " + Cp1251ToUtf8(text));
+            return;
         }
-        Complain("no inventory row " + Cp1251ToUtf8(text));
+        if (session_.Use(split->item, split->action) == Session::UseResult::kNotOffered) {
+            const std::string action = split->action.empty() ? W("Осмотреть") : split->action;
+            Complain("\"" + Cp1251ToUtf8(action) + "\" is not offered for " +
+                     Cp1251ToUtf8(split->item));
+        }
     }
 
     const PlayOptions& options_;
     std::istream& in_;
     std::ostream& out_;
     std::ostream& err_;
-    Engine engine_{*this};
+    Session session_;
     bool stop_due_ = false;  // an action (or the opening) has not had its stop printed
-    std::deque<int> message_answers_;
-    std::deque<std::string> text_answers_;
-    std::deque<fs::path> save_names_;
+    std::int64_t quest_ms_ = 0;  // quest time paused since the last action
     bool music_playing_ = false;
     std::map<int, std::optional<fs::path>> pictures_;
     static constexpr std::string_view kRule = "────────────────────────────────\n";
@@ -575,12 +550,7 @@ std::string HtmlToText(std::string_view html) {
 }
 
 int Play(const PlayOptions& options, std::istream& actions, std::ostream& out, std::ostream& err) {
-    TempFolder html;
-    if (html.path().empty()) {
-        err << "tavrin-cli: cannot create a temporary folder\n";
-        return 2;
-    }
-    TerminalPlayer player(options, actions, out, err, html.path());
+    TerminalPlayer player(options, actions, out, err);
     return player.Run();
 }
 

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "player/engine/engine.h"
+
 namespace tavrin::cli {
 
 struct PlayOptions {
@@ -18,10 +20,13 @@ struct PlayOptions {
     bool vars = false;
     std::optional<std::uint32_t> seed;
     std::optional<char> decimal_separator;
-    std::vector<std::pair<std::string, bool>> options;  // menu options by their names
+    PlayerOptions player;
+    // Quest time a walk lets a pause run without a stop before it acts during the pause.
+    std::int64_t patience_ms = 60'000;
 };
 
-// Plays until the actions run out (exit code 0); 2 when the quest cannot be opened.
+// Plays until the actions run out (exit code 0), also while the quest still runs; 2 when
+// the quest cannot be opened.
 // Actions are read from `actions`; the screen goes to `out`, complaints to `err`.
 int Play(const PlayOptions& options, std::istream& actions, std::ostream& out, std::ostream& err);
 

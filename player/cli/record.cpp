@@ -23,6 +23,7 @@ std::optional<std::string> WalkLine(const Action& a) {
         case K::kClick:
             return "click " + std::to_string(a.number) + " " + std::to_string(a.x) + " " +
                    std::to_string(a.y) + " " + std::to_string(a.button);
+        case K::kHelp:
         case K::kInvalid: break;
     }
     return std::nullopt;

@@ -1,14 +1,8 @@
-// The engine object: construction, hooks, and helpers shared by its statements.
+// The engine object: construction, hooks, the calls that start runs, and helpers
+// shared by its statements.
 #include "player/engine/engine.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include "player/engine/engine_internal.h"
-#include "player/formats/network_include.h"
-#include "player/formats/quest_file.h"
-#include "player/values/files.h"
 #include "player/values/numbers.h"
 
 namespace tavrin {
@@ -24,54 +18,114 @@ bool IsTrue(std::string_view a) {
     return EqualsNoCase(TrimBlanks(a), "true");
 }
 
-namespace {
+Engine::Engine(PlayerView& view) : Engine(view, FormatsHooks(view)) {}
 
-// The network include's questions and progress go through the player's view.
-class ViewIncludeUi : public formats::IncludeFetchUi {
-  public:
-    explicit ViewIncludeUi(PlayerView& view) : view_(view) {}
-    bool AskYesNo(const std::string& text, const std::string& title) override {
-        return view_.ShowMessage(text, msgbox::kYesNo + msgbox::kQuestion, title) ==
-               msgbox::kPressedYes;
-    }
-    void ShowError(const std::string& text, const std::string& title) override {
-        view_.ShowMessage(text, msgbox::kCritical, title);
-    }
-    std::string Caption() override { return view_.Caption(); }
-    void SetCaption(const std::string& text) override { view_.SetCaption(text); }
-    void ProcessEvents() override { view_.ProcessEvents(); }
-    bool KeepWaiting() override { return view_.KeepWaitingForNetwork(); }
-
-  private:
-    PlayerView& view_;
-};
-
-}  // namespace
-
-Engine::Engine(PlayerView& view) : view_(view), values_(this) {
+Engine::Engine(PlayerView& view, EngineHooks hooks)
+    : view_(view),
+      values_(this),
+      decoder_(std::move(hooks.decoder)),
+      include_source_(std::move(hooks.include_source)) {
     values_.set_quest_path(std::string());
-    decoder_.decode = [](std::string_view ext, std::string& text, std::string& error) {
-        formats::QuestDecodeResult r = formats::DecodeQuestFile(text, ext);
-        if (!r.ok()) {
-            error = r.error->description;
-            return false;
-        }
-        text = std::move(r.text);
-        return true;
-    };
-    connection_check_ = formats::AnyNetworkInterfaceUp;
-    include_source_.fetch = [this](const std::string& address) {
-        ViewIncludeUi ui(view_);
-        const std::unique_ptr<formats::IncludeHttp> http = formats::MakeCurlIncludeHttp();
-        return formats::FetchNetworkInclude(address, ui, *http, connection_check_);
-    };
 }
 
-Engine::~Engine() {
-    if (owns_html_folder_) {
-        std::error_code ec;
-        fs::remove_all(html_folder_, ec);
+Engine::~Engine() = default;
+
+// ---------------------------------------------------------------- calls that start runs
+
+void Engine::StartOrQueue(std::function<void()> call) {
+    if (active_ > 0) {
+        // Called from the event pump of a run: that run ends first, untouched.
+        queued_.push_back(std::move(call));
+        Supersede();
+        return;
     }
+    struct Outermost {
+        Engine& e;
+        explicit Outermost(Engine& engine) : e(engine) { ++e.active_; }
+        ~Outermost() {
+            --e.active_;
+            if (e.active_ == 0) e.queued_.clear();  // only left when a call threw
+        }
+    } outermost(*this);
+    call();
+    // Queued calls run one after another at this depth, so choices made during
+    // waits never pile up on the stack.
+    while (!queued_.empty()) {
+        std::function<void()> next = std::move(queued_.front());
+        queued_.pop_front();
+        next();
+    }
+}
+
+void Engine::StopRun() {
+    queued_.clear();
+    if (active_ > 0) Supersede();
+}
+
+bool Engine::OpenQuest(const fs::path& path) {
+    if (active_ > 0) {
+        StartOrQueue([this, path] { DoOpenQuest(path); });
+        return true;
+    }
+    bool opened = false;
+    StartOrQueue([&] { opened = DoOpenQuest(path); });
+    return opened;
+}
+
+bool Engine::RestoreGame(const fs::path& path) {
+    if (active_ > 0) {
+        StartOrQueue([this, path] { DoRestoreGame(path); });
+        return true;
+    }
+    bool restored = false;
+    StartOrQueue([&] { restored = DoRestoreGame(path); });
+    return restored;
+}
+
+void Engine::RunText(std::string_view text) {
+    StartOrQueue([this, text = std::string(text)] { Run(text); });
+}
+
+void Engine::ChooseButton(int row) {
+    StartOrQueue([this, row] { DoChooseButton(row); });
+}
+
+void Engine::JumpTo(std::string_view label) {
+    StartOrQueue([this, label = std::string(label)] { DoJumpTo(label); });
+}
+
+// ---------------------------------------------------------------- helpers
+
+bool Engine::OptionOn(Option option) const {
+    if (options_) {
+        switch (option) {
+            case Option::Sounds:
+                return options_->sounds;
+            case Option::Music:
+                return options_->music;
+            case Option::Pictures:
+                return options_->pictures;
+            case Option::CountVisitsByName:
+                return options_->count_visits_by_name;
+            case Option::PinnedWindows:
+                return options_->pinned_windows;
+        }
+        return false;
+    }
+    // The menu items' names.
+    switch (option) {
+        case Option::Sounds:
+            return view_.OptionOn("Zvuk");
+        case Option::Music:
+            return view_.OptionOn("Music");
+        case Option::Pictures:
+            return view_.OptionOn("pic");
+        case Option::CountVisitsByName:
+            return view_.OptionOn("mark");
+        case Option::PinnedWindows:
+            return view_.OptionOn("clocwindow");
+    }
+    return false;
 }
 
 CallFrame& Engine::Frame(int level) {

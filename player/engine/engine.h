@@ -3,6 +3,7 @@
 // state, variables, inventory) and talks to the screen only through PlayerView.
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "player/engine/script.h"
 #include "player/engine/view.h"
+#include "player/values/files.h"
 #include "player/values/values.h"
 
 namespace tavrin {
@@ -54,9 +56,33 @@ struct EngineState {
     std::vector<ButtonEntry> buttons;
 };
 
-// How coded quest files become text: ".qs1", ".qs3". The error is shown to the user.
+// How a quest file's bytes become quest text: coded files (".qs1", ".qs3") are
+// decoded, others pass unchanged. On failure the error is shown to the user.
 struct QuestDecoder {
-    std::function<bool(std::string_view extension, std::string& text, std::string& error)> decode;
+    std::function<bool(const std::filesystem::path& file, std::string& text, std::string& error)>
+        decode;
+};
+
+// What the engine is handed from the file formats layer.
+struct EngineHooks {
+    QuestDecoder decoder;
+    IncludeSource include_source;
+};
+
+// The hooks of the formats layer: the decoder of coded files and the network include,
+// which asks and reports through the view. Made by the session; the one-argument Engine
+// constructor uses them too.
+EngineHooks FormatsHooks(PlayerView& view);
+
+// The menu options a game consults.
+struct PlayerOptions {
+    bool sounds = true;
+    bool music = true;
+    bool pictures = true;
+    bool count_visits_by_name = false;  // a location's own name counts its visits
+    bool pinned_windows = false;        // quests may not resize the window
+    bool one_click = false;             // one click on an inventory row runs its first action
+    bool inventory_panel = true;
 };
 
 // A block split into its statements once; lines of the quest keep theirs.
@@ -66,19 +92,31 @@ using CachedBlock = std::vector<CachedStatement>;
 class Engine : private ValueHost {
   public:
     explicit Engine(PlayerView& view);
+    Engine(PlayerView& view, EngineHooks hooks);
     ~Engine() override;
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // Loading and running.
+    // Loading and running. A call that starts a run (OpenQuest, RestoreGame, RunText,
+    // ChooseButton, JumpTo, RunAction, PictureClick) made while a run is going on, from
+    // the view's event pump, is queued: the running run is superseded, every wait and
+    // the run loop return at once, and the queued call runs when the outermost engine
+    // call has unwound. A queued OpenQuest or RestoreGame reports true; its failure is
+    // shown through the view.
     bool OpenQuest(const std::filesystem::path& path);
     void RunText(std::string_view text);
+    // Takes effect at once; a run going on is superseded.
     void ResetGame(bool keep_quest);
     bool RestoreGame(const std::filesystem::path& path);
     void ChooseButton(int row);
     void JumpTo(std::string_view label);
+    // Answers to the statement waiting for a key or a line; ignored when none waits.
     void KeyPressed(int code);
     void CompleteInput(std::string_view text);
+    // Supersedes a run going on, so that it unwinds, and drops the calls queued behind it.
+    void StopRun();
+    // A run is on the stack (the caller is inside the view's event pump).
+    bool Running() const { return active_ > 0; }
 
     // Inventory actions: the item key of a list row ("INV" for the heading row),
     // the actions offered for it (empty: none), and running one of them.
@@ -101,28 +139,30 @@ class Engine : private ValueHost {
     void ApplyStyles();
     void MusicUpdate() override;
 
-    // Hooks for coded files and network includes (set by the formats layer).
+    // Hooks for coded files and network includes.
     void set_decoder(QuestDecoder decoder) { decoder_ = std::move(decoder); }
     void set_include_source(IncludeSource source) { include_source_ = std::move(source); }
-    // Whether the network is there for network includes; replaceable for tests.
-    void set_connection_check(std::function<bool()> check) { connection_check_ = std::move(check); }
     // Where RefreshDisplay writes the HTML page; by default a private temporary
     // folder made on first use and removed with the engine.
     void set_html_folder(std::filesystem::path folder) { html_folder_ = std::move(folder); }
+    // The options the game consults; unset, the view's menu check marks are asked.
+    void set_options(const PlayerOptions* options) { options_ = options; }
 
     ValueContext& values() { return values_; }
+    const ValueContext& values() const { return values_; }
     const QuestScript& script() const { return script_; }
     const LabelTable& labels() const { return labels_; }
     const EngineState& state() const { return state_; }
     // Keys and lines typed go to the engine while any statement waits for them.
     bool EngineWaiting() const { return state_.key_wait || state_.input_wait; }
-    // What the statement now pumping window events waits for; None while a newer
-    // run, started from those events, is running on top of it.
-    enum class Wait { None, Key, Input };
+    // What the statement now pumping window events waits for; None once its run has
+    // been superseded or the wait answered.
+    enum class Wait { None, Pause, Key, Input };
     Wait PendingWait() const {
-        if (pending_wait_ == Wait::Key && !state_.key_wait) return Wait::None;
-        if (pending_wait_ == Wait::Input && !state_.input_wait) return Wait::None;
-        return pending_wait_;
+        if (wait_ == Wait::None || state_.run_token != wait_token_) return Wait::None;
+        if (wait_ == Wait::Key && !state_.key_wait) return Wait::None;
+        if (wait_ == Wait::Input && !state_.input_wait) return Wait::None;
+        return wait_;
     }
     PlayerView& view() { return view_; }
 
@@ -133,6 +173,17 @@ class Engine : private ValueHost {
     void ShowInventory(const std::vector<std::string>& rows) override { view_.ShowInventory(rows); }
 
     bool Superseded(std::uint64_t token) const { return state_.run_token != token; }
+    // Runs a call that starts a run now, or queues it behind the run going on.
+    void StartOrQueue(std::function<void()> call);
+    void Supersede() { state_.run_token = ++token_counter_; }
+    bool DoOpenQuest(const std::filesystem::path& path);
+    bool DoRestoreGame(const std::filesystem::path& path);
+    void DoChooseButton(int row);
+    void DoJumpTo(std::string_view label);
+    void DoPictureClick(int n, double x_twips, double y_twips, int button);
+    void Run(std::string_view text);
+    enum class Option { Sounds, Music, Pictures, CountVisitsByName, PinnedWindows };
+    bool OptionOn(Option option) const;
     CallFrame& Frame(int level);
     std::shared_ptr<const CachedBlock> MakeBlock(std::string_view text, int depth = 0) const;
     std::shared_ptr<const CachedBlock> LineBlock(std::size_t line);
@@ -148,7 +199,8 @@ class Engine : private ValueHost {
     void Quit();
     void ForgetProcs();
     void Instr(std::string_view a);
-    void PumpWait(std::int64_t ms);
+    // Pumps events for ms milliseconds; false when the run was superseded meanwhile.
+    bool PumpWait(std::int64_t ms);
     void Pause(std::string_view a);
     void AnyKey(std::string_view a);
     void Input(std::string_view a);
@@ -172,14 +224,17 @@ class Engine : private ValueHost {
     EngineState state_;
     QuestDecoder decoder_;
     IncludeSource include_source_;
-    std::function<bool()> connection_check_;
     std::filesystem::path html_folder_;
-    bool owns_html_folder_ = false;
+    std::unique_ptr<TempFolder> own_html_folder_;
+    const PlayerOptions* options_ = nullptr;
+    int active_ = 0;  // engine calls on the stack that started runs
+    std::deque<std::function<void()>> queued_;
     std::uint64_t token_counter_ = 0;
     int condition_depth_ = 0;
     std::int64_t last_events_ns_ = 0;
     int events_countdown_ = 0;
-    Wait pending_wait_ = Wait::None;
+    Wait wait_ = Wait::None;
+    std::uint64_t wait_token_ = 0;
     std::vector<std::shared_ptr<const CachedBlock>> line_blocks_;
 };
 

@@ -38,7 +38,7 @@ void Engine::EnterLocation(std::string_view name) {
     values_.SetVar("Location", QuestValue::Text(std::string(n)));
     if (StartsWithNoCase(n, "COMMON")) return;
     std::string counter;
-    if (view_.OptionOn("mark")) {
+    if (OptionOn(Option::CountVisitsByName)) {
         counter = std::string(n);
     } else {
         counter.reserve(n.size() + 6);
@@ -49,10 +49,10 @@ void Engine::EnterLocation(std::string_view name) {
     values_.SetVar(counter, QuestValue::Int32(RoundToInt32(count.number() + 1)));
 }
 
-void Engine::JumpTo(std::string_view label) {
+void Engine::DoJumpTo(std::string_view label) {
     state_.level = 1;
     TransferControl(label, false);
-    RunText("");
+    Run("");
 }
 
 void Engine::Quit() {

@@ -1,9 +1,6 @@
 // The display refresh and the HTML pane.
 #include "player/engine/engine.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
 
 #include "player/engine/engine_internal.h"
@@ -21,14 +18,10 @@ void Engine::RefreshDisplay() {
         ApplyStyles();
     }
     if (view_.IsHtmlMode() && !state_.html_buffer.empty()) {
-        std::error_code ec;
         if (html_folder_.empty()) {
-            // A private folder of our own, not a fixed name in a shared one.
-            const char* tmp = std::getenv("TMPDIR");
-            std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/tavrin-XXXXXX";
-            if (!::mkdtemp(templ.data())) return;
-            html_folder_ = templ;
-            owns_html_folder_ = true;
+            own_html_folder_ = std::make_unique<TempFolder>();
+            if (own_html_folder_->path().empty()) return;
+            html_folder_ = own_html_folder_->path();
         }
         const fs::path page = html_folder_ / "q.html";
         {

@@ -1,7 +1,6 @@
 // Opening a quest and starting a game afresh.
 #include "player/engine/engine.h"
 
-#include "player/formats/quest_file.h"
 #include "player/values/codepage.h"
 #include "player/values/files.h"
 
@@ -9,18 +8,17 @@ namespace tavrin {
 
 namespace fs = std::filesystem;
 
-bool Engine::OpenQuest(const fs::path& path) {
-    std::optional<std::string> bytes = ReadFileBytes(path);
+bool Engine::DoOpenQuest(const fs::path& path) {
+    std::optional<std::string> bytes = ReadWholeFile(path);
     if (!bytes) {
         // The current game stays as it was.
         view_.ShowError(W("Не удалось открыть квест: ") + QuestTextFromPath(path));
         return false;
     }
     std::string text = std::move(*bytes);
-    const std::string ext(formats::QuestFileExtension(path.string()));
-    if ((EqualsNoCase(ext, ".qs1") || EqualsNoCase(ext, ".qs3")) && decoder_.decode) {
+    if (decoder_.decode) {
         std::string error;
-        if (!decoder_.decode(ext, text, error)) {
+        if (!decoder_.decode(path, text, error)) {
             view_.ShowError(error);
             return false;
         }
@@ -52,7 +50,7 @@ bool Engine::OpenQuest(const fs::path& path) {
     BuildScript(text, script_, labels_);
     line_blocks_.assign(script_.lines.size(), nullptr);
     view_.EnableGameMenus();
-    RunText("");
+    Run("");
     return true;
 }
 

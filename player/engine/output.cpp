@@ -84,7 +84,7 @@ void Engine::AddButtonStatement(std::string_view arg, bool with_action) {
     }
 }
 
-void Engine::ChooseButton(int row) {
+void Engine::DoChooseButton(int row) {
     if (row < 1 || row > view_.ButtonCount() ||
         static_cast<std::size_t>(row) > state_.buttons.size())
         return;
@@ -106,7 +106,7 @@ void Engine::ChooseButton(int row) {
     ClearButtonList();
     const std::string common = values_.TextOf(values_.GetVar("Common"));
     const std::string label = EqualsNoCase(common, "0") ? "Common" : "Common_" + common;
-    RunText("proc " + label + "\r\n" + SplitStatements(entry.action) + "\r\ngoto " + entry.target);
+    Run("proc " + label + "\r\n" + SplitStatements(entry.action) + "\r\ngoto " + entry.target);
 }
 
 void Engine::Instr(std::string_view a) {

@@ -85,16 +85,9 @@ std::shared_ptr<const CachedBlock> Engine::Branch(const CachedStatement& st) {
 
 // The loop itself.
 
-void Engine::RunText(std::string_view text) {
+void Engine::Run(std::string_view text) {
     const std::uint64_t token = ++token_counter_;
     state_.run_token = token;
-    // A wait suspended under this run is not what the user is asked for while it runs.
-    struct RestoreWait {
-        Wait& slot;
-        Wait saved;
-        ~RestoreWait() { slot = saved; }
-    } restore_wait{pending_wait_, pending_wait_};
-    pending_wait_ = Wait::None;
     // Blocks are shared, so a newer run that reloads the quest leaves ours intact.
     std::shared_ptr<const CachedBlock> block;
     if (!text.empty()) block = MakeBlock(text);

@@ -11,8 +11,8 @@ namespace tavrin {
 
 namespace fs = std::filesystem;
 
-bool Engine::RestoreGame(const fs::path& path) {
-    std::optional<std::string> bytes = ReadFileBytes(path);
+bool Engine::DoRestoreGame(const fs::path& path) {
+    std::optional<std::string> bytes = ReadWholeFile(path);
     if (!bytes) {
         view_.ShowError(W("Не удалось прочитать сохранённую игру: ") + QuestTextFromPath(path));
         return false;
@@ -23,7 +23,7 @@ bool Engine::RestoreGame(const fs::path& path) {
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, kCrLf) == 0)
         text.resize(text.size() - 2);
     state_.style_dirty = true;
-    RunText(text);
+    Run(text);
     return true;
 }
 

@@ -1,8 +1,5 @@
 #include "player/engine/script.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "player/values/files.h"
 
 namespace tavrin {
@@ -68,17 +65,6 @@ void BuildScript(std::string_view text, QuestScript& script, LabelTable& labels)
     }
 }
 
-std::optional<std::string> ReadFileBytes(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return s.str();
-}
-
 std::string Utf8QuestToCp1251(std::string text) {
     std::string_view body = text;
     const bool bom = body.substr(0, 3) == "\xEF\xBB\xBF";
@@ -113,7 +99,7 @@ struct Splicer {
         for (const fs::path& a : active) {
             if (a == key) return {};  // already being spliced
         }
-        std::optional<std::string> bytes = ReadFileBytes(file);
+        std::optional<std::string> bytes = ReadWholeFile(file);
         if (!bytes) return {};
         active.push_back(key);
         std::string text = Splice("\r\n" + Utf8QuestToCp1251(std::move(*bytes)) + "\r\n");

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "player/values/files.h"
 #include "player/values/text.h"
 
 namespace tavrin {
@@ -39,9 +40,6 @@ struct QuestScript {
 
 // Splits at CR LF and applies comments, continuations and labels.
 void BuildScript(std::string_view text, QuestScript& script, LabelTable& labels);
-
-// Reads a whole file as bytes; nullopt when it cannot be read.
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
 
 // Text of a modern editor (valid UTF-8 with non-ASCII characters, with or without
 // a byte-order mark) becomes Windows-1251; other text stays as it is.

@@ -107,7 +107,11 @@ void Engine::Execute(int entry, std::string_view s) {
         values_.AssignStatement(s);
         return;
     }
-    if (e->refresh) RefreshDisplay();
+    if (e->refresh) {
+        const std::uint64_t run = state_.run_token;
+        RefreshDisplay();
+        if (state_.run_token != run) return;  // superseded while events were handled
+    }
     const std::string_view a = s.substr(std::min(e->arg - 1, s.size()));
     switch (e->op) {
         case Op::Assign:

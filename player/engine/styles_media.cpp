@@ -18,7 +18,7 @@ void Engine::ApplyStyles() {
             return std::nullopt;
         }
     };
-    if (!view_.OptionOn("clocwindow")) {
+    if (!OptionOn(Option::PinnedWindows)) {
         const auto h = as_int32("Style_FormMinimumHeight");
         const auto w = as_int32("Style_FormWidth");
         if ((h && *h != 0) || (w && *w != 0)) view_.SetWindowSize(h.value_or(0), w.value_or(0));
@@ -26,7 +26,7 @@ void Engine::ApplyStyles() {
     const auto fore = as_int32("Style_TextColor");
     const auto back = as_int32("Style_BackColor");
     if (fore && back) view_.SetPanelColours(*fore, *back);
-    if (!view_.OptionOn("pic")) return;
+    if (!OptionOn(Option::Pictures)) return;
     view_.SetWindowPicture(QuestFile(values_.TextOf(values_.GetVar("style_formpicture"))));
     std::string main = values_.TextOf(values_.GetVar("Image"));
     if (main.empty() || main == "0") {
@@ -73,7 +73,7 @@ void Engine::ApplyStyles() {
 }
 
 void Engine::MusicUpdate() {
-    if (!view_.OptionOn("Music")) return;
+    if (!OptionOn(Option::Music)) return;
     std::string m = values_.TextOf(values_.GetVar("music"));
     if (m == "0") {
         view_.StopMusic();
@@ -86,7 +86,7 @@ void Engine::MusicUpdate() {
 }
 
 void Engine::Play(std::string_view a) {
-    if (!view_.OptionOn("Zvuk")) return;
+    if (!OptionOn(Option::Sounds)) return;
     std::string name(TrimBlanks(a));
     if (name == "0") {
         view_.StopSound();

@@ -52,10 +52,16 @@ std::string Engine::ActionLabel(std::string_view key, std::string_view action) c
 }
 
 void Engine::RunAction(std::string_view key, std::string_view action) {
-    JumpTo(ActionLabel(key, action));
+    StartOrQueue([this, key = std::string(key), action = std::string(action)] {
+        DoJumpTo(ActionLabel(key, action));
+    });
 }
 
 void Engine::PictureClick(int n, double x_twips, double y_twips, int button) {
+    StartOrQueue([=, this] { DoPictureClick(n, x_twips, y_twips, button); });
+}
+
+void Engine::DoPictureClick(int n, double x_twips, double y_twips, int button) {
     if (!labels_.Find(":image_click")) return;
     const std::string var = "BMouse" + std::to_string(n);
     if (n == 1) {
@@ -65,7 +71,7 @@ void Engine::PictureClick(int n, double x_twips, double y_twips, int button) {
     } else {
         values_.SetVar(var, QuestValue::Int16(1));
     }
-    JumpTo("image_click");
+    DoJumpTo("image_click");
     values_.SetVar(var, QuestValue::Int16(0));
 }
 

@@ -5,29 +5,51 @@
 
 namespace tavrin {
 
-void Engine::PumpWait(std::int64_t ms) {
+namespace {
+
+// Marks what the running statement waits for while it pumps events.
+struct WaitMark {
+    Engine::Wait& wait;
+    std::uint64_t& token;
+    WaitMark(Engine::Wait& w, std::uint64_t& t, Engine::Wait what, std::uint64_t run)
+        : wait(w), token(t) {
+        wait = what;
+        token = run;
+    }
+    ~WaitMark() { wait = Engine::Wait::None; }
+};
+
+}  // namespace
+
+bool Engine::PumpWait(std::int64_t ms) {
+    const std::uint64_t run = state_.run_token;
     while (ms > 0) {
         view_.ProcessEvents();
+        if (Superseded(run)) return false;
         const int slice = static_cast<int>(std::min<std::int64_t>(ms, 20));
         view_.Sleep(slice);
         ms -= slice;
     }
+    return !Superseded(run);
 }
 
 void Engine::Pause(std::string_view a) {
     const double ms = RoundHalfEven(NumberOfText(a));
     if (!(ms >= -2147483648.0 && ms <= 2147483647.0)) errors::Overflow();
+    const WaitMark mark(wait_, wait_token_, Wait::Pause, state_.run_token);
     PumpWait(static_cast<std::int64_t>(ms));
 }
 
 void Engine::AnyKey(std::string_view a) {
     state_.key_wait = true;
     state_.key_variable = std::string(TrimBlanks(a));
+    const WaitMark mark(wait_, wait_token_, Wait::Key, state_.run_token);
     while (state_.key_wait) {
-        pending_wait_ = Wait::Key;
-        PumpWait(20);
+        if (!PumpWait(20)) {
+            state_.key_wait = false;  // superseded: nobody waits any more
+            break;
+        }
     }
-    pending_wait_ = Wait::None;
 }
 
 void Engine::KeyPressed(int code) {
@@ -40,11 +62,13 @@ void Engine::Input(std::string_view a) {
     state_.input_wait = true;
     state_.input_variable = std::string(TrimBlanks(a));
     view_.BeginInput();
+    const WaitMark mark(wait_, wait_token_, Wait::Input, state_.run_token);
     while (state_.input_wait) {
-        pending_wait_ = Wait::Input;
-        PumpWait(20);
+        if (!PumpWait(20)) {
+            state_.input_wait = false;  // superseded: nobody waits any more
+            break;
+        }
     }
-    pending_wait_ = Wait::None;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <system_error>
 
@@ -107,6 +108,20 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
         if (got == 0) return bytes;
         bytes.append(more, static_cast<std::size_t>(got));
     }
+}
+
+TempFolder::TempFolder(std::string_view prefix) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/";
+    pattern.append(prefix);
+    pattern += "-XXXXXX";
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
 }
 
 bool FileExists(const fs::path& path) {

@@ -38,6 +38,21 @@ void Prefault(void* data, std::size_t size);
 // Room for `size` bytes at the end of `s`, its pages made present; returns where it starts.
 char* GrowPrefaulted(std::string& s, std::size_t size);
 
+// A private folder of our own under the temporary folder ($TMPDIR or /tmp), made with
+// a unique name and removed with everything in it when the object goes. path() is
+// empty when the folder could not be made.
+class TempFolder {
+  public:
+    explicit TempFolder(std::string_view prefix = "tavrin");
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
 // True when the file's length can be read.
 bool FileExists(const std::filesystem::path& path);
 

@@ -134,7 +134,7 @@ TEST_F(Walks, AWalkThatEndsWhileTheQuestWaitsExitsCleanly) {
     EXPECT_EQ(r.err, "");
 }
 
-TEST_F(Walks, ARunStartedDuringAWaitHasItsOwnWaitsAndTheOuterWaitStays) {
+TEST_F(Walks, AChoiceDuringAWaitEndsTheWaitingRun) {
     constexpr std::string_view quest =
         ":start\n"
         "pln Жду клавишу.\n"
@@ -153,11 +153,39 @@ TEST_F(Walks, ARunStartedDuringAWaitHasItsOwnWaitsAndTheOuterWaitStays) {
     EXPECT_EQ(r.lines[0]["waiting"].str(), "key");
     EXPECT_EQ(r.lines[1]["waiting"].str(), "input");
     EXPECT_EQ(r.lines[1]["screen"].str(), "Имя?\n");
-    EXPECT_EQ(r.lines[2]["waiting"].str(), "key");  // the first run still waits for its key
+    EXPECT_EQ(r.lines[2]["waiting"].str(), "choice");  // the key wait ended with its run
     EXPECT_EQ(r.lines[2]["screen"].str(), "Имя?\nИмя Оля.\n");
-    EXPECT_EQ(r.lines[3]["waiting"].str(), "choice");
+    EXPECT_EQ(r.lines[3]["waiting"].str(), "choice");  // so the key finds nothing to answer
     EXPECT_EQ(r.lines[3]["screen"].str(), "Имя?\nИмя Оля.\n");
-    EXPECT_EQ(r.lines[3]["vars"]["k"].number(), 13);
+    EXPECT_FALSE(r.lines[3]["vars"].has("k"));
+}
+
+TEST_F(Walks, AQuestThatAnimatesForeverIsActedOnDuringItsPauses) {
+    constexpr std::string_view quest =
+        ":start\n"
+        "pln Кадр #n$.\n"
+        "btn go, Дальше\n"
+        ":loop\n"
+        "pause 1000\n"
+        "goto loop\n"
+        ":go\n"
+        "n = n + 1\n"
+        "goto start\n";
+    const CliResult r = Play(quest, "1\n1\n", {"--vars", "--patience", "5"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(r.lines.size(), 3u) << r.out;
+    for (const Json& stop : r.lines) EXPECT_EQ(stop["waiting"].str(), "pause");
+    EXPECT_EQ(r.lines[2]["screen"].str(), "Кадр 2.\n");
+    // Five seconds of quest time: five pauses ran out before each stop, which comes
+    // in the sixth.
+    EXPECT_EQ(r.lines[0]["vars"]["count_loop"].number(), 6);
+    EXPECT_EQ(r.lines[2]["vars"]["count_loop"].number(), 18);
+
+    // Without a walk's end in sight the default patience is a minute of quest time.
+    const CliResult d = Play(quest, "1\n", {"--vars"});
+    ASSERT_EQ(d.lines.size(), 2u) << d.out;
+    EXPECT_EQ(d.lines[0]["vars"]["count_loop"].number(), 61);
 }
 
 TEST_F(Walks, MessageBoxesAndInputDialogsTakeQueuedAnswers) {

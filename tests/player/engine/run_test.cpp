@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstdint>
+
 #include "quest_fixture.h"
 
 namespace tavrin::testing {
@@ -156,41 +159,96 @@ TEST_F(Run, ButtonChosenDuringAKeyWaitTakesOver) {
     EXPECT_FALSE(engine.EngineWaiting());
 }
 
-TEST_F(Run, NestedWaitsAnswerInTurn) {
+TEST_F(Run, AChoiceDuringAnyWaitEndsThatRunAndRunsNext) {
+    const struct {
+        const char* wait;
+        Engine::Wait kind;
+    } cases[] = {{"pause 5000", Engine::Wait::Pause},
+                 {"anykey k", Engine::Wait::Key},
+                 {"input name", Engine::Wait::Input}};
+    for (const auto& c : cases) {
+        ReentrantView view;
+        Engine engine(view);
+        view.engine = &engine;
+        Engine::Wait seen = Engine::Wait::None;
+        view.on_events = [&] {
+            if (engine.PendingWait() == Engine::Wait::None) return false;
+            seen = engine.PendingWait();
+            engine.ChooseButton(1);
+            EXPECT_EQ(engine.PendingWait(), Engine::Wait::None);  // the wait is over
+            return true;
+        };
+        engine.OpenQuest(Write("w.qst", std::string("pln start\nbtn go, Go\n") + c.wait +
+                                            "\npln never\nend\n:go\npln went\nend"));
+        EXPECT_EQ(seen, c.kind) << c.wait;
+        EXPECT_EQ(Utf8(view.visible_text()), "went\n") << c.wait;
+        EXPECT_FALSE(engine.EngineWaiting()) << c.wait;
+        EXPECT_FALSE(engine.Running()) << c.wait;
+        EXPECT_EQ(engine.values().GetVar("name").number(), 0) << c.wait;  // untouched
+    }
+}
+
+TEST_F(Run, AChoiceDuringAWaitInAProcedureGoesOnAtThatLevel) {
     ReentrantView view;
     Engine engine(view);
     view.engine = &engine;
-    std::vector<std::string> seen;
     view.on_events = [&] {
-        switch (engine.PendingWait()) {
-            case Engine::Wait::Key:
-                if (seen.empty()) {
-                    seen.push_back("key");
-                    engine.ChooseButton(1);  // its run asks for a line on top of the key wait
-                } else {
-                    seen.push_back("key again");
-                    engine.KeyPressed(13);
-                    return true;
-                }
-                return false;
-            case Engine::Wait::Input:
-                seen.push_back("input");
-                EXPECT_TRUE(engine.EngineWaiting());
-                engine.CompleteInput(W(">Вася"));
-                EXPECT_TRUE(engine.EngineWaiting());  // the key wait below still waits
-                return false;
-            case Engine::Wait::None:
-                return false;
-        }
+        if (!engine.EngineWaiting()) return false;
+        EXPECT_EQ(engine.state().level, 2);
+        engine.ChooseButton(1);
+        return true;
+    };
+    // The choice's run starts at the level the waiting run had reached; its end
+    // returns to the caller, as a procedure's end does.
+    engine.OpenQuest(Write("nested.qst",
+                           "btn go, Go\nproc wait\npln back in the caller\nend\n"
+                           ":wait\nanykey k\npln never\nend\n:go\npln went\nend"));
+    EXPECT_EQ(Utf8(view.visible_text()), "went\nback in the caller\n");
+    EXPECT_EQ(engine.state().level, 1);
+    EXPECT_FALSE(engine.EngineWaiting());
+}
+
+TEST_F(Run, OpenAndLoadDuringAWaitReplaceTheGame) {
+    const fs::path saved = Write("saved.qsv", "PrintLn restored\nend");
+    const fs::path other = Write("other.qst", "pln other quest\nend");
+    const fs::path waiting = Write("waiting.qst", "pln first\ninput name\npln never\nend");
+    for (const bool load : {false, true}) {
+        ReentrantView view;
+        Engine engine(view);
+        view.engine = &engine;
+        view.on_events = [&] {
+            if (!engine.EngineWaiting()) return false;
+            EXPECT_TRUE(load ? engine.RestoreGame(saved) : engine.OpenQuest(other));
+            return true;
+        };
+        engine.OpenQuest(waiting);
+        EXPECT_EQ(Utf8(view.visible_text()), load ? "restored\n" : "other quest\n");
+        EXPECT_FALSE(engine.EngineWaiting());
+    }
+}
+
+TEST_F(Run, ChoicesDuringPausesDoNotDeepenTheStack) {
+    ReentrantView view;
+    Engine engine(view);
+    view.engine = &engine;
+    int choices = 0;
+    std::uintptr_t lowest = UINTPTR_MAX, highest = 0;
+    view.on_events = [&] {
+        if (engine.PendingWait() != Engine::Wait::Pause) return false;
+        const int here = 0;
+        const auto at = reinterpret_cast<std::uintptr_t>(&here);
+        lowest = std::min(lowest, at);
+        highest = std::max(highest, at);
+        view.calls = 0;
+        if (++choices < 5000) engine.ChooseButton(1);
+        else engine.ResetGame(false);
         return false;
     };
-    engine.OpenQuest(
-        Write("nested.qst",
-              "btn ask, Ask\nanykey k\npln never\nend\n:ask\ninput name\npln got #name$\nend"));
-    EXPECT_EQ(seen, (std::vector<std::string>{"key", "input", "key again"}));
-    EXPECT_EQ(Utf8(view.visible_text()), "got Вася\n");
-    EXPECT_FALSE(engine.EngineWaiting());
-    EXPECT_EQ(engine.PendingWait(), Engine::Wait::None);
+    engine.OpenQuest(Write("loop.qst", "btn go, Go\n:loop\npause 1000\ngoto loop\n"
+                                       ":go\nn = n + 1\nbtn go, Go\ngoto loop"));
+    EXPECT_EQ(choices, 5000);
+    // Nested runs would take hundreds of bytes of stack per choice.
+    EXPECT_LT(highest - lowest, 2048u);
 }
 
 TEST_F(Run, ResetEndsAWait) {

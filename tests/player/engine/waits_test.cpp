@@ -173,7 +173,7 @@ TEST_F(Waits, SavedGamesComeBackWhole) {
     Run("a = 2\nb = \"да\"\ns = \"5\"\ne = \"\"\nf = 1.5\ninv+ 3,Ключ\npln Вы в лесу.\np "
         "Тропа\nbtn sever, Идти\n"
         "xbtn les, {a=1}, Ждать\nsave\nend\n:sever\nend\n:les\nend");
-    const auto saved = ReadFileBytes(dir_ / "game.qsv");
+    const auto saved = ReadWholeFile(dir_ / "game.qsv");
     ASSERT_TRUE(saved);
     const std::string text = Utf8(*saved);
     EXPECT_NE(
@@ -203,7 +203,7 @@ TEST_F(Waits, SavedGamesComeBackWhole) {
 TEST_F(Waits, SavesWithALabelAndNames) {
     view.save_as = dir_ / "a.QSV.txt";
     Run("pln text\nbtn x, X\nsave there\nend\n:x\nend\n:there\npln there\nend");
-    const auto saved = ReadFileBytes(dir_ / "a.qsv");
+    const auto saved = ReadWholeFile(dir_ / "a.qsv");
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->find("PrintLn"), std::string::npos);
     EXPECT_NE(saved->find("\r\nCls\r\nGoTo there"), std::string::npos);
@@ -219,7 +219,7 @@ TEST_F(Waits, AFailedSaveKeepsTheOldFile) {
     fs::create_directory(dir_ / "old.qsv.tmp");  // the write cannot go through
     view.save_as = target;
     EXPECT_EQ(Run("a = 1\nsave\npln on\nend"), "on\n");
-    EXPECT_EQ(*ReadFileBytes(target), "old");
+    EXPECT_EQ(*ReadWholeFile(target), "old");
 }
 
 TEST_F(Waits, InventoryActionsFollowUseLabels) {

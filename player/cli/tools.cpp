@@ -1,4 +1,4 @@
-#include "player/formats/tools.h"
+#include "player/cli/tools.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +13,9 @@
 #include "player/formats/quest_file.h"
 #include "player/values/files.h"
 
-namespace tavrin::formats {
+namespace tavrin::cli {
+
+using namespace formats;
 namespace {
 
 constexpr const char* kUsage = "usage: tavrin-cli compress|encipher|decode|analyse FILE";
@@ -129,4 +131,4 @@ int RunQuestTool(const std::vector<std::string>& args, std::ostream& out, std::o
     return ToolRun(args[0], out, err).Run(args[1]);
 }
 
-}  // namespace tavrin::formats
+}  // namespace tavrin::cli

@@ -1,4 +1,4 @@
-#include "player/formats/tools.h"
+#include "player/cli/tools.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,10 +11,11 @@
 
 #include "player/formats/quest_file.h"
 
-namespace tavrin::formats {
+namespace tavrin::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace formats;
 
 class QuestTool : public ::testing::Test {
   protected:
@@ -146,4 +147,4 @@ TEST_F(QuestTool, FailuresGiveOneLineAndExitCodeOne) {
 }
 
 }  // namespace
-}  // namespace tavrin::formats
+}  // namespace tavrin::cli
