@@ -37,7 +37,10 @@ int main(int argc, char** argv) {
     const tavrin::ui::Places places =
         tavrin::ui::FindPlaces(QCoreApplication::applicationDirPath().toStdString());
     OfferBundledQuests(places);
-    tavrin::ui::MainWindow window({places, QCoreApplication::applicationDirPath(), true});
+    tavrin::ui::WindowOptions options;
+    options.places = places;
+    options.program_folder = QCoreApplication::applicationDirPath();
+    tavrin::ui::MainWindow window(options);
     window.Start(tavrin::ui::QuestPathFromCommandLine(QApplication::arguments().mid(1)));
     return app.exec();
 }

@@ -40,7 +40,6 @@ QString QuestPathFromCommandLine(const QStringList& arguments);
 
 struct WindowOptions {
     Places places;
-    QString program_folder;  // where the quest editor and the manual are looked for
     bool splash = true;
     // Where the quest editor and the manual are looked for; empty: the program's folder.
     QString program_folder;
@@ -90,14 +89,6 @@ class MainWindow : public QMainWindow, private MenuCommandsHost {
 
   private:
     friend class WindowView;
-
-    // MenuCommandsHost
-    QWidget* Owner() override { return this; }
-    Dialogs& dialogs() override { return *dialogs_; }
-    QString LastQuestPath() override;
-    QString NotepadSetting() override { return QString::fromStdString(notepad_); }
-    QFont TargetFont(FontTarget target) override;
-    void ApplyFont(FontTarget target, const QFont& font) override;
 
     void BuildWidgets();
     void BuildMenus();

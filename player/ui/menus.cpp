@@ -103,49 +103,7 @@ void MainWindow::BuildMenus() {
     connect(inventar_, &QMenu::triggered, this, [this](QAction* a) {
         if (a != inventar_empty_) RunAction(a);
     });
-    commands_ = new MenuCommands(menus_, *this, options_.program_folder, this);
     BuildRecentMenu();
-}
-
-QString MainWindow::LastQuestPath() { return FromPath(game_->QuestPath()); }
-
-namespace {
-
-FontSpec SpecOf(const QFont& f) {
-    // The family as chosen; the size in points as the settings file keeps it.
-    return {f.family().toStdString(), f.pointSizeF() > 0 ? f.pointSizeF() : 9, f.bold(), f.italic(),
-            f.underline(), f.strikeOut()};
-}
-
-QFont FontOf(const FontSpec& f) {
-    QFont font(QString::fromStdString(f.name));
-    font.setPointSizeF(f.size > 0 ? f.size : 9);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    font.setStrikeOut(f.strikeout);
-    return font;
-}
-
-}  // namespace
-
-QFont MainWindow::TargetFont(FontTarget target) {
-    switch (target) {
-        case FontTarget::kOutput:
-            return FontOf(font_output_);
-        case FontTarget::kInventory:
-            return FontOf(font_inventory_);
-        case FontTarget::kButtons:
-            break;
-    }
-    return FontOf(font_buttons_);
-}
-
-void MainWindow::ApplyFont(FontTarget target, const QFont& font) {
-    const FontSpec spec = SpecOf(font);
-    SetFonts(target == FontTarget::kOutput ? spec : font_output_,
-             target == FontTarget::kInventory ? spec : font_inventory_,
-             target == FontTarget::kButtons ? spec : font_buttons_);
 }
 
 void MainWindow::BuildRecentMenu() {

@@ -111,7 +111,16 @@ void WindowView::SetPictureWindowFrame(const std::optional<std::string>& caption
     w_.form1_->SetFrame(caption ? std::optional<QString>(FromQuest(*caption)) : std::nullopt);
 }
 
-void WindowView::ShowPictureWindow() { w_.form1_->show(); }
+void WindowView::ShowPictureWindow() {
+    PictureWindow* form = w_.form1_;
+    if (!form->property("placed").toBool()) {
+        // First shown at the main window's upper right corner; the user moves it from there.
+        const QRect r = w_.frameGeometry();
+        form->move(std::max(r.left(), r.right() - form->width()), r.top());
+        form->setProperty("placed", true);
+    }
+    form->show();
+}
 void WindowView::HidePictureWindow() { w_.form1_->hide(); }
 
 std::string WindowView::Caption() { return ToQuest(w_.windowTitle()); }
