@@ -1,10 +1,8 @@
 #include "player/formats/check.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -90,7 +88,7 @@ class Checker {
 
     CheckReport Run() {
         CheckReport report;
-        const std::optional<std::string> bytes = ReadBytes(quest_);
+        const std::optional<std::string> bytes = ReadWholeFile(quest_);
         if (!bytes) {
             report.error = "cannot read " + quest_.string();
             return report;
@@ -151,16 +149,6 @@ class Checker {
 
     std::string Where(Origin o) const {
         return files_[static_cast<std::size_t>(o.file)] + ":" + std::to_string(o.line);
-    }
-
-    static std::optional<std::string> ReadBytes(const fs::path& path) {
-        std::error_code ec;
-        if (fs::is_directory(path, ec)) return std::nullopt;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
 
     // UTF-8 text (with a byte-order mark, or valid with non-ASCII characters) becomes
@@ -298,7 +286,7 @@ class Checker {
             out.push_back(Line{"", {Piece{0, o}}});
             return;
         }
-        const std::optional<std::string> bytes = ReadBytes(file);
+        const std::optional<std::string> bytes = ReadWholeFile(file);
         if (!bytes) {
             Warn(o, "included file " + Quoted(arg) + " cannot be read");
             out.push_back(Line{"", {Piece{0, o}}});
