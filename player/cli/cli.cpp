@@ -3,8 +3,10 @@
 #include <charconv>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "player/cli/actions.h"
+#include "player/cli/expect.h"
 #include "player/cli/play.h"
 #include "player/formats/check.h"
 #include "player/cli/tools.h"
@@ -32,6 +34,11 @@ constexpr std::string_view kUsage =
     "  --option NAME=on|off    mark, Zvuk, Music, pic, clocwindow\n"
     "  --patience SECONDS      a walk acts during a pause once the quest has paused this long\n"
     "                          (quest time, default 60) without a stop\n"
+    "  --record FILE           append every action taken (buttons, input, keys, dialog answers,\n"
+    "                          inventory actions) to FILE as a walkthrough\n"
+    "  --expect FILE           with --walk: compare the JSON transcript with the one in FILE;\n"
+    "                          the first differing stop is shown side by side and the exit\n"
+    "                          code is 1; a missing FILE is written\n"
     "\n";
 
 int Usage(std::ostream& err, const std::string& problem) {
@@ -54,6 +61,7 @@ int PlayCommand(const std::vector<std::string>& args, std::istream& in, std::ost
                 std::ostream& err) {
     PlayOptions options;
     std::string walk;
+    std::string expect;
     bool have_quest = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -66,6 +74,11 @@ int PlayCommand(const std::vector<std::string>& args, std::istream& in, std::ost
         if (a == "--walk") {
             if (!value(walk)) return Usage(err, "--walk needs a file");
             options.walk = true;
+        } else if (a == "--record") {
+            if (!value(v)) return Usage(err, "--record needs a file");
+            options.record = v;
+        } else if (a == "--expect") {
+            if (!value(expect)) return Usage(err, "--expect needs a file");
         } else if (a == "--json") {
             options.json = true;
         } else if (a == "--vars") {
@@ -114,13 +127,22 @@ int PlayCommand(const std::vector<std::string>& args, std::istream& in, std::ost
         }
     }
     if (!have_quest) return Usage(err, "play needs a quest file");
-    if (!options.walk || walk == "-") return Play(options, in, out, err);
+    if (!expect.empty() && !options.walk) return Usage(err, "--expect needs --walk");
+    // With --expect the transcript is compared instead of printed.
+    const auto play = [&](std::istream& actions) {
+        if (expect.empty()) return Play(options, actions, out, err);
+        options.json = true;
+        std::ostringstream transcript;
+        const int code = Play(options, actions, transcript, err);
+        return code != 0 ? code : ExpectTranscript(expect, transcript.str(), out, err);
+    };
+    if (!options.walk || walk == "-") return play(in);
     std::ifstream file(walk, std::ios::binary);
     if (!file) {
         err << "tavrin-cli: cannot read the walkthrough " << walk << "\n";
         return 2;
     }
-    return Play(options, file, out, err);
+    return play(file);
 }
 
 }  // namespace

@@ -123,10 +123,9 @@ std::vector<std::string> Wrap(const std::string& s) {
 void SideBySide(std::ostringstream& out, const std::string& left, const std::string& right,
                 bool marked = true) {
     const std::vector<std::string> l = Wrap(left), r = Wrap(right);
-    const char* mark = left == right || !marked ? "  " : "> ";
     for (std::size_t i = 0; i < std::max(l.size(), r.size()); ++i) {
         const std::string a = i < l.size() ? l[i] : "", b = i < r.size() ? r[i] : "";
-        out << (i == 0 ? mark : "  ") << a << std::string(kColumn - Width(a), ' ') << " | " << b
+        out << (marked && a != b ? "> " : "  ") << a << std::string(kColumn - Width(a), ' ') << " | " << b
             << '\n';
     }
 }

@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <ostream>
@@ -10,6 +11,7 @@
 
 #include "player/cli/actions.h"
 #include "player/cli/json.h"
+#include "player/cli/record.h"
 #include "player/engine/session.h"
 #include "player/engine/text_view.h"
 #include "player/values/files.h"
@@ -53,6 +55,15 @@ class TerminalPlayer : public TextView {
         if (session_.temp_folder().empty()) {
             err_ << "tavrin-cli: cannot create a temporary folder\n";
             return 2;
+        }
+        if (options_.record) {
+            record_file_.open(*options_.record, std::ios::binary | std::ios::app);
+            if (!record_file_) {
+                err_ << "tavrin-cli: cannot write the walkthrough " << options_.record->string()
+                     << "\n";
+                return 2;
+            }
+            recorder_.emplace(record_file_);
         }
         stop_due_ = true;
         if (!session_.OpenQuest(options_.quest)) return 2;
@@ -112,9 +123,10 @@ class TerminalPlayer : public TextView {
             EndLine();
             out_ << "[" << Utf8(title) << "] " << Utf8(text) << '\n';
         }
-        if (const std::optional<int> answer = session_.TakeMessageAnswer()) return *answer;
-        if (!AsksTheUser()) return msgbox::kPressedOk;
-        return AskMessageButton(style);
+        std::optional<int> answer = session_.TakeMessageAnswer();
+        if (!answer) answer = AsksTheUser() ? AskMessageButton(style) : msgbox::kPressedOk;
+        RecordAnswer("msgbox " + std::to_string(*answer));
+        return *answer;
     }
 
     std::string AskText(std::string_view prompt, std::string_view title) override {
@@ -127,18 +139,24 @@ class TerminalPlayer : public TextView {
             EndLine();
             out_ << "[" << Utf8(title) << "] " << Utf8(prompt) << '\n';
         }
-        if (std::optional<std::string> answer = session_.TakeTextAnswer()) return *answer;
-        if (!AsksTheUser()) return {};
-        return Utf8ToCp1251(ReadAnswer("ответ> ").value_or(""));
+        std::optional<std::string> answer = session_.TakeTextAnswer();
+        if (!answer && AsksTheUser()) answer = Utf8ToCp1251(ReadAnswer("ответ> ").value_or(""));
+        RecordAnswer("answer " + Utf8(answer.value_or("")));
+        return answer.value_or("");
     }
 
     fs::path AskSaveFile(const fs::path& folder) override {
         (void)folder;
-        if (std::optional<fs::path> name = session_.TakeSaveFile()) return *name;
-        if (!AsksTheUser()) return {};
-        EndLine();
-        const std::string name = ReadAnswer("Сохранить игру в файл (пусто: отмена)> ").value_or("");
-        return name.empty() ? fs::path() : Absolute(name);
+        std::optional<fs::path> file = session_.TakeSaveFile();
+        if (!file && AsksTheUser()) {
+            EndLine();
+            const std::string name =
+                ReadAnswer("Сохранить игру в файл (пусто: отмена)> ").value_or("");
+            if (!name.empty()) file = Absolute(name);
+        }
+        // A cancelled save dialog has no walkthrough line: a walk cancels it anyway.
+        if (file) RecordAnswer("savefile " + file->string());
+        return file.value_or(fs::path());
     }
 
     void ShowError(std::string_view message) override {
@@ -309,8 +327,18 @@ class TerminalPlayer : public TextView {
         at_line_start_ = false;
     }
 
-    // The next action; false when there are no more.
+    // The next action, recorded when asked to; false when there are no more.
     bool NextAction(Action& action) {
+        if (!ReadAction(action)) return false;
+        if (recorder_) recorder_->Begin(action);
+        return true;
+    }
+
+    void RecordAnswer(const std::string& line) {
+        if (recorder_) recorder_->Answer(ParseAction(line));
+    }
+
+    bool ReadAction(Action& action) {
         std::string raw;
         quest_ms_ = 0;
         stop_due_ = true;  // whatever the action does, the screen is shown again
@@ -490,6 +518,8 @@ class TerminalPlayer : public TextView {
     std::istream& in_;
     std::ostream& out_;
     std::ostream& err_;
+    std::ofstream record_file_;
+    std::optional<WalkRecorder> recorder_;  // ends before its file
     Session session_;
     bool stop_due_ = false;  // an action (or the opening) has not had its stop printed
     std::int64_t quest_ms_ = 0;  // quest time paused since the last action

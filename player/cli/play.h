@@ -23,6 +23,8 @@ struct PlayOptions {
     PlayerOptions player;
     // Quest time a walk lets a pause run without a stop before it acts during the pause.
     std::int64_t patience_ms = 60'000;
+    // Every action taken is appended to this walkthrough.
+    std::optional<std::filesystem::path> record;
 };
 
 // Plays until the actions run out (exit code 0), also while the quest still runs; 2 when

@@ -1,0 +1,124 @@
+// Walkthroughs as tests: recording a play-through, and comparing transcripts with --expect.
+#include <algorithm>
+
+#include "tests/player/cli/cli_fixture.h"
+
+namespace tavrin::testing {
+namespace {
+
+using AuthorTools = CliTest;
+
+constexpr std::string_view kQuest =
+    ":start\n"
+    "pln Как вас зовут?\n"
+    "input имя\n"
+    "pln Привет, #имя$!\n"
+    "anykey\n"
+    "MsgBox Дальше?, Вопрос, 4, ответ\n"
+    "pln ответ #ответ$\n"
+    "btn дальше, Дальше\n"
+    "end\n"
+    ":дальше\n"
+    "input_box город\n"
+    "pln Город: #город$\n"
+    "inv+ фонарь\n"
+    "end\n"
+    ":use_фонарь\n"
+    "pln Фонарь светит.\n"
+    "end\n";
+
+TEST_F(AuthorTools, RecordedSessionReplaysAsAWalkthrough) {
+    Write("quest.qst", kQuest);
+    // Typed at the prompts: a name for the input line, Enter for the key wait, 7 ("Нет") in
+    // the message box, a button, a city in the input dialog, an inventory action.
+    const CliResult played =
+        RunRaw({"play", "--record", "walk.txt", "quest.qst"}, "Аня\n\n7\n1\nМосква\nuse фонарь\n");
+    EXPECT_EQ(played.code, 0) << played.err;
+    EXPECT_NE(played.out.find("Фонарь светит."), std::string::npos) << played.out;
+    // Each dialog's answer stands before the action that led to the dialog.
+    EXPECT_EQ(ReadAll(dir_ / "walk.txt"),
+              "input Аня\n"
+              "msgbox 7\n"
+              "key 13\n"
+              "answer Москва\n"
+              "1\n"
+              "use фонарь\n");
+
+    const CliResult replay = RunRaw({"play", "--walk", "walk.txt", "--json", "--vars", "quest.qst"}, "");
+    EXPECT_EQ(replay.code, 0) << replay.err;
+    std::istringstream lines(replay.out);
+    std::string line, last;
+    while (std::getline(lines, line)) last = line;
+    const Json stop = JsonReader::Parse(last);
+    EXPECT_NE(stop["screen"].str().find("Фонарь светит."), std::string::npos) << last;
+    EXPECT_EQ(stop["vars"]["имя"].str(), "Аня");
+    EXPECT_EQ(stop["vars"]["ответ"].number(), 7);
+    EXPECT_EQ(stop["vars"]["город"].str(), "Москва");
+
+    // Recording appends: a second session adds its actions after the first.
+    RunRaw({"play", "--record", "walk.txt", "quest.qst"}, "Боря\n");
+    const std::string both = ReadAll(dir_ / "walk.txt");
+    EXPECT_EQ(both.substr(both.find("use фонарь\n")), "use фонарь\ninput Боря\n");
+}
+
+TEST_F(AuthorTools, ExpectWritesThenPassesThenShowsTheFirstDifference) {
+    const fs::path quest = Write("quest.qst", ":start\npln Берег.\nbtn дом, В дом\nend\n"
+                                              ":дом\npln Дом.\nbtn start, Назад\nend\n");
+    const std::string walk = "1\n1\n";
+    CliResult r = RunRaw({"play", "--walk", "-", "--expect", "t.json", "quest.qst"}, walk);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("wrote the transcript t.json"), std::string::npos) << r.err;
+    const std::string stored = ReadAll(dir_ / "t.json");
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), '\n'), 3) << stored;
+
+    r = RunRaw({"play", "--walk", "-", "--expect", "t.json", "quest.qst"}, walk);
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+
+    Write("quest.qst", ":start\npln Берег.\nbtn дом, В дом\nend\n"
+                       ":дом\npln Сарай.\nbtn start, Назад\nend\n");
+    r = RunRaw({"play", "--walk", "-", "--expect", "t.json", "quest.qst"}, walk);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("stop 2 (after action 1)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Дом."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Сарай."), std::string::npos) << r.out;
+    EXPECT_EQ(ReadAll(dir_ / "t.json"), stored);  // a failing comparison keeps what is stored
+
+    EXPECT_EQ(RunRaw({"play", "--expect", "t.json", "quest.qst"}, "").code, 2);
+}
+
+}  // namespace
+}  // namespace tavrin::testing
+
+namespace tavrin::testing {
+namespace {
+
+// The demo and the bundled quests keep their walkthroughs as tests: each walk must give the
+// transcript stored beside it (regenerate one by deleting it and running the walk again).
+TEST_F(AuthorTools, BundledWalkthroughsGiveTheirStoredTranscripts) {
+    const std::string walks = TAVRIN_SOURCE_DIR "/tests/player/cli/walks/";
+    const std::string samples = TAVRIN_SOURCE_DIR "/samples/";
+    const struct {
+        const char* walk;
+        std::string quest;
+    } cases[] = {
+        {"demo", samples + "demo.qst"},
+        {"pismo", samples + "quests/html/pismo.qst"},
+        {"sad", samples + "quests/pictures/sad.qst"},
+        {"kladovka", samples + "quests/inventory/kladovka.qst"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.walk);
+        const std::string transcript = walks + c.walk + ".json";
+        ASSERT_TRUE(fs::exists(transcript));  // a missing one would be written, not compared
+        const CliResult r = RunRaw({"play", "--walk", walks + c.walk + ".walk", "--expect",
+                                    transcript, c.quest},
+                                   "");
+        EXPECT_EQ(r.code, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+}  // namespace
+}  // namespace tavrin::testing
