@@ -11,6 +11,7 @@
 #include "player/ui/game.h"
 #include "player/ui/html_pane.h"
 #include "player/ui/main_window.h"
+#include "player/ui/network_wait.h"
 #include "player/ui/output_pane.h"
 #include "player/ui/panels.h"
 #include "player/ui/picture_window.h"
@@ -139,6 +140,10 @@ void WindowView::ProcessEvents() {
     CheckClosing();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     CheckClosing();
+}
+
+bool WindowView::KeepWaitingForNetwork() {
+    return PumpWhileNetworkWaits([this] { ProcessEvents(); });
 }
 
 void WindowView::Sleep(int ms) {

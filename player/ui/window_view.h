@@ -46,6 +46,7 @@ class WindowView : public PlayerView {
     void SetCaption(std::string_view caption) override;
     void EnableGameMenus() override;
     void ProcessEvents() override;
+    bool KeepWaitingForNetwork() override;  // Escape cancels
     void Sleep(int ms) override;
     void ResetView() override;
     void ApplyColours() override;
