@@ -99,6 +99,19 @@ TEST_F(MenusInWindow, PicturesOffHidesThePictureWindowAndOnAppliesTheStylesAtOnc
     EXPECT_TRUE(window->pictureWindow()->isVisible());
 }
 
+TEST_F(MenusInWindow, VisitCountingFollowsTheMarkAtTheNextEntry) {
+    Start(Q(WriteQuest("visits.qst", ":start\nbtn room,Войти\nend\n:room\nbtn room,Еще раз\nend\n")));
+    window->ChooseButton(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, 5000));
+    EXPECT_EQ(Var("count_room"), 1);
+    Item("mark")->trigger();
+    EXPECT_TRUE(Item("mark")->isChecked());
+    window->ChooseButton(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, 5000));
+    EXPECT_EQ(Var("count_room"), 1);
+    EXPECT_EQ(Var("room"), 1);
+}
+
 TEST_F(MenusInWindow, ColourSchemesColourThePanelsAndTheQuestsColourVariables) {
     Start();
     Item("svet3")->trigger();
