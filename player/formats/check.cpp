@@ -593,6 +593,9 @@ class Checker {
             }
             return;
         }
+        if (StartsWithNoCase(name, "hide_use_") && name.size() > 9 && !Dynamic(name)) {
+            return HiddenAction(name.substr(9), o);
+        }
         const std::optional<std::string> text = TextLiteral(value);
         if (!text || text->empty() || *text == "0") return;
         if (EqualsNoCase(name, "music")) {
@@ -602,6 +605,21 @@ class Checker {
         }
         if (EqualsNoCase(name, "style_formpicture")) return Media(o, *text, "picture");
         if (PictureVariable(name)) return Picture(o, std::string(TrimBlanks(*text)));
+    }
+
+    // "hide_use_ITEM" and "hide_use_ITEM_ACTION" name the inventory actions of the labels
+    // ":use_ITEM" and ":use_ITEM_ACTION".
+    void HiddenAction(std::string_view action, Origin o) {
+        const std::string key = ":use_" + std::string(action);
+        for (const Label& l : labels_) {
+            if (EqualsNoCase(l.key, key) ||
+                (StartsWithNoCase(l.key, key) && l.key.size() > key.size() &&
+                 l.key[key.size()] == '_')) {
+                return;
+            }
+        }
+        Warn(o, "hide_use_" + U(action) + " names the inventory action of the label " +
+                    Quoted(key) + ", which does not exist");
     }
 
     // instr stores the text as written: a picture named so is shown at the next refresh.

@@ -88,6 +88,12 @@ TEST_F(Check, EachFaultGivesItsFinding) {
         {"Common naming a missing location",
          Bytes(":start\nCommon = 2\nbtn start, Again\nend\n:common\nend\n"), {}, "quest.qst", 2,
          kW, "label \":Common_2\" does not exist"},
+        {"hiding an inventory action that does not exist",
+         Bytes(":start\ninv+ фонарь\nhide_use_фонарь_Выключит = 1\nend\n:use_фонарь_Выключить\n"
+               "end\n"),
+         {}, "quest.qst", 3, kW,
+         "hide_use_фонарь_Выключит names the inventory action of the label "
+         "\":use_фонарь_Выключит\", which does not exist"},
         {"duplicate label: the earlier one is reported",
          Bytes(":start\ngoto Room\n:room\nend\n:ROOM\nend\n"), {}, "quest.qst", 3, kW,
          "label \":room\" is defined again at"},
@@ -183,6 +189,7 @@ TEST_F(Check, CleanQuestWithIncludesAndCodedPartsHasNoFindings) {
         "end\n"
         ":use_ключ_Осмотреть\n"
         "end\n"
+        "hide_use_ключ = 0 & hide_use_ключ_Осмотреть = 0\n"
         ":image_click\n"
         "end\n"
         "include parts\\extra.qst\n");
