@@ -43,7 +43,8 @@ QString KeyFileValue(const QString& path, const QString& section, const QString&
 }
 
 // Splits an Exec line into words, undoing its quoting, and puts `file` where its field
-// code stands (or at the end when it has none). Returns nothing for a malformed line.
+// code stands (or at the end when it has none; nowhere when it is empty). Returns nothing
+// for a malformed line.
 std::optional<QStringList> ExecWords(const QString& exec, const QString& file) {
     QStringList words;
     QString word;
@@ -71,7 +72,8 @@ std::optional<QStringList> ExecWords(const QString& exec, const QString& file) {
             if (code == QLatin1Char('%')) {
                 word += c, have = true;
             } else if (QStringLiteral("fFuU").contains(code) && !placed) {
-                word += file, have = placed = true;
+                word += file, placed = true;
+                have = have || !file.isEmpty();
             }
             // other field codes are dropped
         } else {
@@ -81,11 +83,15 @@ std::optional<QStringList> ExecWords(const QString& exec, const QString& file) {
     if (quoted) return std::nullopt;
     if (have) words << word;
     if (words.isEmpty()) return std::nullopt;
-    if (!placed) words << file;
+    if (!placed && !file.isEmpty()) words << file;
     return words;
 }
 
 }  // namespace
+
+QStringList FileArguments(const QString& file) {
+    return file.isEmpty() ? QStringList() : QStringList{file};
+}
 
 Environment ProcessEnvironment() {
     return [](const char* name) { return qEnvironmentVariable(name); };
@@ -148,7 +154,7 @@ std::optional<Command> NotepadCommand(const QString& setting, const QString& fil
     const QString program = setting.trimmed();
     if (program.isEmpty() || program.compare(QStringLiteral("notepad.exe"), Qt::CaseInsensitive) == 0)
         return DesktopTextEditor(file, env);
-    return Command{program, {file}};
+    return Command{program, FileArguments(file)};
 }
 
 QString QuestEditorProgram(const QString& program_folder) {

@@ -16,6 +16,9 @@ struct Command {
     bool operator==(const Command&) const = default;
 };
 
+// The quest's path as the one argument; none while no quest was opened.
+QStringList FileArguments(const QString& file);
+
 // Looks up an environment variable; empty when unset.
 using Environment = std::function<QString(const char*)>;
 Environment ProcessEnvironment();

@@ -59,7 +59,7 @@ void MenuCommands::StartNotepad() {
 
 void MenuCommands::StartEditor() {
     const QString editor = QuestEditorProgram(program_folder_);
-    if (!editor.isEmpty()) StartDetached({editor, {host_.LastQuestPath()}});
+    if (!editor.isEmpty()) StartDetached({editor, FileArguments(host_.LastQuestPath())});
 }
 
 QuestToolDialog* MenuCommands::ToolDialog(QPointer<QuestToolDialog>& slot, bool encipher) {

@@ -2,12 +2,9 @@
 #include "player/ui/external_programs.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
-#include <QThread>
 
 #include "menus_test_support.h"
 
@@ -22,20 +19,10 @@ class ExternalPrograms : public ::testing::Test {
   protected:
     // A program that writes each of its arguments on a line of `record`.
     QString StandIn(const std::string& name) {
-        const auto program = dir / name;
-        WriteBytes(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + Record().string() + "'\n");
-        chmod(program.c_str(), 0755);
-        return Q(program);
+        return Q(testing::WriteStandIn(dir / name, Record()));
     }
     std::filesystem::path Record() const { return dir / "record.txt"; }
-    // What the stand-in recorded, once it has run.
-    std::string Recorded() {
-        QElapsedTimer t;
-        t.start();
-        while (!std::filesystem::exists(Record()) && t.elapsed() < 10000) QThread::msleep(10);
-        QThread::msleep(50);  // let it finish writing
-        return ReadBytes(Record());
-    }
+    std::string Recorded() { return testing::WaitForRecord(Record()); }
     static QString Q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
     Environment Env() {
@@ -79,6 +66,11 @@ TEST_F(ExternalPrograms, TheWindowsDefaultStartsTheDesktopsTextEditor) {
     }
     ASSERT_TRUE(StartDetached(*NotepadCommand(QStringLiteral("notepad.exe"), quest, Env())));
     EXPECT_EQ(Recorded(), "--new-window\n" + quest.toStdString() + "\n");
+
+    // Before any quest was opened the editor gets no argument at all.
+    EXPECT_EQ(*NotepadCommand(QStringLiteral("notepad.exe"), QString(), Env()),
+              (Command{program, {QStringLiteral("--new-window")}}));
+    EXPECT_EQ(*NotepadCommand(program, QString(), Env()), (Command{program, {}}));
 
     // No choice anywhere: nothing to start.
     env.insert(QStringLiteral("HOME"), Q(dir / "nobody"));

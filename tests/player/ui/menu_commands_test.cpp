@@ -2,18 +2,15 @@
 #include "player/ui/menu_commands.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <map>
 
@@ -68,18 +65,9 @@ class MenuCommandsTest : public ::testing::Test {
         });
     }
     QString StandIn(const std::string& name) {
-        const auto program = dir / name;
-        WriteBytes(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (dir / "record.txt").string() + "'\n");
-        chmod(program.c_str(), 0755);
-        return QString::fromStdString(program.string());
+        return QString::fromStdString(testing::WriteStandIn(dir / name, dir / "record.txt").string());
     }
-    std::string Recorded() {
-        QElapsedTimer t;
-        t.start();
-        while (!std::filesystem::exists(dir / "record.txt") && t.elapsed() < 10000) QThread::msleep(10);
-        QThread::msleep(50);
-        return ReadBytes(dir / "record.txt");
-    }
+    std::string Recorded() { return testing::WaitForRecord(dir / "record.txt"); }
 
     FakeHost host;
     PlayerMenus menus;

@@ -1,5 +1,9 @@
 #include "menus_test_support.h"
 
+#include <sys/stat.h>
+
+#include <QElapsedTimer>
+#include <QThread>
 #include <fstream>
 #include <iterator>
 
@@ -14,6 +18,21 @@ std::string ReadBytes(const std::filesystem::path& file) {
 
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::filesystem::path WriteStandIn(const std::filesystem::path& program,
+                                   const std::filesystem::path& record) {
+    WriteBytes(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.string() + "'\n");
+    chmod(program.c_str(), 0755);
+    return program;
+}
+
+std::string WaitForRecord(const std::filesystem::path& record) {
+    QElapsedTimer t;
+    t.start();
+    while (!std::filesystem::exists(record) && t.elapsed() < 10000) QThread::msleep(10);
+    QThread::msleep(50);  // let it finish writing
+    return ReadBytes(record);
 }
 
 }  // namespace tavrin::ui::testing

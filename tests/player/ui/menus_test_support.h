@@ -93,6 +93,11 @@ class TempFolder {
 };
 
 std::string ReadBytes(const std::filesystem::path& file);
+// A program that writes each of its arguments on a line of `record`, and what it wrote
+// once it has run.
+std::filesystem::path WriteStandIn(const std::filesystem::path& program,
+                                   const std::filesystem::path& record);
+std::string WaitForRecord(const std::filesystem::path& record);
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 
 }  // namespace tavrin::ui::testing
