@@ -257,8 +257,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     SaveSettingsOnExit();
     audio_->StopSound();
     audio_->StopMusic();
-    // A waiting run notices this at its next slice and is abandoned.
+    // A waiting run unwinds at once; nothing starts after it.
     closing_ = true;
+    game_->Quit();
     form1_->close();
     if (splash_) splash_->close();
     event->accept();

@@ -93,6 +93,7 @@ class MainWindow : public QMainWindow, private MenuCommandsHost {
     void BuildWidgets();
     void BuildMenus();
     void BuildRecentMenu();
+    void SyncOptions();
     // The commands of "Шрифт", "Утилиты" and "?" (main_window_commands.cpp).
     QWidget* Owner() override;
     Dialogs& dialogs() override;

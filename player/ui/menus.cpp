@@ -103,7 +103,16 @@ void MainWindow::BuildMenus() {
     connect(inventar_, &QMenu::triggered, this, [this](QAction* a) {
         if (a != inventar_empty_) RunAction(a);
     });
+    // The game consults the check marks through the session's options.
+    for (QAction* a : {zvuk_, music_, pic_, mark_, clocwindow_})
+        connect(a, &QAction::toggled, this, &MainWindow::SyncOptions);
+    SyncOptions();
     BuildRecentMenu();
+}
+
+void MainWindow::SyncOptions() {
+    game_->SetOptions(zvuk_->isChecked(), music_->isChecked(), pic_->isChecked(), mark_->isChecked(),
+                      clocwindow_->isChecked());
 }
 
 void MainWindow::BuildRecentMenu() {

@@ -132,14 +132,10 @@ void WindowView::EnableGameMenus() {
     w_.load_game_->setEnabled(true);
 }
 
-void WindowView::CheckClosing() {
-    if (w_.closing_) throw RunAbandoned{};
-}
-
 void WindowView::ProcessEvents() {
-    CheckClosing();
+    // After the window closed the game is over: a run still unwinding waits for nothing.
+    if (w_.closing_) return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    CheckClosing();
 }
 
 bool WindowView::KeepWaitingForNetwork() {
@@ -147,12 +143,11 @@ bool WindowView::KeepWaitingForNetwork() {
 }
 
 void WindowView::Sleep(int ms) {
-    CheckClosing();
+    if (w_.closing_) return;
     // The wait runs the event loop, so the window stays alive while a quest pauses.
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-    CheckClosing();
 }
 
 void WindowView::ResetView() {

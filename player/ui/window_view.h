@@ -55,7 +55,6 @@ class WindowView : public PlayerView {
     void ShowError(std::string_view message) override;
 
   private:
-    void CheckClosing();
     MainWindow& w_;
 };
 

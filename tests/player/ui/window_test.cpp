@@ -131,6 +131,24 @@ TEST_F(WindowTest, InputLineFlowAndScrollKeysStayAway) {
     EXPECT_EQ(Text(*window), "Имя?\r\nПривет, Аня!\r\n");
 }
 
+TEST_F(WindowTest, ChoicesDuringAnEndlessPauseLoopAreTaken) {
+    const fs::path quest = WriteQuest("loop.qst",
+                                      ":start\nbtn next, Дальше\n:loop\npause 20\ngoto loop\n"
+                                      ":next\ncls\npln Дальше #count_next$\nbtn start, Снова\nend\n");
+    Make();
+    ButtonList* list = window->buttonList();
+    Driver d([this] { return Idle(); });
+    d.Then([&] { Start(Q(quest)); });
+    for (int round = 1; round <= 3; ++round) {
+        d.Then([&] { QTest::keyClick(list, Qt::Key_1); }, [&] { return list->count() == 1; });
+        d.Then([&] { QTest::keyClick(list, Qt::Key_1); },
+               [&, round] { return Text(*window) == "Дальше " + std::to_string(round) + "\r\n"; });
+    }
+    d.Then([&] { window->close(); }, [&] { return list->count() == 1; });  // inside the loop
+    ASSERT_TRUE(d.Run());
+    EXPECT_TRUE(Idle());
+}
+
 TEST_F(WindowTest, SelectionGoesToTheClipboardAndLeavesNone) {
     Start(Q(WriteQuest("sel.qst", ":start\npln Старый маяк\nend\n")));
     OutputPane* pane = window->outputPane();
