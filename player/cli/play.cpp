@@ -458,7 +458,8 @@ class TerminalPlayer : public TextView {
                 session_.OpenQuest(Absolute(a.text));
                 return;
             case K::kInput:
-                if (!session_.TypeInput(">" + Utf8ToCp1251(a.text)))
+                // The input line starts with its ">" prompt.
+                if (!session_.TypeInput(std::string(">").append(Utf8ToCp1251(a.text))))
                     Complain("the quest is not waiting for input");
                 return;
             case K::kKey:
@@ -509,8 +510,11 @@ class TerminalPlayer : public TextView {
         }
         if (session_.Use(split->item, split->action) == Session::UseResult::kNotOffered) {
             const std::string action = split->action.empty() ? W("Осмотреть") : split->action;
-            Complain("\"" + Cp1251ToUtf8(action) + "\" is not offered for " +
-                     Cp1251ToUtf8(split->item));
+            std::string complaint = "\"";
+            complaint += Cp1251ToUtf8(action);
+            complaint += "\" is not offered for ";
+            complaint += Cp1251ToUtf8(split->item);
+            Complain(complaint);
         }
     }
 

@@ -44,16 +44,7 @@ struct CliResult {
 
 class CliTest : public ::testing::Test {
   protected:
-    CliTest() {
-        static std::atomic<int> counter{0};
-        dir_ = fs::temp_directory_path() /
-               ("tavrin-cli-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(dir_);
-    }
-    ~CliTest() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    CliTest() { EXPECT_FALSE(dir_.empty()) << "no temporary folder"; }
 
     fs::path Write(const std::string& name, std::string_view utf8) {
         const fs::path p = dir_ / name;
@@ -116,7 +107,8 @@ class CliTest : public ::testing::Test {
         return Walk("quest.qst", walk, std::move(options));
     }
 
-    fs::path dir_;
+    TempFolder temp_{"tavrin-cli-test"};
+    const fs::path dir_ = temp_.path();
 };
 
 }  // namespace tavrin::testing

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "player/formats/quest_file.h"
+#include "player/values/files.h"
 
 namespace tavrin::cli {
 namespace {
@@ -19,12 +20,7 @@ using namespace formats;
 
 class QuestTool : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tavrin-tools-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
 
     std::string PathOf(const std::string& name) const { return (dir / name).string(); }
 
@@ -53,7 +49,8 @@ class QuestTool : public ::testing::Test {
         EXPECT_NE(e.find(part), std::string::npos) << e;
     }
 
-    fs::path dir;
+    TempFolder temp{"tavrin-tools"};
+    const fs::path dir = temp.path();
     std::ostringstream out;
     std::ostringstream err;
 };

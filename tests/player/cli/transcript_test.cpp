@@ -9,6 +9,7 @@
 #include "player/cli/actions.h"
 #include "player/cli/expect.h"
 #include "player/cli/record.h"
+#include "player/values/files.h"
 
 namespace tavrin::cli {
 namespace {
@@ -89,9 +90,9 @@ TEST(TranscriptDifference, ShowsTheFirstDifferingStopSideBySide) {
 }
 
 TEST(ExpectTranscript, WritesAMissingTranscriptThenComparesWithIt) {
-    std::string pattern = (fs::temp_directory_path() / "tavrin-expect-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path file = fs::path(pattern) / "walk.json";
+    const TempFolder temp("tavrin-expect");
+    ASSERT_FALSE(temp.path().empty());
+    const fs::path file = temp.path() / "walk.json";
     const std::string t = kStop1 + "\n";
     std::ostringstream out, err;
     EXPECT_EQ(ExpectTranscript(file, t, out, err), 0);
@@ -107,7 +108,6 @@ TEST(ExpectTranscript, WritesAMissingTranscriptThenComparesWithIt) {
     std::ostringstream out3, err3;
     EXPECT_EQ(ExpectTranscript(file, kStop2 + "\n", out3, err3), 1);
     EXPECT_NE(out3.str().find("stop 1 (the opening)"), std::string::npos) << out3.str();
-    fs::remove_all(pattern);
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "player/engine/engine.h"
 #include "player/engine/text_view.h"
+#include "player/values/files.h"
 
 namespace tavrin::testing {
 
@@ -39,17 +39,10 @@ inline std::string Utf8(std::string_view cp1251) {
 class QuestTest : public ::testing::Test {
   protected:
     QuestTest() {
-        static std::atomic<int> counter{0};
-        dir_ = fs::temp_directory_path() /
-               ("tavrin-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(dir_);
+        EXPECT_FALSE(dir_.empty()) << "no temporary folder";
         engine_.values().set_decimal_separator('.');
         engine_.values().random().Seed(1);
         engine_.set_html_folder(dir_);
-    }
-    ~QuestTest() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
     fs::path WriteRaw(const std::string& name, const std::string& bytes) {
@@ -76,7 +69,8 @@ class QuestTest : public ::testing::Test {
         return Utf8(engine_.values().TextOf(engine_.values().GetVar(W(utf8_name))));
     }
 
-    fs::path dir_;
+    TempFolder temp_{"tavrin-test"};
+    const fs::path dir_ = temp_.path();
     TextView view_;
     Engine engine_{view_};
 };

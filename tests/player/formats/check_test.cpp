@@ -12,6 +12,7 @@
 
 #include "player/formats/quest_file.h"
 #include "player/values/text.h"
+#include "player/values/files.h"
 
 namespace tavrin::formats {
 namespace {
@@ -30,12 +31,7 @@ std::string Bytes(std::string_view utf8) {
 
 class Check : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tavrin-check-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
 
     fs::path WriteRaw(const std::string& name, const std::string& bytes) const {
         const fs::path p = dir / name;
@@ -52,7 +48,8 @@ class Check : public ::testing::Test {
         return s.empty() ? "(no findings)" : s;
     }
 
-    fs::path dir;
+    TempFolder temp{"tavrin-check"};
+    const fs::path dir = temp.path();
 };
 
 struct FaultCase {

@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Files, ResolvesWindowsNamesIgnoringCase) {
-    const fs::path root =
-        fs::temp_directory_path() / ("tavrin-files-" + std::to_string(::getpid()));
+    const TempFolder temp("tavrin-files");
+    const fs::path root = temp.path();
     fs::create_directories(root / "Pics" / "Лес");
     std::ofstream(root / "Pics" / "Лес" / "Дуб.BMP") << "x";
     EXPECT_EQ(ResolveQuestPath(root, W("pics\\лес\\ДУБ.bmp")), root / "Pics" / "Лес" / "Дуб.BMP");
@@ -27,7 +27,6 @@ TEST(Files, ResolvesWindowsNamesIgnoringCase) {
     EXPECT_TRUE(FileExists(ResolveQuestPath(root, W("PICS/ЛЕС/дуб.bmp"))));
     EXPECT_FALSE(FileExists(root / "nothing"));
     EXPECT_FALSE(FileExists(root / "Pics"));  // a folder has no length
-    fs::remove_all(root);
 }
 
 TEST(Files, CompletesPictureNames) {
@@ -51,18 +50,15 @@ std::size_t Entries(const fs::path& folder) {
 }
 
 struct DurableFolder : ::testing::Test {
-    const fs::path dir =
-        fs::temp_directory_path() / ("tavrin-durable-" + std::to_string(::getpid()));
+    TempFolder temp{"tavrin-durable"};
+    const fs::path dir = temp.path();
     const fs::path file = dir / "save.qsv";
     void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        ASSERT_FALSE(dir.empty());
         std::ofstream(file, std::ios::binary) << "old";
     }
-    void TearDown() override {
-        fs::permissions(dir, fs::perms::owner_all);
-        fs::remove_all(dir);
-    }
+    // The tests may take the write permission away; the folder goes with it back.
+    void TearDown() override { fs::permissions(dir, fs::perms::owner_all); }
 };
 
 TEST_F(DurableFolder, ReplacesTheFileKeepingItsPermissions) {
