@@ -2,7 +2,6 @@
 
 namespace tavrin::tables {
 
-extern const char16_t kCp1251ToUnicode[128];
 extern const unsigned char kCp866ToCp1251[128];
 extern const unsigned char kLower1251[256];
 extern const unsigned char kUpper1251[256];

@@ -44,7 +44,7 @@ bool IsNumberText(std::string_view t) {
 }
 
 double NumberOfText(std::string_view t) {
-    // Blanks and tabs anywhere inside are skipped, as the classic reader did.
+    // Blanks and tabs anywhere inside are skipped.
     char buf[400];
     std::size_t len = 0;
     std::size_t i = 0, n = t.size();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "player/values/codepage_tables.h"
+#include "player/values/cp1251.h"
 
 namespace tavrin {
 
@@ -161,7 +162,7 @@ struct UnicodeTo1251 {
     std::array<unsigned char, 0x130> punct{};  // U+2000..U+212F
     UnicodeTo1251() {
         for (int b = 0; b < 128; ++b) {
-            char16_t u = tables::kCp1251ToUnicode[b];
+            char16_t u = kCp1251ToUnicode[b];
             if (u < 0x500)
                 cyr[u] = static_cast<unsigned char>(0x80 + b);
             else if (u >= 0x2000 && u < 0x2130)
@@ -188,7 +189,7 @@ std::string Cp1251ToUtf8(std::string_view s) {
         if (c < 0x80) {
             out += ch;
         } else {
-            AppendUtf8(out, tables::kCp1251ToUnicode[c - 0x80]);
+            AppendUtf8(out, kCp1251ToUnicode[c - 0x80]);
         }
     }
     return out;
