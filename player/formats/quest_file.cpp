@@ -60,9 +60,8 @@ std::string EncipheredQuestFile(std::string_view quest_bytes) {
 
 std::string CodedQuestPath(std::string_view source_path, std::string_view extension) {
     const auto dot = source_path.rfind('.');
-    if (dot == std::string_view::npos) return std::string(extension);
     std::string path;
-    if (dot < NameStart(source_path)) {
+    if (dot == std::string_view::npos || dot < NameStart(source_path)) {
         path.assign(source_path);
         path += '.';
     } else {

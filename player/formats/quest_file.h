@@ -33,9 +33,8 @@ std::string CompressedQuestFile(std::string_view quest_bytes);
 std::string EncipheredQuestFile(std::string_view quest_bytes);
 
 // Where a coded file goes: the source path up to and including its last ".", then the
-// extension ("qs3" or "qs1"); a path without "." gives just the extension. When that "." lies
-// in a folder name, "." and the extension are appended to the file's own name instead, so
-// the result never lands beside the folder.
+// extension ("qs3" or "qs1"). When the file's own name has no ".", "." and the extension are
+// appended to it instead, so the result never lands beside a folder or in the working one.
 std::string CodedQuestPath(std::string_view source_path, std::string_view extension);
 
 // Writes a whole file durably (WriteFileDurably), so a failure leaves any old file as it was.

@@ -62,7 +62,8 @@ TEST(QuestFile, OtherExtensionsPassThroughAndBadBlocksReportTheirError) {
 TEST(QuestFile, CodedPathReplacesWhatFollowsTheLastDot) {
     EXPECT_EQ(CodedQuestPath("/games/quest.qst", "qs3"), "/games/quest.qs3");
     EXPECT_EQ(CodedQuestPath("/games/quest.old.txt", "qs1"), "/games/quest.old.qs1");
-    EXPECT_EQ(CodedQuestPath("quest", "qs1"), "qs1");
+    EXPECT_EQ(CodedQuestPath("quest", "qs1"), "quest.qs1");
+    EXPECT_EQ(CodedQuestPath("/games/quest", "qs3"), "/games/quest.qs3");
     EXPECT_EQ(CodedQuestPath("quest.qs1", "qs1"), "quest.qs1");
     // A "." in a folder name is not the file's extension.
     EXPECT_EQ(CodedQuestPath("/games/my.dir/story", "qs3"), "/games/my.dir/story.qs3");
