@@ -47,4 +47,36 @@ void PrintAndBranch(benchmark::State& state) {
 }
 BENCHMARK(PrintAndBranch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Lines with "#" are substituted each time: names built from values, conditions on them.
+void SubstitutionLoop(benchmark::State& state) {
+    RunQuest(state, "subst",
+             ":loop\r\nn = n + 1\r\nk = n - (n / 10) * 10\r\ncell#k$ = cell#k$ + n\r\n"
+             "if cell#k$ > 0 then total = total + 1\r\nif n < 100000 then goto loop\r\n"
+             "pln #total$\r\nend\r\n",
+             1e5);
+}
+BENCHMARK(SubstitutionLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Loading a 5 MB quest that ends at once: reading, comments, continuations, labels.
+void LoadLargeQuest(benchmark::State& state) {
+    std::string text = ":start\r\nend\r\n";
+    for (int n = 0; text.size() < 5'000'000; ++n) {
+        const std::string id = std::to_string(n);
+        text += ":room" + id + "\r\n; room " + id + "\r\npln You stand in room " + id +
+                ". A key lies here.\r\n  p The door /* creaks */ is shut.\r\n"
+                "if key = 0 then btn take" + id + ",Take the key\r\nbtn room" + id +
+                ",Open the door\r\n_ & pln more\r\nend\r\n";
+    }
+    const fs::path quest = WriteQuest("load", text);
+    for (auto _ : state) {
+        tavrin::TextView view;
+        tavrin::Engine engine(view);
+        engine.OpenQuest(quest);
+        benchmark::DoNotOptimize(engine.script().lines.size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    fs::remove(quest);
+}
+BENCHMARK(LoadLargeQuest)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -1,5 +1,6 @@
 // Conditions, branches and text substitution.
 #include "player/engine/engine.h"
+#include "player/engine/engine_internal.h"
 #include "player/values/numbers.h"
 
 namespace tavrin {
@@ -190,6 +191,10 @@ bool Engine::SimpleCondition(std::string c) {
     }
     const QuestValue left = values_.ValueOf(t.substr(0, pos));
     const QuestValue right = values_.ValueOf(t.substr(pos + op.size()));
+    return Compare(op, left, right);
+}
+
+bool Engine::Compare(std::string_view op, const QuestValue& left, const QuestValue& right) const {
     if (op == "==") return MatchesPattern(values_.TextOf(left), values_.TextOf(right));
     int cmp;
     if (left.IsNumber() && right.IsNumber()) {
@@ -205,6 +210,112 @@ bool Engine::SimpleCondition(std::string c) {
     if (op == "<") return cmp < 0;
     if (op == ">=") return cmp >= 0;
     return cmp <= 0;
+}
+
+namespace {
+
+// Compiled conditions nest no deeper than this; deeper ones are decided from their text.
+constexpr int kMaxCompiledDepth = 32;
+
+}  // namespace
+
+std::unique_ptr<CompiledCondition> Engine::CompileCondition(std::string_view condition,
+                                                           int depth) {
+    auto c = std::make_unique<CompiledCondition>();
+    c->text = std::string(condition);
+    // Substitution and parentheses depend on values; such conditions stay text.
+    if (depth > kMaxCompiledDepth || condition.find('#') != std::string_view::npos ||
+        condition.find('(') != std::string_view::npos)
+        return c;
+    std::string t = " ";
+    t += TrimBlanks(condition);
+    t += ' ';
+    const std::string_view v = t;
+    std::size_t p = FindNoCase(t, " OR ");
+    if (p != std::string::npos) {
+        c->kind = CompiledCondition::Or;
+        c->right = CompileCondition(v.substr(p + 3), depth + 1);
+        c->left = CompileCondition(v.substr(0, p + 1), depth + 1);
+        return c;
+    }
+    p = FindNoCase(t, " AND ");
+    if (p != std::string::npos) {
+        c->kind = CompiledCondition::And;
+        c->right = CompileCondition(v.substr(p + 4), depth + 1);
+        c->left = CompileCondition(v.substr(0, p + 1), depth + 1);
+        return c;
+    }
+    p = FindNoCase(t, " NOT ");
+    if (p != std::string::npos) {
+        c->kind = CompiledCondition::Not;
+        c->right = CompileCondition(v.substr(p + 4), depth + 1);
+        return c;
+    }
+    if (t.find_first_of("=<>") == std::string::npos) {
+        // The inventory test of SimpleCondition, with its text read once.
+        c->kind = CompiledCondition::Inventory;
+        if (IsNumberText(t)) c->number_holds = NumberOfText(t) != 0;
+        const std::size_t blank = t.find(' ', 1);
+        std::string_view item = TrimBlanks(t);
+        if (blank != std::string::npos) {
+            const std::string_view word = v.substr(1, blank);
+            if (IsNumberText(word)) {
+                c->need = RoundHalfEven(NumberOfText(word));
+                item = TrimBlanks(v.substr(blank));
+            }
+        }
+        c->item = std::string(item);
+        return c;
+    }
+    const std::string_view trimmed = TrimBlanks(v);
+    static constexpr std::string_view kOps[] = {"==", ">=", "<=", "<>", "=", ">", "<"};
+    for (std::string_view o : kOps) {
+        const std::size_t pos = trimmed.find(o);
+        if (pos == std::string_view::npos) continue;
+        c->kind = CompiledCondition::Compare;
+        c->op = std::string(o);
+        c->lhs = values_.CompileValue(trimmed.substr(0, pos));
+        c->rhs = values_.CompileValue(trimmed.substr(pos + o.size()));
+        break;
+    }
+    return c;
+}
+
+bool Engine::RunCondition(const CompiledCondition& c) {
+    switch (c.kind) {
+        case CompiledCondition::Text:
+            return EvalCondition(c.text);
+        case CompiledCondition::Or: {
+            ConditionDepth guard(condition_depth_);
+            const bool right = RunCondition(*c.right);
+            const bool left = RunCondition(*c.left);
+            return left || right;
+        }
+        case CompiledCondition::And: {
+            ConditionDepth guard(condition_depth_);
+            const bool right = RunCondition(*c.right);
+            const bool left = RunCondition(*c.left);
+            return left && right;
+        }
+        case CompiledCondition::Not: {
+            ConditionDepth guard(condition_depth_);
+            return !RunCondition(*c.right);
+        }
+        case CompiledCondition::Inventory: {
+            ConditionDepth guard(condition_depth_);
+            for (const InvItem& it : values_.InvItems()) {
+                if (EqualsNoCase(it.name, c.item)) return it.count >= c.need || c.number_holds;
+            }
+            return c.number_holds;
+        }
+        case CompiledCondition::Compare: {
+            ConditionDepth guard(condition_depth_);
+            const QuestValue left = values_.ValueOf(*c.lhs);
+            const QuestValue right = values_.ValueOf(*c.rhs);
+            return Compare(c.op, left, right);
+        }
+    }
+    return false;
 }
 
 std::string Engine::ResolveParentheses(std::string_view condition) {

@@ -87,6 +87,7 @@ struct PlayerOptions {
 
 // A block split into its statements once; lines of the quest keep theirs.
 struct CachedStatement;
+struct CompiledCondition;
 using CachedBlock = std::vector<CachedStatement>;
 
 class Engine : private ValueHost {
@@ -185,7 +186,7 @@ class Engine : private ValueHost {
     enum class Option { Sounds, Music, Pictures, CountVisitsByName, PinnedWindows };
     bool OptionOn(Option option) const;
     CallFrame& Frame(int level);
-    std::shared_ptr<const CachedBlock> MakeBlock(std::string_view text, int depth = 0) const;
+    std::shared_ptr<const CachedBlock> MakeBlock(std::string_view text, int depth = 0);
     std::shared_ptr<const CachedBlock> LineBlock(std::size_t line);
     // The branch an if statement chooses; nullptr when the if fails.
     std::shared_ptr<const CachedBlock> Branch(const CachedStatement& statement);
@@ -213,6 +214,10 @@ class Engine : private ValueHost {
     void InvVisible(std::string_view a);
     void SaveGame(std::string_view a);
     bool SimpleCondition(std::string c);
+    bool Compare(std::string_view op, const QuestValue& left, const QuestValue& right) const;
+    // Conditions taken apart once; nullptr-free: what cannot be compiled is kept as text.
+    std::unique_ptr<CompiledCondition> CompileCondition(std::string_view condition, int depth);
+    bool RunCondition(const CompiledCondition& c);
     void ProcessEventsThrottled();
     std::filesystem::path QuestFile(std::string_view name) const;
     std::int32_t Colour(std::string_view variable) const;
@@ -231,6 +236,10 @@ class Engine : private ValueHost {
     std::deque<std::function<void()>> queued_;
     std::uint64_t token_counter_ = 0;
     int condition_depth_ = 0;
+    // Slots of the variables that entering a location writes, for the last location entered.
+    std::optional<VariableStore::Slot> location_slot_;
+    std::string counter_name_;
+    VariableStore::Slot counter_slot_ = 0;
     std::int64_t last_events_ns_ = 0;
     int events_countdown_ = 0;
     Wait wait_ = Wait::None;

@@ -1,11 +1,13 @@
 #pragma once
 // Pieces shared by the engine's source files; not for use outside the engine.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "player/engine/engine.h"
+#include "player/values/compiled.h"
 
 namespace tavrin {
 
@@ -19,6 +21,21 @@ bool IsTrue(std::string_view a);
 
 // The dispatch entry a statement (with its appended blank) matches, or -1 for none.
 int ClassifyStatement(std::string_view s);
+// True for the entry of the assignment statements.
+bool IsAssignEntry(int entry);
+
+// A condition without "#" or "(" taken apart once, at the places and in the order in which
+// EvalCondition takes its text apart on every run.
+struct CompiledCondition {
+    enum Kind : std::uint8_t { Text, Or, And, Not, Inventory, Compare } kind = Text;
+    std::string text;  // Text: decided by EvalCondition
+    std::unique_ptr<CompiledCondition> left, right;  // Or, And; Not has only `right`
+    bool number_holds = false;  // Inventory: the condition read as a number is not 0
+    double need = 1;            // Inventory: the count the item needs
+    std::string item;
+    std::string op;  // Compare: "==", ">=", "<=", "<>", "=", ">" or "<"
+    std::unique_ptr<CompiledValue> lhs, rhs;
+};
 
 // One statement of a block, parsed when the block is first run.
 struct CachedStatement {
@@ -27,8 +44,10 @@ struct CachedStatement {
     bool is_if = false;
     bool dynamic = false;  // holds "#": substituted anew each time
     int entry = -1;        // dispatch entry of a static statement
+    std::unique_ptr<CompiledAssign> assign;  // a static assignment, compiled
     // A static if: its condition and the blocks of both branches.
     std::string condition;
+    std::unique_ptr<CompiledCondition> compiled_condition;
     bool then_fails = false;
     std::shared_ptr<const CachedBlock> then_block, else_block;
 };

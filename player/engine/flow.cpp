@@ -35,18 +35,30 @@ void Engine::TransferControl(std::string_view name, bool procedure) {
 
 void Engine::EnterLocation(std::string_view name) {
     const std::string_view n = TrimBlanks(name);
-    values_.SetVar("Location", QuestValue::Text(std::string(n)));
+    // The two names are looked up once; a loop enters the same location again and again.
+    if (!location_slot_) location_slot_ = values_.vars().Intern("Location");
+    values_.vars().Set(*location_slot_, QuestValue::Text(std::string(n)), "Location");
     if (StartsWithNoCase(n, "COMMON")) return;
-    std::string counter;
-    if (OptionOn(Option::CountVisitsByName)) {
-        counter = std::string(n);
-    } else {
-        counter.reserve(n.size() + 6);
-        counter += "count_";
-        counter.append(n);
-    }
-    const QuestValue count = AsNumber(values_.GetVar(counter));
-    values_.SetVar(counter, QuestValue::Int32(RoundToInt32(count.number() + 1)));
+    std::string& counter = counter_name_;
+    const std::size_t old_size = counter.size();
+    const bool same_as_before = [&] {
+        if (OptionOn(Option::CountVisitsByName)) {
+            if (std::string_view(counter) == n) return true;
+            counter.assign(n);
+        } else {
+            const std::string_view prefix = "count_";
+            if (counter.size() == n.size() + prefix.size() && counter.starts_with(prefix) &&
+                std::string_view(counter).substr(prefix.size()) == n)
+                return true;
+            counter.assign(prefix);
+            counter.append(n);
+        }
+        return false;
+    }();
+    if (!same_as_before || old_size == 0) counter_slot_ = values_.vars().Intern(counter);
+    VariableStore& vars = values_.vars();
+    const QuestValue count = AsNumber(vars.Get(counter_slot_));
+    vars.Set(counter_slot_, QuestValue::Int32(RoundToInt32(count.number() + 1)), counter);
 }
 
 void Engine::DoJumpTo(std::string_view label) {

@@ -34,7 +34,7 @@ void ReplaceFixedForms(std::string& s) {
 
 }  // namespace
 
-std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text, int depth) const {
+std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text, int depth) {
     auto block = std::make_shared<CachedBlock>();
     std::string split =
         text.find(kCrLf) == std::string_view::npos ? SplitStatements(text) : std::string(text);
@@ -50,12 +50,14 @@ std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text, int 
                 // The branch texts never change; only the condition's outcome does.
                 const IfParts parts = ParseIf(std::string_view(st.text).substr(2));
                 st.condition = std::string(parts.condition);
+                if (!st.condition.empty()) st.compiled_condition = CompileCondition(st.condition, 0);
                 st.then_fails = parts.then_fails;
                 if (!st.then_fails) st.then_block = MakeBlock(parts.then_part, depth + 1);
                 st.else_block = MakeBlock(parts.else_part, depth + 1);
             } else {
                 st.with_blank = st.text + ' ';
                 st.entry = ClassifyStatement(st.with_blank);
+                if (IsAssignEntry(st.entry)) st.assign = values_.CompileAssign(st.with_blank);
             }
         }
         block->push_back(std::move(st));
@@ -74,7 +76,7 @@ std::shared_ptr<const CachedBlock> Engine::LineBlock(std::size_t line) {
 std::shared_ptr<const CachedBlock> Engine::Branch(const CachedStatement& st) {
     try {
         if (st.dynamic) return MakeBlock(ChooseBranch(std::string_view(st.text).substr(2)));
-        const bool holds = !st.condition.empty() && EvalCondition(st.condition);
+        const bool holds = !st.condition.empty() && RunCondition(*st.compiled_condition);
         if (!holds) return st.else_block;
         if (st.then_fails) return nullptr;
         return st.then_block;
@@ -165,6 +167,8 @@ void Engine::Run(std::string_view text) {
                         }
                         statement += ' ';
                         Execute(ClassifyStatement(statement), statement);
+                    } else if (part.assign) {
+                        values_.Assign(*part.assign);
                     } else {
                         Execute(part.entry, part.with_blank);
                     }

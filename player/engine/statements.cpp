@@ -100,6 +100,10 @@ int ClassifyStatement(std::string_view s) {
     return -1;
 }
 
+bool IsAssignEntry(int entry) {
+    return entry >= 0 && kEntries[entry].op == Op::Assign;
+}
+
 void Engine::Execute(int entry, std::string_view s) {
     if (entry < 0) return;  // no operator: ignored
     const Entry* e = &kEntries[entry];

@@ -71,6 +71,42 @@ TEST_F(Run, CountsVisitsAndSetsLocation) {
     EXPECT_EQ(Var("room"), "1");
 }
 
+// Lines without "#" run compiled; what other statements write must reach them all the same.
+TEST_F(Run, CompiledLoopsSeeEveryWriter) {
+    const struct {
+        const char* quest;
+        const char* screen;
+    } cases[] = {
+        // a variable created through a substituted name, read by a compiled line
+        {":loop\ni = i + 1\nV#i$ = i * 10\ns = s + v1 + V2\nif i < 3 then goto loop\npln #s$\nend",
+         "70\n"},
+        // perkill empties the variables a compiled line reads and writes
+        {":loop\ni = i + 1\nif i = 3 and not done then inv+ done & perkill\n"
+         "if i < 5 then goto loop\npln #i$ #urq_type$\nend",
+         "5 1\n"},
+        // instr stores a text that compiled arithmetic reads as a number
+        {":loop\ni = i + 1\nif i = 2 then instr s = 40\nt = s + i\nif i < 3 then goto loop\n"
+         "pln #t$\nend",
+         "43\n"},
+        // locations entered in a loop under names of any letter case count as one
+        {":a\nn = n + 1\nif n < 4 then goto A\npln #count_a$ #Location$\nend", "4 A\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Play(c.quest), c.screen) << c.quest;
+    // listed once, as first written
+    const auto& names = engine_.values().vars().VarNames();
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return EqualsNoCase(n, "count_a"); }),
+              1);
+    EXPECT_NE(std::find(names.begin(), names.end(), "count_a"), names.end());
+}
+
+TEST_F(Run, LabelRedefinedByALaterIncludeWinsInACompiledLoop) {
+    Write("extra.qst", ":room\npln second\ngoto start");
+    EXPECT_EQ(Play(":start\ni = i + 1\nif i < 3 then goto room\npln #i$\nend\n:room\npln first\n"
+                   "goto start\ninclude extra.qst"),
+              "second\nsecond\n3\n");
+}
+
 TEST_F(Run, QuitKeepsTextAndInventoryAndJumpToRestarts) {
     Play("inv+ Key\npln bye\nbtn a, A\nquit\n:a\nend\n:later\npln later\nend");
     EXPECT_EQ(Screen(), "bye\n");
