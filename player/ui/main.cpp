@@ -1,10 +1,13 @@
 // tavrin: plays a quest in a window.
 #include <QApplication>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 
 #include "player/ui/html_pane.h"
 #include "player/ui/main_window.h"
 #include "player/ui/settings.h"
+#include "tavrin_version.h"
 
 namespace {
 
@@ -30,6 +33,20 @@ void OfferBundledQuests(const tavrin::ui::Places& places) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before the window system is asked for, so they work without a display.
+    // Anything else on the command line is the path of a quest or a saved game.
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::cout << "usage: tavrin [QUEST | SAVED-GAME]\n"
+                     "Plays a URQ quest (.qst, .qs1, .qs3) in a window; a saved game (.qsv) opens "
+                     "its quest\nand continues there. The manual: the menu \"?\" > \"Помощь\".\n"
+                     "  --help     show this help\n"
+                     "  --version  show the version\n";
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << "tavrin " TAVRIN_VERSION "\n";
+        return 0;
+    }
     tavrin::ui::HtmlPane::PrepareProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName("tavrin");

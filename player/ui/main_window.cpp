@@ -20,6 +20,7 @@
 #include "player/ui/output_pane.h"
 #include "player/ui/panels.h"
 #include "player/ui/picture_window.h"
+#include "player/ui/saved_game_quest.h"
 #include "player/ui/splash.h"
 #include "player/ui/units.h"
 #include "player/ui/window_view.h"
@@ -225,7 +226,7 @@ void MainWindow::Start(const QString& command_line_path) {
     }
     if (!command_line_path.isEmpty() && QFileInfo(command_line_path).isFile()) {
         if (splash_) splash_->close();
-        OpenQuest(command_line_path);
+        OpenFile(command_line_path);
     }
 }
 
@@ -490,7 +491,7 @@ bool MainWindow::DropUrls(const QList<QUrl>& urls) {
     // Exactly one file opens; two or more open nothing.
     if (urls.size() != 1 || !urls.front().isLocalFile()) return false;
     const QString path = urls.front().toLocalFile();
-    QTimer::singleShot(0, this, [this, path] { OpenQuest(path); });
+    QTimer::singleShot(0, this, [this, path] { OpenFile(path); });
     return true;
 }
 
@@ -507,6 +508,31 @@ void MainWindow::FocusBack() {
 void MainWindow::OpenQuest(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) return;
     game_->OpenQuest(ToPath(QFileInfo(path).absoluteFilePath()));
+}
+
+void MainWindow::OpenFile(const QString& path) {
+    if (!IsSavedGamePath(path)) {
+        OpenQuest(path);
+        return;
+    }
+    if (!QFileInfo(path).isFile()) return;
+    QStringList recent;
+    for (const std::string& quest : recent_.SavedPaths()) recent << QString::fromStdString(quest);
+    const QString quest = QuestOfSavedGame(path, recent);
+    if (quest.isEmpty()) {
+        dialogs_->Message(this,
+                          QString::fromUtf8("Не найден квест, к которому относится сохранённая "
+                                            "игра «%1». Откройте квест, а затем загрузите игру "
+                                            "через «Файл → Загрузить игру».")
+                              .arg(QFileInfo(path).fileName()),
+                          48, QString::fromUtf8("Таврин"));
+        return;
+    }
+    // Restored as soon as the quest's first run stops or waits: a restore supersedes a
+    // waiting run, so a quest that starts by asking does not hold the saved game back.
+    const std::filesystem::path saved = ToPath(QFileInfo(path).absoluteFilePath());
+    QTimer::singleShot(0, this, [this, saved] { game_->RestoreGame(saved); });
+    OpenQuest(quest);
 }
 
 void MainWindow::ChooseButton(int row) {

@@ -56,6 +56,9 @@ class MainWindow : public QMainWindow, private MenuCommandsHost {
 
     // The verbs of the panes, also for tests.
     void OpenQuest(const QString& path);  // only when the file exists
+    // From the command line or a drop: a quest opens; a saved game (".qsv") opens its
+    // quest and is restored in it, or a message says its quest is not found.
+    void OpenFile(const QString& path);
     void ChooseButton(int row);
     void EnterInput();
     void SetDialogs(std::unique_ptr<Dialogs> dialogs);

@@ -51,7 +51,7 @@ dpkg-deb -x "$deb" "$root"
 for program in "$root"/usr/bin/*; do
   name=$(basename "$program")
   case "$name" in
-    tavrin|tavrin-cli) continue ;;  # not yet
+    tavrin-cli) continue ;;  # not yet
   esac
   version=$("$program" --version) || fail "$name --version failed"
   [[ $version == "$name "* ]] || fail "$name --version printed '$version'"
