@@ -22,7 +22,7 @@ constexpr std::string_view kUsage =
     "  tavrin-cli compress|encipher|decode|analyse FILE    the quest tools\n"
     "  tavrin-cli check [--json] QUEST    report a quest's faults as FILE:LINE: warning|note: TEXT;\n"
     "                          exit 1 when there are warnings (--json: one object for editors)\n"
-    "  tavrin-cli --help\n"
+    "  tavrin-cli --help | --version\n"
     "\n"
     "Options of play:\n"
     "  --walk FILE             take the actions from FILE (\"-\": standard input), one per line;\n"

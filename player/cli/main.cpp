@@ -3,8 +3,13 @@
 #include <vector>
 
 #include "player/cli/cli.h"
+#include "tavrin_version.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--version") {
+        std::cout << "tavrin-cli " TAVRIN_VERSION "\n";
+        return 0;
+    }
     return tavrin::cli::RunCli(args, std::cin, std::cout, std::cerr);
 }

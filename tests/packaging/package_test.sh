@@ -50,9 +50,6 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 for program in "$root"/usr/bin/*; do
   name=$(basename "$program")
-  case "$name" in
-    tavrin-cli) continue ;;  # not yet
-  esac
   version=$("$program" --version) || fail "$name --version failed"
   [[ $version == "$name "* ]] || fail "$name --version printed '$version'"
 done
