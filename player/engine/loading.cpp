@@ -44,9 +44,18 @@ bool Engine::DoOpenQuest(const fs::path& path) {
     }
 
     // A modern editor's UTF-8 is recognised before the DOS code page guess.
-    const std::string converted = Utf8QuestToCp1251(text);
-    text = converted != text ? converted : DosToWinIfNeeded(std::move(text));
-    text = SpliceIncludes("\r\n" + text + "\r\n", script_.folder, include_source_);
+    // Converting UTF-8 always shortens the text (a mark or multi-byte letters go).
+    const std::size_t read = text.size();
+    text = Utf8QuestToCp1251(std::move(text));
+    if (text.size() == read) text = DosToWinIfNeeded(std::move(text));
+    std::string framed;
+    framed.reserve(text.size() + 4);
+    framed += "\r\n";
+    framed += text;
+    framed += "\r\n";
+    text.clear();
+    text.shrink_to_fit();
+    text = SpliceIncludes(std::move(framed), script_.folder, include_source_);
     BuildScript(text, script_, labels_);
     line_blocks_.assign(script_.lines.size(), nullptr);
     view_.EnableGameMenus();

@@ -10,6 +10,10 @@ void BuildScript(std::string_view text, QuestScript& script, LabelTable& labels)
     std::vector<std::string>& lines = script.lines;
     lines.clear();
     labels.Clear();
+    std::size_t count = 1;
+    for (std::size_t p = text.find("\r\n"); p != std::string_view::npos; p = text.find("\r\n", p + 2))
+        ++count;
+    lines.reserve(count);
     std::size_t start = 0;
     for (;;) {
         const std::size_t p = text.find("\r\n", start);
@@ -144,6 +148,8 @@ struct Splicer {
 }  // namespace
 
 std::string SpliceIncludes(std::string text, const fs::path& folder, const IncludeSource& source) {
+    // Most quests include nothing: their text stays where it is.
+    if (FindNoCase(text, "\r\ninclude ") == std::string::npos) return text;
     Splicer s{folder, source, {}, 0, 0};
     return s.Splice(text);
 }
