@@ -205,9 +205,15 @@ std::error_code CreateSibling(const fs::path& path, Descriptor& out, fs::path& n
     static std::atomic<unsigned> counter{0};
     std::random_device seed;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = path.parent_path() /
-               ("." + path.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                std::to_string(counter++) + "-" + std::to_string(seed() % 100000));
+        std::string hidden = ".";
+        hidden += path.filename().string();
+        hidden += '.';
+        hidden += std::to_string(::getpid());
+        hidden += '-';
+        hidden += std::to_string(counter++);
+        hidden += '-';
+        hidden += std::to_string(seed() % 100000);
+        name = path.parent_path() / hidden;
         out.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (out.fd >= 0) return {};
         if (errno != EEXIST) return LastError();
