@@ -1,8 +1,6 @@
 // Saving a game and restoring one.
 #include "player/engine/engine.h"
 
-#include <fstream>
-
 #include "player/engine/engine_internal.h"
 #include "player/values/files.h"
 #include "player/values/numbers.h"
@@ -78,27 +76,8 @@ void Engine::SaveGame(std::string_view label) {
         line("GoTo " + std::string(label));
     }
 
-    // Write beside the target and rename, so a failed write never destroys an older save.
-    const fs::path target(name);
-    fs::path temp = target;
-    temp += ".tmp";
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        f << out;
-        f.flush();
-        if (!f) {
-            f.close();
-            std::error_code ec;
-            fs::remove(temp, ec);
-            errors::InvalidCall();
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        errors::InvalidCall();
-    }
+    // A full disk or a read-only folder fails the statement and leaves an older save whole.
+    if (WriteFileDurably(name, out)) errors::InvalidCall();
 }
 
 }  // namespace tavrin

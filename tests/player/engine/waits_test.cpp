@@ -2,6 +2,7 @@
 
 #include "player/formats/quest_file.h"
 #include "quest_fixture.h"
+#include "tests/player/values/write_faults.h"
 
 namespace tavrin::testing {
 namespace {
@@ -213,13 +214,32 @@ TEST_F(Waits, SavesWithALabelAndNames) {
     EXPECT_EQ(Run("save\npln on\nend"), "on\n");
 }
 
+// A save that cannot be written fails its statement; the run goes on and the old save stays.
 TEST_F(Waits, AFailedSaveKeepsTheOldFile) {
-    const fs::path target = dir_ / "old.qsv";
+    const fs::path saves = dir_ / "saves";
+    fs::create_directory(saves);
+    const fs::path target = saves / "old.qsv";
     std::ofstream(target) << "old";
-    fs::create_directory(dir_ / "old.qsv.tmp");  // the write cannot go through
     view.save_as = target;
-    EXPECT_EQ(Run("a = 1\nsave\npln on\nend"), "on\n");
+    const fs::path quest = Write("q.qst", "a = 1\nsave\npln on\nend");
+    {
+        FileSizeLimit full_disk(8);  // the save is longer
+        engine.OpenQuest(quest);
+    }
+    EXPECT_EQ(Utf8(view.visible_text()), "on\n");
     EXPECT_EQ(*ReadWholeFile(target), "old");
+
+    fs::permissions(saves, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_TRUE(RunUnprivileged([&] {
+        engine.OpenQuest(quest);
+        return Utf8(view.visible_text()) == "on\n";
+    }));
+    fs::permissions(saves, fs::perms::owner_all);
+    EXPECT_EQ(*ReadWholeFile(target), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(saves), {}), 1);  // no leftovers
+
+    engine.OpenQuest(quest);  // writable again: saved
+    EXPECT_NE(ReadWholeFile(target)->find("\r\nend"), std::string::npos);
 }
 
 TEST_F(Waits, InventoryActionsFollowUseLabels) {

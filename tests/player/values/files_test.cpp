@@ -86,8 +86,7 @@ TEST_F(DurableFolder, AFullDiskLeavesTheOldFile) {
 }
 
 TEST_F(DurableFolder, AReadOnlyFolderLeavesTheOldFile) {
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                             fs::perms::others_exec);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_TRUE(testing::RunUnprivileged([&] {
         return WriteFileDurably(file, "new") == std::errc::permission_denied;
     }));

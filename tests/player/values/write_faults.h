@@ -1,7 +1,9 @@
 // Write failures a test can cause without special mounts or root.
 #pragma once
 
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,13 +35,20 @@ class FileSizeLimit {
     sighandler_t old_handler_ = SIG_DFL;
 };
 
-// Runs fn where folder permissions hold: root writes anywhere, so as root fn runs in a child
-// process that has become the unprivileged user "nobody". True when fn returned true.
+// Runs fn where folder permissions hold: root passes them by its capability to override
+// file permissions, so as root fn runs in a child process that has dropped it. True when fn
+// returned true.
 inline bool RunUnprivileged(const std::function<bool()>& fn) {
     if (::geteuid() != 0) return fn();
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2]{};
+        if (::syscall(SYS_capget, &header, caps) != 0) ::_exit(2);
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+            caps[cap / 32].effective &= ~(1u << (cap % 32));
+        }
+        if (::syscall(SYS_capset, &header, caps) != 0) ::_exit(2);
         ::_exit(fn() ? 0 : 1);
     }
     int status = 0;
