@@ -1,4 +1,6 @@
 // Conditions, branches and text substitution.
+#include <algorithm>
+
 #include "player/engine/engine.h"
 #include "player/engine/engine_internal.h"
 #include "player/values/numbers.h"
@@ -9,6 +11,8 @@ namespace {
 
 // Long chains of "or" recurse once per word; deeper chains fail the condition.
 constexpr int kMaxConditionDepth = 2000;
+// Parentheses in one condition.
+constexpr long kMaxParentheses = 1000;
 
 struct ConditionDepth {
     int& depth;
@@ -320,6 +324,8 @@ bool Engine::RunCondition(const CompiledCondition& c) {
 
 std::string Engine::ResolveParentheses(std::string_view condition) {
     std::string c(TrimBlanks(condition));
+    // Each pair costs a pass over the condition; past the limit the condition fails.
+    if (std::count(c.begin(), c.end(), '(') > kMaxParentheses) errors::InvalidCall();
     for (;;) {
         const std::size_t open = c.rfind('(');
         if (open == std::string::npos) break;
@@ -353,6 +359,7 @@ std::string Engine::Substitute(std::string_view text) {
             if (d == std::string::npos) continue;
             const std::string value =
                 values_.TextOf(values_.ValueOf(std::string_view(t).substr(p + 1, d - p - 1)));
+            CheckTextSize(t.size() - (d - p + 1) + value.size());
             t.replace(p, d - p + 1, value);
         }
     }

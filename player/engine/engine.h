@@ -240,6 +240,7 @@ class Engine : private ValueHost {
     std::optional<VariableStore::Slot> location_slot_;
     std::string counter_name_;
     VariableStore::Slot counter_slot_ = 0;
+    int line_if_depth_ = 0;  // ifs of the current line taken apart at run time
     std::int64_t last_events_ns_ = 0;
     int events_countdown_ = 0;
     Wait wait_ = Wait::None;

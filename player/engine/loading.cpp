@@ -1,4 +1,6 @@
 // Opening a quest and starting a game afresh.
+#include <cerrno>
+
 #include "player/engine/engine.h"
 
 #include "player/values/codepage.h"
@@ -9,10 +11,13 @@ namespace tavrin {
 namespace fs = std::filesystem;
 
 bool Engine::DoOpenQuest(const fs::path& path) {
-    std::optional<std::string> bytes = ReadWholeFile(path);
+    std::optional<std::string> bytes = ReadWholeFile(path, kMaxQuestBytes);
     if (!bytes) {
         // The current game stays as it was.
-        view_.ShowError(W("Не удалось открыть квест: ") + QuestTextFromPath(path));
+        const bool huge = errno == EFBIG;
+        view_.ShowError(W(huge ? "Квест больше 64 МБ, такой не открыть: "
+                               : "Не удалось открыть квест: ") +
+                        QuestTextFromPath(path));
         return false;
     }
     std::string text = std::move(*bytes);

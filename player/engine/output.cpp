@@ -118,10 +118,14 @@ void Engine::Instr(std::string_view a) {
     values_.SetVar(TrimBlanks(a.substr(0, eq)), QuestValue::Text(std::string(value)));
 }
 
+// Every token is a variable of its own; past this many the statement fails.
+constexpr std::size_t kMaxTokens = 100000;
+
 void Engine::Tokens(std::string_view a) {
     const std::string s = values_.TextOf(values_.ValueOf(a));
     const std::string delims = values_.TextOf(values_.GetVar("tokens_delim"));
     if (EqualsNoCase(delims, "char")) {
+        if (s.size() > kMaxTokens) errors::OutOfMemory();
         values_.SetVar("tokens_num", QuestValue::Integer(static_cast<double>(s.size())));
         for (std::size_t i = 0; i < s.size(); ++i) {
             values_.SetVar("token" + std::to_string(i + 1), QuestValue::Text(std::string(1, s[i])));
@@ -133,6 +137,7 @@ void Engine::Tokens(std::string_view a) {
     std::string piece;
     auto store = [&] {
         if (piece.empty()) return;
+        if (n >= static_cast<int>(kMaxTokens)) errors::OutOfMemory();
         values_.SetVar("token" + std::to_string(++n), QuestValue::Text(piece));
         piece.clear();
     };

@@ -34,6 +34,9 @@ void ReplaceFixedForms(std::string& s) {
 
 }  // namespace
 
+// Ifs nested in one line.
+constexpr int kMaxIfNesting = 1000;
+
 std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text, int depth) {
     auto block = std::make_shared<CachedBlock>();
     std::string split =
@@ -75,7 +78,11 @@ std::shared_ptr<const CachedBlock> Engine::LineBlock(std::size_t line) {
 
 std::shared_ptr<const CachedBlock> Engine::Branch(const CachedStatement& st) {
     try {
-        if (st.dynamic) return MakeBlock(ChooseBranch(std::string_view(st.text).substr(2)));
+        if (st.dynamic) {
+            // Each level copies the rest of the line; past the limit the if fails.
+            if (++line_if_depth_ > kMaxIfNesting) return nullptr;
+            return MakeBlock(ChooseBranch(std::string_view(st.text).substr(2)));
+        }
         const bool holds = !st.condition.empty() && RunCondition(*st.compiled_condition);
         if (!holds) return st.else_block;
         if (st.then_fails) return nullptr;
@@ -127,6 +134,7 @@ void Engine::Run(std::string_view text) {
                     continue;
                 }
                 if (line.empty()) continue;
+                line_if_depth_ = 0;
                 block = LineBlock(index);
             }
         }

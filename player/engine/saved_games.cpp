@@ -10,7 +10,7 @@ namespace tavrin {
 namespace fs = std::filesystem;
 
 bool Engine::DoRestoreGame(const fs::path& path) {
-    std::optional<std::string> bytes = ReadWholeFile(path);
+    std::optional<std::string> bytes = ReadWholeFile(path, kMaxQuestBytes);
     if (!bytes) {
         view_.ShowError(W("Не удалось прочитать сохранённую игру: ") + QuestTextFromPath(path));
         return false;

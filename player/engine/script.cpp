@@ -81,7 +81,6 @@ std::string Utf8QuestToCp1251(std::string text) {
 namespace {
 
 // Bounds on splicing: a quest that includes itself in a diamond can still grow fast.
-constexpr std::size_t kMaxQuestBytes = 64u << 20;
 constexpr int kMaxIncludes = 10000;
 
 struct Splicer {
@@ -103,7 +102,7 @@ struct Splicer {
         for (const fs::path& a : active) {
             if (a == key) return {};  // already being spliced
         }
-        std::optional<std::string> bytes = ReadWholeFile(file);
+        std::optional<std::string> bytes = ReadWholeFile(file, kMaxQuestBytes);
         if (!bytes) return {};
         active.push_back(key);
         std::string text = Splice("\r\n" + Utf8QuestToCp1251(std::move(*bytes)) + "\r\n");

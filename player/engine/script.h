@@ -41,6 +41,10 @@ struct QuestScript {
 // Splits at CR LF and applies comments, continuations and labels.
 void BuildScript(std::string_view text, QuestScript& script, LabelTable& labels);
 
+// The largest quest, included file or saved game read, and the largest quest text with all
+// its includes spliced in: a file past it is refused, an include past it splices nothing.
+inline constexpr std::size_t kMaxQuestBytes = std::size_t{64} << 20;
+
 // Text of a modern editor (valid UTF-8 with non-ASCII characters, with or without
 // a byte-order mark) becomes Windows-1251; other text stays as it is.
 std::string Utf8QuestToCp1251(std::string text);

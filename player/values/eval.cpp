@@ -249,6 +249,7 @@ QuestValue Combine(char op, QuestValue a, QuestValue b, char sep) {
     const bool a_num = a.IsNumber() || IsNumberText(a.text());
     const bool b_num = b.IsNumber() || IsNumberText(b.text());
     if (!a_num || !b_num || (a.IsText() && b.IsText())) {
+        if (a.IsText() && b.IsText()) CheckTextSize(a.text().size() + b.text().size());
         std::string joined = TextOf(a, sep);
         joined += TextOf(b, sep);
         return QuestValue::Text(std::move(joined));

@@ -62,7 +62,7 @@ MappedFile::~MappedFile() {
     if (data_) ::munmap(data_, size_);
 }
 
-std::optional<std::string> ReadWholeFile(const fs::path& path) {
+std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t max_bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct Closer {
@@ -77,6 +77,10 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
     if (::fstat(fd, &st) != 0) return std::nullopt;
     if (S_ISDIR(st.st_mode)) {
         errno = EISDIR;
+        return std::nullopt;
+    }
+    if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
+        errno = EFBIG;
         return std::nullopt;
     }
     // Read up to `count` bytes at `at`; -1 on an error.
@@ -106,6 +110,10 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
         const ssize_t got = read_some(more, sizeof more);
         if (got < 0) return std::nullopt;
         if (got == 0) return bytes;
+        if (static_cast<std::size_t>(got) > max_bytes - bytes.size()) {
+            errno = EFBIG;
+            return std::nullopt;
+        }
         bytes.append(more, static_cast<std::size_t>(got));
     }
 }

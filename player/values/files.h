@@ -2,6 +2,7 @@
 // Files named by quests: Windows names resolved on a case-sensitive file system.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,8 +12,10 @@
 namespace tavrin {
 
 // A whole file's bytes; nullopt, with errno telling why, when it cannot be read.
-// A folder cannot be read (errno EISDIR).
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+// A folder cannot be read (errno EISDIR), nor a file holding more than max_bytes (EFBIG;
+// a device that never ends included).
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
+                                         std::size_t max_bytes = SIZE_MAX);
 
 // A file mapped read-only for one pass over it, its pages made present at once; `bytes`
 // is empty when it could not be mapped (an empty file, a pipe, a folder). The file must

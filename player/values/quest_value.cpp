@@ -18,6 +18,9 @@ void DivisionByZero() {
 void InvalidCall() {
     throw QuestError(kInvalidCall, "Invalid procedure call or argument");
 }
+void OutOfMemory() {
+    throw QuestError(kOutOfMemory, "Out of memory");
+}
 }  // namespace errors
 
 QuestValue QuestValue::Integer(double v) {

@@ -24,6 +24,7 @@ constexpr std::uint32_t kOverflow = 6;
 constexpr std::uint32_t kDivisionByZero = 11;
 constexpr std::uint32_t kTypeMismatch = 13;
 constexpr std::uint32_t kInvalidCall = 5;
+constexpr std::uint32_t kOutOfMemory = 7;
 constexpr std::uint32_t kSyntax = 0x800403E9;
 constexpr std::uint32_t kPopEmpty = 0x800403F3;
 constexpr std::uint32_t kPeekEmpty = 0x800403F4;
@@ -31,7 +32,17 @@ constexpr std::uint32_t kPeekEmpty = 0x800403F4;
 [[noreturn]] void TypeMismatch();
 [[noreturn]] void DivisionByZero();
 [[noreturn]] void InvalidCall();
+[[noreturn]] void OutOfMemory();
 }  // namespace errors
+
+// The longest text a statement may build. A quest that doubles a text in a loop fails a
+// statement here instead of growing until the system ends the player; no real quest comes
+// near it.
+inline constexpr std::size_t kMaxTextBytes = std::size_t{16} << 20;
+// Fails the statement when a text being built would be longer.
+inline void CheckTextSize(std::size_t bytes) {
+    if (bytes > kMaxTextBytes) errors::OutOfMemory();
+}
 
 class QuestValue {
   public:

@@ -496,6 +496,7 @@ void ValueContext::Assign(const CompiledAssign& c) {
     if (c.op != 0) {
         const QuestValue& old = vars_.Get(c.slot);
         if (c.op == '+' && old.IsText() && v.IsText()) {
+            CheckTextSize(old.text().size() + v.text().size());
             v = QuestValue::Text(old.text() + v.text());
         } else {
             v = Arith(c.op, AsNumber(old), AsNumber(v));

@@ -311,7 +311,7 @@ TEST_F(Run, SurvivesHostileQuests) {
     engine_.OpenQuest(WriteRaw("junk.qst", junk + "\r\n" + junk));
     std::string nested;
     for (int i = 0; i < 20000; ++i) nested += "if 1 then ";
-    EXPECT_EQ(Play(nested + "pln deep\nend"), "deep\n");
+    EXPECT_EQ(Play(nested + "pln deep\nend"), "");  // past the nesting limit the if fails
 }
 
 }  // namespace
