@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "player/values/files.h"
 #include "player/values/numbers.h"
 #include "player/values/text.h"
 
@@ -82,25 +83,8 @@ void RecentLines(std::string& out, const std::vector<std::string>& recent) {
 bool WriteBytes(const fs::path& file, const std::string& bytes) {
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-    // A new file beside the old one, renamed over it: a failed write keeps the old settings.
-    const fs::path temp = file.string() + ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << bytes;
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, file, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    // A failed write (a full disk, a read-only folder) keeps the old settings.
+    return !WriteFileDurably(file, bytes);
 }
 
 std::optional<std::string> ReadBytes(const fs::path& file) {
