@@ -75,15 +75,14 @@ class ToolRun {
 
     int Decode(const std::string& path, std::string_view bytes) {
         if (QuestFileKindOf(path) == QuestFileKind::kCompressed) {
-            // The decoded text goes out piece by piece, never whole in memory.
+            // Decoded once into memory and checked whole, so a bad block prints nothing.
+            huffman_detail::DecodedBuffer decoded;
             try {
-                huffman_detail::DecodeInPieces(bytes, [&](std::string_view piece) {
-                    out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-                });
+                decoded = huffman_detail::DecodeToBuffer(bytes);
             } catch (const HuffmanError& e) {
                 return Fail(path + ": " + e.description);
             }
-            return Put({});
+            return Put(decoded.bytes());
         }
         const QuestDecodeResult result = DecodeQuestFile(bytes, path);
         if (!result.ok()) return Fail(path + ": " + result.error->description);

@@ -7,6 +7,10 @@
 #include <limits>
 #include <stdexcept>
 
+#include <sys/mman.h>
+
+#include "player/values/files.h"
+
 namespace tavrin::formats {
 
 HuffmanError HuffmanError::Identification() {
@@ -470,29 +474,27 @@ std::string Decode(std::string_view block, DecodeMethod method) {
     return out;
 }
 
-void DecodeInPieces(std::string_view block, const std::function<void(std::string_view)>& piece) {
-    ParsedBlock p;
-    Parse(block, p);
-    if (!p.coded) {
-        piece(p.as_is);
-        return;
-    }
-    // Small pieces stay in the cache and need no fresh memory; the block is decoded twice,
-    // first to check it, so that nothing is handed out from a block that fails.
-    constexpr std::size_t kPiece = 64 * 1024;
-    std::vector<char> buffer(kPiece);
-    unsigned char x = 0;
-    const std::function<void(std::string_view)> check = [&](std::string_view bytes) {
-        x ^= XorOf(bytes);
-    };
-    DataDecoder checker(p, buffer.data(), kPiece, check);
-    const std::size_t produced = checker.Run(DecodeMethod::kAuto);
-    x ^= XorOf({buffer.data(), checker.filled()});
-    if (x != p.checksum) throw HuffmanError::Checksum();
-    if (produced < p.wanted) throw HuffmanError::Range();
-    DataDecoder writer(p, buffer.data(), kPiece, piece);
-    writer.Run(DecodeMethod::kAuto);
-    if (writer.filled() > 0) piece({buffer.data(), writer.filled()});
+DecodedBuffer DecodeToBuffer(std::string_view block, DecodeMethod method) {
+    DecodedBuffer out;
+    out.size = DecodeInto(block, method, [&](std::size_t n) {
+        // Large output starts on a huge page boundary and asks for huge pages: a handful of
+        // faults instead of one per small page, which otherwise costs more than the decoding.
+        constexpr std::size_t kHuge = std::size_t{2} << 20;
+        const bool huge = n >= kHuge;
+        out.storage = std::make_unique_for_overwrite<char[]>(huge ? n + kHuge : n);
+        char* at = out.storage.get();
+        if (huge) {
+            const auto start = reinterpret_cast<std::uintptr_t>(at);
+            at += ((start + kHuge - 1) & ~(kHuge - 1)) - start;
+#ifdef MADV_HUGEPAGE
+            ::madvise(at, n & ~(kHuge - 1), MADV_HUGEPAGE);
+#endif
+        }
+        Prefault(at, n);
+        out.data = at;
+        return at;
+    });
+    return out;
 }
 
 }  // namespace huffman_detail

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 #include <exception>
-#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,9 +60,16 @@ enum class DecodeMethod {
 std::string Encode(std::string_view input);
 std::string Decode(std::string_view block, DecodeMethod method = DecodeMethod::kAuto);
 
-// The decoded bytes handed to `piece` in order, without holding them all at once. A block
-// that fails its checks throws before any piece is handed out.
-void DecodeInPieces(std::string_view block, const std::function<void(std::string_view)>& piece);
+// The decoded bytes in one buffer, allocated once from the header's size (capped by what
+// the data section can hold) and never cleared first. A block that fails its checks throws.
+struct DecodedBuffer {
+    std::unique_ptr<char[]> storage;
+    const char* data = nullptr;
+    std::size_t size = 0;
+
+    std::string_view bytes() const { return {data, size}; }
+};
+DecodedBuffer DecodeToBuffer(std::string_view block, DecodeMethod method = DecodeMethod::kAuto);
 
 }  // namespace huffman_detail
 

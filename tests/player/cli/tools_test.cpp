@@ -114,6 +114,10 @@ TEST_F(QuestTool, ADotInAFolderNameLeavesTheFilesBesideTheFolderAlone) {
 
 TEST_F(QuestTool, FailuresGiveOneLineAndExitCodeOne) {
     Write("bad.qs3", "HE3\r\x01\x02");
+    // Large enough for the table decoder; a wrong checksum is found only after the last byte.
+    std::string damaged = CompressedQuestFile(std::string(100000, 'a') + EveryByteQuest());
+    damaged[4] ^= 1;
+    Write("damaged.qs3", damaged);
     Write("empty.qst", "");
     fs::create_directory(PathOf("locked.qs3"));
     Write("locked.qst", "pln x");
@@ -126,6 +130,7 @@ TEST_F(QuestTool, FailuresGiveOneLineAndExitCodeOne) {
         {{"analyse", PathOf("missing.qst")}, "missing.qst"},
         {{"encipher", dir.string()}, "Возникла ошибка при открытии файла"},
         {{"decode", PathOf("bad.qs3")}, "block is truncated"},
+        {{"decode", PathOf("damaged.qs3")}, "checksum did not match"},
         {{"compress", PathOf("locked.qst")}, "locked.qs3"},
         {{"analyse", PathOf("empty.qst")}, "Тут совсем пусто!"},
         {{"compress", ""}, "Возникла ошибка при открытии файла"},
@@ -140,7 +145,7 @@ TEST_F(QuestTool, FailuresGiveOneLineAndExitCodeOne) {
         ExpectFailureLine(c.part);
     }
     // A failed write leaves no temporary file behind.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 4);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 5);
 }
 
 }  // namespace
