@@ -408,7 +408,10 @@ void MainWindow::SetInventoryShown(bool on) {
 // ---------------------------------------------------------------- events
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == res1_ || watched == res2_) && !clocwindow_->isChecked()) {
+    const QEvent::Type type = event->type();
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                       type == QEvent::MouseButtonRelease;
+    if (mouse && (watched == res1_ || watched == res2_) && !clocwindow_->isChecked()) {
         auto* m = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton) {
             drag_bar_ = watched == res1_ ? 1 : 2;

@@ -271,8 +271,8 @@ TEST_F(Run, ChoicesDuringPausesDoNotDeepenTheStack) {
     std::uintptr_t lowest = UINTPTR_MAX, highest = 0;
     view.on_events = [&] {
         if (engine.PendingWait() != Engine::Wait::Pause) return false;
-        const int here = 0;
-        const auto at = reinterpret_cast<std::uintptr_t>(&here);
+        // The frame itself: a local's address can live on a sanitizer's side stack.
+        const auto at = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
         lowest = std::min(lowest, at);
         highest = std::max(highest, at);
         view.calls = 0;
