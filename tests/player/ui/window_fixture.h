@@ -78,13 +78,13 @@ class Driver {
     void Tick() {
         if (steps_.empty()) return;
         if (!idle_() || !steps_.front().when()) {
-            QTimer::singleShot(5, [this] { Tick(); });
+            QTimer::singleShot(5, &context_, [this] { Tick(); });
             return;
         }
         Step s = std::move(steps_.front());
         steps_.pop_front();
         // The next tick is armed first: the act may not return while a quest waits.
-        QTimer::singleShot(5, [this] { Tick(); });
+        QTimer::singleShot(5, &context_, [this] { Tick(); });
         busy_ = true;
         s.act();
         busy_ = false;
@@ -92,6 +92,8 @@ class Driver {
     std::function<bool()> idle_;
     std::deque<Step> steps_;
     bool busy_ = false;
+    // Ticks still armed when the driver goes are dropped with it.
+    QObject context_;
 };
 
 class WindowTest : public ::testing::Test {
