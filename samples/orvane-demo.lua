@@ -1,5 +1,5 @@
 -- «Сторожка у старого сада»: a small game of our own for orvane and orvane-cli.
--- Written for Lua 5.0, as the classic games are; saved in UTF-8.
+-- Written for Lua 5.0; saved in UTF-8.
 
 font.backcolor (250, 246, 232)
 

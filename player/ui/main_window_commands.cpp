@@ -26,17 +26,17 @@ QFont MainWindow::TargetFont(FontTarget target) {
 }
 
 void MainWindow::ApplyFont(FontTarget target, const QFont& font) {
-    FontSpec spec;
-    spec.name = font.family().toStdString();
-    spec.size = font.pointSizeF();
-    spec.bold = font.bold();
-    spec.italic = font.italic();
-    spec.underline = font.underline();
-    spec.strikeout = font.strikeOut();
+    FontSpec chosen;
+    chosen.name = font.family().toStdString();
+    chosen.size = font.pointSizeF();
+    chosen.bold = font.bold();
+    chosen.italic = font.italic();
+    chosen.underline = font.underline();
+    chosen.strikeout = font.strikeOut();
     // The settings keep what was chosen; SetFonts puts it on the panes.
-    SetFonts(target == FontTarget::kOutput ? spec : font_output_,
-             target == FontTarget::kInventory ? spec : font_inventory_,
-             target == FontTarget::kButtons ? spec : font_buttons_);
+    SetFonts(target == FontTarget::kOutput ? chosen : font_output_,
+             target == FontTarget::kInventory ? chosen : font_inventory_,
+             target == FontTarget::kButtons ? chosen : font_buttons_);
 }
 
 }  // namespace tavrin::ui

@@ -103,7 +103,7 @@ int findLink(const ConsoleModel& model, const std::u16string& text) {
 
 std::u16string decodeLine(const std::string& line) {
     if (isUtf8WithNonAscii(line)) return utf8ToUtf16(line);
-    return cp1251ToUtf16(line);  // ASCII, or a walk file written in the classic code page
+    return cp1251ToUtf16(line);  // ASCII, or a walk file written in Windows-1251
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace orvane::cli {
 
 namespace {
 
-constexpr uint32_t kDefaultBackground = 0xE1FFFF;  // the classic tooltip yellow
+constexpr uint32_t kDefaultBackground = 0xE1FFFF;  // pale yellow
 
 int red(uint32_t c) {
     return c & 0xFF;

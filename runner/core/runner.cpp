@@ -118,7 +118,7 @@ std::string errorText(lua_State* L, int idx) {
     return std::string("(error object is a ") + luaL_typename(L, idx) + " value)";
 }
 
-// Console text from a game: the console ends at a NUL as the classic one did, and CR LF
+// Console text from a game: the console text ends at a NUL, and CR LF
 // or a lone CR is one paragraph break.
 std::u16string consoleText(std::u16string text) {
     if (auto nul = text.find(u'\0'); nul != std::u16string::npos) text.resize(nul);
@@ -357,7 +357,7 @@ bool Runner::clickLink(int position) {
     console_.erase(std::max(0, inputStart_ - 2), console_.length());
 
     // The link text goes to URLCLICK as an argument, so any text (even with "]]") arrives
-    // whole; the chunk keeps the classic name for error messages.
+    // whole; error messages name the chunk as the call written out.
     std::string arg = encodeGameText(text, files_.encoding);
     std::string name = "URLCLICK ([[" + arg + "]])";
     int status = luaL_loadbuffer(L_, "URLCLICK (...)", 14, name.c_str());

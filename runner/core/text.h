@@ -6,8 +6,8 @@
 
 namespace orvane {
 
-// Classic games are Windows-1251; a game file that is valid UTF-8 and holds non-ASCII
-// characters is taken as UTF-8.
+// A game file is Windows-1251, unless it is valid UTF-8 and holds non-ASCII characters:
+// then it is taken as UTF-8.
 enum class GameEncoding { Cp1251, Utf8 };
 
 bool isUtf8WithNonAscii(std::string_view bytes);
