@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -322,17 +321,15 @@ void Parse(std::string_view block, ParsedBlock& p) {
     p.wanted = static_cast<std::size_t>(n);
 }
 
-// Decodes the data section into `out`, which holds `room` bytes; when it is nearly full,
-// `flush` takes what it holds and it starts again from its beginning. Both methods agree on
+// Decodes the data section into `out`, which holds `room` bytes. Both methods agree on
 // every stop and every error.
 class DataDecoder {
   public:
-    DataDecoder(const ParsedBlock& p, char* out, std::size_t room,
-                const std::function<void(std::string_view)>& flush)
+    DataDecoder(const ParsedBlock& p, char* out, std::size_t room)
         : tree_(p.tree), data_(p.data), data_size_(p.data_size), wanted_(p.wanted), out_(out),
-          room_(room), flush_(flush) {}
+          room_(room) {}
 
-    // Returns the count of bytes produced; the last ones are still in `out` unflushed.
+    // Returns the count of bytes produced.
     std::size_t Run(DecodeMethod method) {
         const bool use_table =
             method == DecodeMethod::kTable || (method == DecodeMethod::kAuto && data_size_ >= 4096);
@@ -342,8 +339,6 @@ class DataDecoder {
         }
         return produced_;
     }
-
-    std::size_t filled() const { return filled_; }
 
   private:
     // One symbol from the root, bit by bit from `bit`; false when the data ends first.
@@ -355,7 +350,7 @@ class DataDecoder {
             if (child < 0) throw HuffmanError::Range();
             ++bit;
             if (tree_.value[child] >= 0) {
-                if (filled_ == room_) Flush();
+                if (filled_ == room_) throw HuffmanError::Range();
                 out_[filled_++] = static_cast<char>(tree_.value[child]);
                 ++produced_;
                 return true;
@@ -363,11 +358,6 @@ class DataDecoder {
             node = child;
         }
         return false;
-    }
-
-    void Flush() {
-        flush_(std::string_view(out_, filled_));
-        filled_ = 0;
     }
 
     // The next kPeek bits, first bit lowest, name up to four whole symbols.
@@ -408,7 +398,7 @@ class DataDecoder {
         // Eight whole bytes readable at the position give 57 bits, enough for four steps;
         // room for sixteen more symbols keeps the count at or below `wanted`.
         while (produced_ + 16 <= wanted_ && (at >> 3) + 8 <= data_size_) {
-            if (filled_ + 16 > room_) Flush();
+            if (filled_ + 16 > room_) break;
             std::uint64_t word;
             std::memcpy(&word, in + (at >> 3), 8);
             word >>= at & 7;
@@ -436,7 +426,6 @@ class DataDecoder {
     std::size_t wanted_;
     char* out_;
     std::size_t room_;
-    const std::function<void(std::string_view)>& flush_;
     std::size_t filled_ = 0;
     std::size_t produced_ = 0;
 };
@@ -453,8 +442,7 @@ std::size_t DecodeInto(std::string_view block, DecodeMethod method, Make make) {
     // Every byte produced takes at least one bit, which bounds the output of a lying header.
     const std::size_t most = std::min(p.wanted, p.data_size * 8);
     char* out = make(most + 16);
-    const std::function<void(std::string_view)> never = [](std::string_view) {};
-    DataDecoder decoder(p, out, most + 16, never);
+    DataDecoder decoder(p, out, most + 16);
     const std::size_t produced = decoder.Run(method);
     if (XorOf({out, produced}) != p.checksum) throw HuffmanError::Checksum();
     // Data that ends before n bytes are out is a truncated block, not a shorter quest.
