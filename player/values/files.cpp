@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <system_error>
 
@@ -90,31 +91,25 @@ std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t max_b
             if (got >= 0 || errno != EINTR) return got;
         }
     };
-    // The size the file has now into memory made present at once, then whatever it grew by.
+    // Room for the size the file has now, made present at once. The bytes come through a
+    // small buffer that stays in the cache: growing a string zero-fills it first, and a
+    // large read straight into fresh memory leaves the text out of the cache.
     std::string bytes;
     if (st.st_size > 0) {
-        const auto size = static_cast<std::size_t>(st.st_size);
-        char* at = GrowPrefaulted(bytes, size);
-        std::size_t have = 0;
-        while (have < size) {
-            const ssize_t got = read_some(at + have, size - have);
-            if (got < 0) return std::nullopt;
-            if (got == 0) break;
-            have += static_cast<std::size_t>(got);
-        }
-        bytes.resize(have);
-        if (have < size) return bytes;
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+        Prefault(bytes.data(), bytes.capacity());
     }
-    char more[16384];
+    constexpr std::size_t kChunk = 64 * 1024;
+    const std::unique_ptr<char[]> chunk = std::make_unique_for_overwrite<char[]>(kChunk);
     for (;;) {
-        const ssize_t got = read_some(more, sizeof more);
+        const ssize_t got = read_some(chunk.get(), kChunk);
         if (got < 0) return std::nullopt;
         if (got == 0) return bytes;
         if (static_cast<std::size_t>(got) > max_bytes - bytes.size()) {
             errno = EFBIG;
             return std::nullopt;
         }
-        bytes.append(more, static_cast<std::size_t>(got));
+        bytes.append(chunk.get(), static_cast<std::size_t>(got));
     }
 }
 
