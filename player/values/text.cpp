@@ -1,6 +1,7 @@
 #include "player/values/text.h"
 
 #include <array>
+#include <cstring>
 
 #include "player/values/codepage_tables.h"
 #include "player/values/cp1251.h"
@@ -47,6 +48,17 @@ std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_
     if (hay.size() < needle.size()) return std::string_view::npos;
     const char first = LowerChar(needle[0]);
     const std::size_t last = hay.size() - needle.size();
+    const auto f = static_cast<unsigned char>(needle[0]);
+    if (f < 0x80 && !((f | 0x20) >= 'a' && (f | 0x20) <= 'z')) {
+        // A first character without a case pair is found at memchr's speed.
+        for (std::size_t i = from; i <= last; ++i) {
+            const void* hit = std::memchr(hay.data() + i, f, last + 1 - i);
+            if (!hit) break;
+            i = static_cast<std::size_t>(static_cast<const char*>(hit) - hay.data());
+            if (EqualsNoCase(hay.substr(i + 1, needle.size() - 1), needle.substr(1))) return i;
+        }
+        return std::string_view::npos;
+    }
     for (std::size_t i = from; i <= last; ++i) {
         if (LowerChar(hay[i]) != first) continue;
         if (EqualsNoCase(hay.substr(i + 1, needle.size() - 1), needle.substr(1))) return i;
