@@ -24,7 +24,12 @@ std::string DosToWinIfNeeded(std::string text) {
         if (c == 0xAE) ++dos;
         if (c == 0xEE) ++win;
     }
-    if (dos > win) return Cp866ToCp1251(text);
+    if (dos > win) {
+        for (char& ch : text) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c >= 0x80) ch = static_cast<char>(tables::kCp866ToCp1251[c - 0x80]);
+        }
+    }
     return text;
 }
 
