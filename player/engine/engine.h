@@ -2,6 +2,7 @@
 // The quest engine: one object owns a game's whole state (script, labels, run
 // state, variables, inventory) and talks to the screen only through PlayerView.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -245,7 +246,27 @@ class Engine : private ValueHost {
     int events_countdown_ = 0;
     Wait wait_ = Wait::None;
     std::uint64_t wait_token_ = 0;
-    std::vector<std::shared_ptr<const CachedBlock>> line_blocks_;
+    // Each line's statements, compiled when the line first runs, in pages made on first use
+    // so the lines a game never runs cost no memory.
+    class LineBlocks {
+      public:
+        void Reset(std::size_t lines) {
+            pages_.clear();
+            pages_.resize((lines + kPageSize - 1) / kPageSize);
+        }
+        std::shared_ptr<const CachedBlock>& operator[](std::size_t line) {
+            if (line / kPageSize >= pages_.size()) pages_.resize(line / kPageSize + 1);
+            std::unique_ptr<Page>& page = pages_[line / kPageSize];
+            if (!page) page = std::make_unique<Page>();
+            return (*page)[line % kPageSize];
+        }
+
+      private:
+        static constexpr std::size_t kPageSize = 64;
+        using Page = std::array<std::shared_ptr<const CachedBlock>, kPageSize>;
+        std::vector<std::unique_ptr<Page>> pages_;
+    };
+    LineBlocks line_blocks_;
 };
 
 // The "==" comparison: "?", "*", "#" and "[list]" patterns, letter case ignored.

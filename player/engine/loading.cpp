@@ -53,16 +53,8 @@ bool Engine::DoOpenQuest(const fs::path& path) {
     const std::size_t read = text.size();
     text = Utf8QuestToCp1251(std::move(text));
     if (text.size() == read) text = DosToWinIfNeeded(std::move(text));
-    std::string framed;
-    framed.reserve(text.size() + 4);
-    framed += "\r\n";
-    framed += text;
-    framed += "\r\n";
-    text.clear();
-    text.shrink_to_fit();
-    text = SpliceIncludes(std::move(framed), script_.folder, include_source_);
-    BuildScript(text, script_, labels_);
-    line_blocks_.assign(script_.lines.size(), nullptr);
+    BuildQuestScript(std::move(text), script_.folder, include_source_, script_, labels_);
+    line_blocks_.Reset(script_.lines.size());
     view_.EnableGameMenus();
     Run("");
     return true;
@@ -89,7 +81,7 @@ void Engine::ResetGame(bool keep_quest) {
     if (!keep_quest) {
         script_.lines.clear();
         labels_.Clear();
-        line_blocks_.clear();
+        line_blocks_.Reset(0);
     }
 }
 

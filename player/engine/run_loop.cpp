@@ -69,8 +69,6 @@ std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text, int 
 }
 
 std::shared_ptr<const CachedBlock> Engine::LineBlock(std::size_t line) {
-    if (line_blocks_.size() != script_.lines.size())
-        line_blocks_.assign(script_.lines.size(), nullptr);
     auto& slot = line_blocks_[line];
     if (!slot) slot = MakeBlock(script_.lines[line]);
     return slot;
@@ -122,10 +120,10 @@ void Engine::Run(std::string_view text) {
                 return;
             } else {
                 const std::size_t index = static_cast<std::size_t>(frame.line++);
-                const std::string& line = script_.lines[index];
+                const std::string_view line = script_.lines[index];
                 if (state_.html_block) {
                     if (FindNoCase(line, "</html>") != std::string::npos) state_.html_block = false;
-                    std::string html = line;
+                    std::string html(line);
                     try {
                         html = Substitute(line);
                     } catch (const std::exception&) {

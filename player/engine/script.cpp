@@ -1,72 +1,161 @@
 #include "player/engine/script.h"
 
+#include <bit>
+#include <cstring>
+
 #include "player/values/files.h"
 
 namespace tavrin {
 
 namespace fs = std::filesystem;
 
-void BuildScript(std::string_view text, QuestScript& script, LabelTable& labels) {
-    std::vector<std::string>& lines = script.lines;
+namespace {
+
+std::size_t Find2(const char* p, std::size_t size, char a, char b, std::size_t from = 0) {
+    for (std::size_t i = from; i + 1 < size; ++i) {
+        const void* hit = std::memchr(p + i, a, size - 1 - i);
+        if (!hit) break;
+        i = static_cast<std::size_t>(static_cast<const char*>(hit) - p);
+        if (p[i + 1] == b) return i;
+    }
+    return std::string_view::npos;
+}
+
+// How many line feeds the text holds, eight bytes at a time.
+std::size_t CountLineFeeds(const char* p, std::size_t size) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr std::uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Aull;
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        const std::uint64_t x = word ^ kLineFeeds;  // a zero byte for each line feed
+        // The high bit of each byte is set where the byte is not zero.
+        const std::uint64_t nonzero = ((x & kLow7) + kLow7) | x;
+        count += static_cast<std::size_t>(std::popcount(~nonzero & ~kLow7));
+    }
+    for (; i < size; ++i) count += p[i] == '\n';
+    return count;
+}
+
+// The last "/*" that ends at or before `limit`.
+std::size_t RFindOpen(const char* p, std::size_t limit) {
+    for (std::size_t i = limit; i >= 2; --i) {
+        if (p[i - 2] == '/' && p[i - 1] == '*') return i - 2;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool add_frame) {
+    ScriptLines& lines = script.lines;
     lines.clear();
     labels.Clear();
-    std::size_t count = 1;
-    for (std::size_t p = text.find("\r\n"); p != std::string_view::npos; p = text.find("\r\n", p + 2))
-        ++count;
-    lines.reserve(count);
+    // Offsets are 32-bit; a quest text is bounded far below that.
+    if (text.size() > UINT32_MAX - 2) text.resize(UINT32_MAX - 2);
+    const std::size_t total = text.size();
+    char* const base = text.data();
+    std::vector<ScriptLines::Span>& spans = lines.spans_;
+    // Lines end at CR LF; a line feed alone stays inside its line.
+    spans.reserve(CountLineFeeds(base, total) + 3);
+    // The frame's first line is empty; a continuation joined to it moves to offset 0.
+    if (add_frame) spans.push_back({0, 0});
     std::size_t start = 0;
-    for (;;) {
-        const std::size_t p = text.find("\r\n", start);
-        if (p == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            break;
-        }
-        lines.emplace_back(text.substr(start, p - start));
-        start = p + 2;
+    for (std::size_t from = 0; from < total;) {
+        const void* hit = std::memchr(base + from, '\n', total - from);
+        if (!hit) break;
+        const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+        from = lf + 1;
+        if (lf == start || base[lf - 1] != '\r') continue;
+        spans.push_back(
+            {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(lf - 1 - start)});
+        start = lf + 1;
     }
+    spans.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(total - start)});
+    if (add_frame) spans.push_back({static_cast<std::uint32_t>(total), 0});
+    // Line feeds alone made the guess too large.
+    if (spans.capacity() > 2 * spans.size() + 16) spans.shrink_to_fit();
+    // Every edit only shortens a line or moves its text to the left, within the room its
+    // own raw text and that of the lines joined to it took, so the buffer is edited in place.
     bool in_comment = false;
-    for (std::size_t i = lines.size(); i-- > 0;) {
-        std::string& line = lines[i];
+    std::vector<int> label_lines;
+    for (std::size_t i = spans.size(); i-- > 0;) {
+        char* p = base + spans[i].offset;
+        std::size_t size = spans[i].size;
         // Block comments, seen from the end of the file.
         if (in_comment) {
-            const std::size_t open = line.find("/*");
-            if (open != std::string::npos) {
-                line.resize(open);
+            const std::size_t open = Find2(p, size, '/', '*');
+            if (open != std::string_view::npos) {
+                size = open;
                 in_comment = false;
             } else {
-                line.clear();
+                size = 0;
             }
         } else {
             std::size_t close;
-            while ((close = line.find("*/")) != std::string::npos) {
-                const std::size_t open =
-                    close >= 2 ? line.rfind("/*", close - 2) : std::string::npos;
-                if (open != std::string::npos) {
-                    line.erase(open, close + 2 - open);
+            while ((close = Find2(p, size, '*', '/')) != std::string_view::npos) {
+                const std::size_t open = RFindOpen(p, close);
+                if (open != std::string_view::npos) {
+                    // Whichever side of the comment is shorter moves over it.
+                    const std::size_t cut = close + 2 - open;
+                    if (open <= size - close - 2) {
+                        std::memmove(p + cut, p, open);
+                        p += cut;
+                    } else {
+                        std::memmove(p + open, p + close + 2, size - close - 2);
+                    }
+                    size -= cut;
                 } else {
-                    line.erase(0, close + 2);
+                    p += close + 2;
+                    size -= close + 2;
                     in_comment = true;
                 }
             }
         }
-        const std::size_t semi = line.find(';');
-        if (semi != std::string::npos) line.resize(semi);
-        while (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
-            std::size_t n = 1;
-            while (n < line.size() && line[n] == ' ') ++n;
-            line.erase(0, n);
+        if (const void* semi = std::memchr(p, ';', size))
+            size = static_cast<std::size_t>(static_cast<const char*>(semi) - p);
+        while (size > 0 && (*p == ' ' || *p == '\t')) {
+            ++p;
+            --size;
         }
-        if (!line.empty() && line[0] == '_' && i > 0) {
-            lines[i - 1].append(line, 1, std::string::npos);
-            line.clear();
+        spans[i].offset = static_cast<std::uint32_t>(p - base);
+        spans[i].size = static_cast<std::uint32_t>(size);
+        if (size > 0 && *p == '_' && i > 0) {
+            ScriptLines::Span& prev = spans[i - 1];
+            std::memmove(base + prev.offset + prev.size, p + 1, size - 1);
+            prev.size += static_cast<std::uint32_t>(size - 1);
+            spans[i].size = 0;
             continue;
         }
-        if (!line.empty() && line[0] == ':') {
-            std::string key(TrimRightBlanks(line));
-            labels.index.try_emplace(key, static_cast<int>(i));
-            labels.list.push_back(std::move(key));
+        if (size > 0 && *p == ':') {
+            labels.list.emplace_back(TrimRightBlanks(std::string_view(p, size)));
+            label_lines.push_back(static_cast<int>(i));
         }
     }
+    // The index is sized once; the first key in (the last line in the file) wins.
+    labels.index.reserve(labels.list.size());
+    for (std::size_t k = 0; k < labels.list.size(); ++k)
+        labels.index.try_emplace(labels.list[k], label_lines[k]);
+    lines.text_ = std::move(text);
+}
+
+void BuildQuestScript(std::string text, const fs::path& folder, const IncludeSource& source,
+                      QuestScript& script, LabelTable& labels) {
+    // Most quests include nothing: their text becomes the script where it lies.
+    if (!StartsWithNoCase(text, "include ") &&
+        FindNoCase(text, "\r\ninclude ") == std::string::npos) {
+        BuildScript(std::move(text), script, labels, true);
+        return;
+    }
+    std::string framed;
+    framed.reserve(text.size() + 4);
+    framed += "\r\n";
+    framed += text;
+    framed += "\r\n";
+    text = std::string();
+    BuildScript(SpliceIncludes(std::move(framed), folder, source), script, labels);
 }
 
 std::string Utf8QuestToCp1251(std::string text) {

@@ -1,8 +1,13 @@
 #pragma once
 // The loaded quest: logical lines and labels, and the preprocessing that makes them.
 
+#include <algorithm>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,15 +36,87 @@ struct LabelTable {
     }
 };
 
+struct QuestScript;
+
+// The logical lines of a quest: its whole text in one buffer and, per line, where the
+// line's text lies in it, so a line costs eight bytes beside its text.
+class ScriptLines {
+  public:
+    class const_iterator {
+      public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::string_view;
+
+        const_iterator() = default;
+        const_iterator(const ScriptLines* lines, std::size_t i) : lines_(lines), i_(i) {}
+        std::string_view operator*() const { return (*lines_)[i_]; }
+        std::string_view operator[](difference_type n) const { return (*lines_)[i_ + n]; }
+        const_iterator& operator++() { return ++i_, *this; }
+        const_iterator operator++(int) { return {lines_, i_++}; }
+        const_iterator& operator--() { return --i_, *this; }
+        const_iterator operator--(int) { return {lines_, i_--}; }
+        const_iterator& operator+=(difference_type n) { return i_ += n, *this; }
+        const_iterator& operator-=(difference_type n) { return i_ -= n, *this; }
+        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const_iterator a, const_iterator b) {
+            return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
+        }
+        friend bool operator==(const_iterator a, const_iterator b) { return a.i_ == b.i_; }
+        friend auto operator<=>(const_iterator a, const_iterator b) { return a.i_ <=> b.i_; }
+
+      private:
+        const ScriptLines* lines_ = nullptr;
+        std::size_t i_ = 0;
+    };
+    using iterator = const_iterator;
+    using value_type = std::string_view;
+    using size_type = std::size_t;
+
+    std::size_t size() const { return spans_.size(); }
+    bool empty() const { return spans_.empty(); }
+    std::string_view operator[](std::size_t i) const {
+        const Span s = spans_[i];
+        return {text_.data() + s.offset, s.size};
+    }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, spans_.size()}; }
+    // Gives the memory back as well.
+    void clear() {
+        text_ = std::string();
+        spans_ = std::vector<Span>();
+    }
+
+    friend bool operator==(const ScriptLines& a, const std::vector<std::string>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+  private:
+    friend void BuildScript(std::string text, QuestScript& script, LabelTable& labels,
+                            bool add_frame);
+    struct Span {
+        std::uint32_t offset;
+        std::uint32_t size;
+    };
+    std::string text_;
+    std::vector<Span> spans_;
+};
+
 struct QuestScript {
-    std::vector<std::string> lines;
+    ScriptLines lines;
     std::filesystem::path path;
     std::filesystem::path folder;
     bool loaded = false;
 };
 
-// Splits at CR LF and applies comments, continuations and labels.
-void BuildScript(std::string_view text, QuestScript& script, LabelTable& labels);
+// Splits at CR LF and applies comments, continuations and labels; the script keeps the
+// text as its buffer and edits it in place. With add_frame the script is that of the text
+// framed in line breaks ("\r\n" + text + "\r\n"), which a quest's text is.
+void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool add_frame = false);
 
 // The largest quest, included file or saved game read, and the largest quest text with all
 // its includes spliced in: a file past it is refused, an include past it splices nothing.
@@ -58,5 +135,9 @@ struct IncludeSource {
 // Cycles are cut (a file being spliced splices nothing) and the total is bounded.
 std::string SpliceIncludes(std::string text, const std::filesystem::path& folder,
                            const IncludeSource& source);
+
+// A quest's whole text (not framed) as its script: framed in line breaks, includes spliced.
+void BuildQuestScript(std::string text, const std::filesystem::path& folder,
+                      const IncludeSource& source, QuestScript& script, LabelTable& labels);
 
 }  // namespace tavrin

@@ -38,6 +38,33 @@ TEST(BuildScript, StripsCommentsJoinsContinuationsAndIndexesLabels) {
     EXPECT_EQ(labels.list, (std::vector<std::string>{":A", ": start", ":start", ":a"}));
 }
 
+// Joins move text left inside the one buffer; a quest's frame may be added without a copy.
+TEST(BuildScript, JoinsInPlaceWithTheFrameGivenOrAdded) {
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"_pln a\r\n_b", {"pln ab", "", "", ""}},  // joined to the frame's empty first line
+        {"pln a\r\n_b /* c\r\n_d */ e\r\n_f", {"", "pln ab ", "", "ef", "", ""}},
+        {"x /* 1\r\n_2 */ y", {"", "x ", "y", ""}},
+        {"\npln\r", {"", "\npln\r", ""}},  // a lone line feed or return ends no line
+        {":a\r\n_b ;c\r\n  _ d", {"", ":ab ", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        QuestScript given, added;
+        LabelTable given_labels, added_labels;
+        BuildScript("\r\n" + std::string(c.text) + "\r\n", given, given_labels);
+        BuildScript(c.text, added, added_labels, true);
+        EXPECT_EQ(given.lines, c.lines) << c.text;
+        EXPECT_EQ(added.lines, c.lines) << c.text;
+        EXPECT_EQ(added_labels.list, given_labels.list) << c.text;
+    }
+    QuestScript script;
+    LabelTable labels;
+    BuildScript(":a\r\n_b ;c", script, labels, true);
+    EXPECT_EQ(labels.Find(":AB"), 1);
+}
+
 class Loading : public QuestTest {};
 
 TEST_F(Loading, RunsFromTheTopAndKeepsLineZeroEmpty) {
