@@ -1,6 +1,5 @@
 #include "player/engine/script.h"
 
-#include <bit>
 #include <cstring>
 
 #include "player/values/files.h"
@@ -33,7 +32,9 @@ std::size_t CountLineFeeds(const char* p, std::size_t size) {
         const std::uint64_t x = word ^ kLineFeeds;  // a zero byte for each line feed
         // The high bit of each byte is set where the byte is not zero.
         const std::uint64_t nonzero = ((x & kLow7) + kLow7) | x;
-        count += static_cast<std::size_t>(std::popcount(~nonzero & ~kLow7));
+        // One bit per line feed, at the bottom of its byte, summed into the top byte.
+        const std::uint64_t bits = (~nonzero & ~kLow7) >> 7;
+        count += static_cast<std::size_t>((bits * 0x0101010101010101ull) >> 56);
     }
     for (; i < size; ++i) count += p[i] == '\n';
     return count;
