@@ -57,6 +57,22 @@ void SubstitutionLoop(benchmark::State& state) {
 }
 BENCHMARK(SubstitutionLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One long line of many substitutions: each is replaced in one pass over the line, so the time
+// per substitution stays flat as the line grows.
+void LongLineOfSubstitutions(benchmark::State& state) {
+    const auto parts = static_cast<std::size_t>(state.range(0));
+    std::string line;
+    for (std::size_t i = 0; i < parts; ++i) line += "#a$ #%b$, ";
+    tavrin::TextView view;
+    tavrin::Engine engine(view);
+    engine.values().SetVar("a", tavrin::QuestValue::Text("word"));
+    engine.values().SetVar("b", tavrin::QuestValue::Double(12));
+    for (auto _ : state) benchmark::DoNotOptimize(engine.Substitute(line));
+    state.counters["substitutions/s"] = benchmark::Counter(
+        2.0 * static_cast<double>(parts * state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(LongLineOfSubstitutions)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // Loading a 5 MB quest that ends at once: reading, comments, continuations, labels.
 void LoadLargeQuest(benchmark::State& state) {
     std::string text = ":start\r\nend\r\n";

@@ -40,6 +40,60 @@ std::vector<std::size_t> OccurrencesFromEnd(const std::string& t, std::string_vi
     return found;
 }
 
+// The text right of the marker being replaced, kept reversed: taking its front and putting a
+// value before it cost only the bytes moved, so a line of many markers is one pass. The places
+// of its "$" signs are kept too, the first one last.
+class ReversedRest {
+  public:
+    void Prepend(std::string_view s) {
+        for (std::size_t i = s.size(); i-- > 0;) {
+            if (s[i] == '$') dollars_.push_back(reversed_.size());
+            reversed_.push_back(s[i]);
+        }
+    }
+    bool HasDollar() const { return !dollars_.empty(); }
+    // The text before the first "$"; it goes, and the "$" with it.
+    std::string TakeToDollar() {
+        const std::size_t d = dollars_.back();
+        dollars_.pop_back();
+        std::string front(reversed_.rbegin(), reversed_.rbegin() + (reversed_.size() - 1 - d));
+        reversed_.resize(d);
+        return front;
+    }
+    std::size_t size() const { return reversed_.size(); }
+    std::string Text() {
+        std::reverse(reversed_.begin(), reversed_.end());
+        return std::move(reversed_);
+    }
+
+  private:
+    std::string reversed_;
+    std::vector<std::size_t> dollars_;
+};
+
+// Right to left, each marker at `places` (as OccurrencesFromEnd gives them) takes the text
+// after it up to the first "$" of the text as it now stands, and the marker, that text and
+// the "$" become what `value` makes of it; a marker with no "$" after it stays. `value` gets
+// the length the rest of the whole text keeps.
+template <class Value>
+std::string ReplaceMarkers(const std::string& t, const std::vector<std::size_t>& places,
+                           std::size_t marker, Value value) {
+    ReversedRest rest;
+    std::size_t done = t.size();  // t from here on is in rest
+    for (const std::size_t p : places) {
+        rest.Prepend(std::string_view(t).substr(p + marker, done - p - marker));
+        done = p;
+        if (!rest.HasDollar()) {
+            rest.Prepend(std::string_view(t).substr(p, marker));
+            continue;
+        }
+        const std::string inside = rest.TakeToDollar();
+        rest.Prepend(value(inside, p + rest.size()));
+    }
+    rest.Prepend(std::string_view(t).substr(0, done));
+    return rest.Text();
+}
+
 bool MatchClass(std::string_view cls, unsigned char c) {
     bool negate = false;
     if (!cls.empty() && cls[0] == '!') {
@@ -341,27 +395,23 @@ std::string Engine::Substitute(std::string_view text) {
     std::string t(text);
     if (t.find('#') == std::string::npos) return t;
     if (t.find("##") != std::string::npos) {
-        for (std::size_t p : OccurrencesFromEnd(t, "##")) {
-            const std::size_t d = t.find('$', p);
-            if (d == std::string::npos) continue;
-            const QuestValue v =
-                AsNumber(values_.ValueOf(std::string_view(t).substr(p + 2, d - p - 2)));
-            int code = RoundToInt16(v.number());
-            if (code < 0) errors::InvalidCall();
-            while (code > 255) code -= 255;
-            t.replace(p, d - p + 1, 1, static_cast<char>(code));
-        }
+        t = ReplaceMarkers(t, OccurrencesFromEnd(t, "##"), 2,
+                           [this](std::string_view inside, std::size_t) {
+                               const QuestValue v = AsNumber(values_.ValueOf(inside));
+                               int code = RoundToInt16(v.number());
+                               if (code < 0) errors::InvalidCall();
+                               while (code > 255) code -= 255;
+                               return std::string(1, static_cast<char>(code));
+                           });
     }
     if (t.find('#') != std::string::npos) {
         ReplaceAll(t, "#%", "#");
-        for (std::size_t p : OccurrencesFromEnd(t, "#")) {
-            const std::size_t d = t.find('$', p);
-            if (d == std::string::npos) continue;
-            const std::string value =
-                values_.TextOf(values_.ValueOf(std::string_view(t).substr(p + 1, d - p - 1)));
-            CheckTextSize(t.size() - (d - p + 1) + value.size());
-            t.replace(p, d - p + 1, value);
-        }
+        t = ReplaceMarkers(t, OccurrencesFromEnd(t, "#"), 1,
+                           [this](std::string_view inside, std::size_t kept) {
+                               std::string value = values_.TextOf(values_.ValueOf(inside));
+                               CheckTextSize(kept + value.size());
+                               return value;
+                           });
     }
     return t;
 }
