@@ -33,7 +33,17 @@ void Inventory::Add(std::string_view name, std::int64_t n, bool replace) {
             return;
         }
     }
-    items_.push_back({std::string(name), Checked(n)});
+    const std::int32_t count = Checked(n);
+    if (items_.size() >= kMaxItems || name.size() > kMaxNameBytes - name_bytes_)
+        errors::OutOfMemory();
+    items_.push_back({std::string(name), count});
+    name_bytes_ += name.size();
+}
+
+void Inventory::Empty(InvItem& item) {
+    name_bytes_ -= item.name.size();
+    item.name.clear();
+    item.count = 0;
 }
 
 void Inventory::Remove(std::string_view name, std::int64_t n) {
@@ -42,8 +52,7 @@ void Inventory::Remove(std::string_view name, std::int64_t n) {
         if (!item.name.empty() && EqualsNoCase(item.name, name)) {
             std::int64_t c = std::int64_t{item.count} - n;
             if (c <= 0) {
-                item.name.clear();
-                item.count = 0;
+                Empty(item);
             } else {
                 item.count = Checked(c);
             }
@@ -57,12 +66,11 @@ void Inventory::Kill(std::string_view name) {
     if (name.empty()) name = "*qem_not_item*";
     for (InvItem& item : items_) {
         if (!item.name.empty() && EqualsNoCase(item.name, name)) {
-            item.name.clear();
-            item.count = 0;
+            Empty(item);
             return;
         }
     }
-    items_.clear();
+    Clear();
 }
 
 std::int64_t Inventory::Find(std::string_view name) const {
@@ -74,7 +82,11 @@ std::int64_t Inventory::Find(std::string_view name) const {
 }
 
 void Inventory::Compact() {
-    std::erase_if(items_, [](const InvItem& i) { return i.name.empty() || i.count <= 0; });
+    std::erase_if(items_, [this](const InvItem& i) {
+        if (!i.name.empty() && i.count > 0) return false;
+        name_bytes_ -= i.name.size();
+        return true;
+    });
 }
 
 std::vector<std::string> Inventory::Rows(const VariableStore& vars, char sep) const {

@@ -24,6 +24,11 @@ InvArgument ParseInvArgument(std::string_view argument);
 
 class Inventory {
   public:
+    // Past these no new item is taken and its statement fails (the out of memory error), so
+    // a quest adding items in a loop cannot take the player's memory; no real quest comes near.
+    static constexpr std::size_t kMaxItems = 10'000;
+    static constexpr std::size_t kMaxNameBytes = std::size_t{16} << 20;
+
     // Adds n to the item (after zeroing it when replace), appending a new item.
     // A count leaving the 32-bit range throws the overflow error.
     void Add(std::string_view name, std::int64_t n, bool replace);
@@ -33,15 +38,23 @@ class Inventory {
     void Kill(std::string_view name);
     // The item's count, or -1 when there is no such item.
     std::int64_t Find(std::string_view name) const;
-    void Clear() { items_.clear(); }
+    void Clear() {
+        items_.clear();
+        name_bytes_ = 0;
+    }
     // Drops emptied slots and items with counts of 0 or below.
     void Compact();
     const std::vector<InvItem>& Items() const { return items_; }
+    // The bytes of the item names held.
+    std::size_t NameBytes() const { return name_bytes_; }
     // Rows of the inventory list: "Инвентарь", then one per item.
     std::vector<std::string> Rows(const VariableStore& vars, char decimal_separator) const;
 
   private:
+    void Empty(InvItem& item);
+
     std::vector<InvItem> items_;
+    std::size_t name_bytes_ = 0;
 };
 
 }  // namespace tavrin

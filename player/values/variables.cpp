@@ -30,14 +30,26 @@ const QuestValue* VariableStore::Find(std::string_view name) const {
 VariableStore::Slot VariableStore::Intern(std::string_view name) {
     auto it = index_.find(name);
     if (it != index_.end()) return it->second;
+    if (NameCount() >= kMaxNames || 2 * name.size() > kMaxBytes - bytes_) return kFullSlot;
+    bytes_ += 2 * name.size();
     const auto slot = static_cast<Slot>(slots_.size());
     slots_.emplace_back();
     index_.emplace(std::string(name), slot);
     return slot;
 }
 
+namespace {
+std::size_t TextBytes(const QuestValue& v) {
+    return v.IsText() ? v.text().size() : 0;
+}
+}  // namespace
+
 void VariableStore::Set(Slot slot, QuestValue value, std::string_view name) {
+    if (slot == kFullSlot) errors::OutOfMemory();
     Entry& e = slots_[slot];
+    const std::size_t before = TextBytes(e.value), after = TextBytes(value);
+    if (after > before && after - before > kMaxBytes - bytes_) errors::OutOfMemory();
+    bytes_ = bytes_ - before + after;
     e.value = std::move(value);
     if (!e.present) {
         e.present = true;
@@ -53,6 +65,7 @@ void VariableStore::Clear() {
     for (Entry& e : slots_) {
         if (!e.present) continue;
         e.present = false;
+        bytes_ -= TextBytes(e.value);
         e.value = QuestValue();
     }
     names_.clear();

@@ -18,6 +18,15 @@ class VariableStore {
     // A name's place in the store, kept for the store's whole life (a reset empties the
     // places, it does not forget them), so compiled expressions fold and hash a name once.
     using Slot = std::uint32_t;
+    // Past these a quest's variables stop growing, so a quest that makes names or texts in a
+    // loop fails a statement instead of taking the player's memory: a new name then gets the
+    // full slot, which reads as 0 and fails any statement that writes it, and a text that
+    // would pass the byte limit fails its statement. No real quest comes near either.
+    static constexpr std::size_t kMaxNames = 1'000'000;
+    static constexpr std::size_t kMaxBytes = std::size_t{128} << 20;
+    static constexpr Slot kFullSlot = 0;
+
+    VariableStore() { slots_.emplace_back(); }  // the full slot, never present
 
     // Blanks at both ends of the name are ignored; an absent name reads as 0.
     const QuestValue& GetVar(std::string_view name) const;
@@ -28,11 +37,15 @@ class VariableStore {
     void ResetVars(std::string_view quest_path);
     const std::vector<std::string>& VarNames() const { return names_; }
     void Clear();
+    // Names met so far (a reset keeps them), and the bytes of names and texts held.
+    std::size_t NameCount() const { return slots_.size() - 1; }
+    std::size_t HeldBytes() const { return bytes_; }
 
-    // The slot of a name taken as it stands (no blanks removed).
+    // The slot of a name taken as it stands (no blanks removed); kFullSlot past the limits.
     Slot Intern(std::string_view name);
     // Reading and writing through a slot mean what GetVar and SetVar of its name mean;
-    // `name` is the name as written, listed when the variable comes into being.
+    // `name` is the name as written, listed when the variable comes into being. Writing the
+    // full slot, or a text past the byte limit, throws the out of memory error.
     const QuestValue& Get(Slot slot) const {
         const Entry& e = slots_[slot];
         return e.present ? e.value : kZero;
@@ -48,6 +61,7 @@ class VariableStore {
     std::unordered_map<std::string, Slot, NoCaseHash, NoCaseEqual> index_;
     std::deque<Entry> slots_;  // a deque, so values stay where they are as slots are added
     std::vector<std::string> names_;
+    std::size_t bytes_ = 0;  // each name twice (index and list), and the texts of the values
 };
 
 // A colour variable's value as a 32-bit colour; texts that are no number and

@@ -87,5 +87,26 @@ TEST(Inventory, SetsCountsFromAssignments) {
     EXPECT_EQ(g.values.InvCount("x").number(), 2147483000);
 }
 
+TEST(Inventory, StopsGrowingAtItsLimits) {
+    Inventory inv;
+    for (std::size_t i = 0; i < Inventory::kMaxItems; ++i) inv.Add("i" + std::to_string(i), 1, false);
+    EXPECT_THROW(inv.Add("one more", 1, false), QuestError);
+    inv.Add("i5", 2, false);  // items already held still count on
+    EXPECT_EQ(inv.Find("i5"), 3);
+    inv.Remove("i5", 3);
+    inv.Compact();
+    inv.Add("one more", 1, false);  // a slot freed is a slot to fill
+    EXPECT_EQ(inv.Items().size(), Inventory::kMaxItems);
+
+    Inventory names;
+    const std::string big(Inventory::kMaxNameBytes / 2, 'x');
+    names.Add(big + "1", 1, false);
+    EXPECT_THROW(names.Add(big + "2", 1, false), QuestError);
+    EXPECT_LE(names.NameBytes(), Inventory::kMaxNameBytes);
+    names.Kill("");
+    names.Add(big + "2", 1, false);
+    EXPECT_EQ(names.NameBytes(), big.size() + 1);
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -117,5 +117,40 @@ TEST(Variables, SystemNamesHaveSideEffects) {
     EXPECT_EQ(v.GetVar(W("inv_Меч")), QuestValue::Text("x"));
 }
 
+// Names and texts past the store's limits: a new name reads as 0 and cannot be written, a text
+// that would pass the byte limit is refused, and what is held stays within the limits.
+TEST(Variables, StopGrowingAtTheirLimits) {
+    VariableStore store;
+    for (std::size_t i = 0; i < VariableStore::kMaxNames; ++i)
+        ASSERT_NE(store.Intern("n" + std::to_string(i)), VariableStore::kFullSlot);
+    EXPECT_EQ(store.NameCount(), VariableStore::kMaxNames);
+    EXPECT_EQ(store.Intern("one_more"), VariableStore::kFullSlot);
+    EXPECT_EQ(store.GetVar("one_more"), QuestValue::Int16(0));
+    EXPECT_THROW(store.SetVar("one_more", QuestValue::Int16(1)), QuestError);
+    EXPECT_EQ(store.NameCount(), VariableStore::kMaxNames);
+    store.SetVar("n7", QuestValue::Int16(7));  // names met before still take values
+    EXPECT_EQ(store.GetVar("n7"), QuestValue::Int16(7));
+
+    VariableStore texts;
+    const std::string big(VariableStore::kMaxBytes / 4, 'x');
+    int stored = 0;
+    for (int i = 0; i < 6; ++i) {
+        try {
+            texts.SetVar("t" + std::to_string(i), QuestValue::Text(big));
+            ++stored;
+        } catch (const QuestError& e) {
+            EXPECT_EQ(e.code(), errors::kOutOfMemory);
+        }
+    }
+    EXPECT_EQ(stored, 3);  // the names take a few bytes of the fourth quarter
+    EXPECT_LE(texts.HeldBytes(), VariableStore::kMaxBytes);
+    EXPECT_EQ(texts.GetVar("t3"), QuestValue::Int16(0));
+    // A text that shrinks, or one that frees room, is always taken.
+    texts.SetVar("t0", QuestValue::Text("small"));
+    texts.SetVar("t3", QuestValue::Text(big));
+    texts.Clear();
+    EXPECT_EQ(texts.HeldBytes(), 2 * std::string("t0t1t2t3t4t5").size());
+}
+
 }  // namespace
 }  // namespace tavrin
