@@ -221,15 +221,21 @@ class TerminalPlayer : public TextView {
             return;
         }
         const std::string& v = visible_text();
-        if (v == shown_) return;
-        if (!shown_.empty() && v.compare(0, shown_.size(), shown_) == 0) {
-            Write(Utf8(std::string_view(v).substr(shown_.size())));
+        // Text the pane dropped from its front since it was shown is no change of screen.
+        const std::size_t gone = visible_dropped() >= shown_dropped_
+                                     ? visible_dropped() - shown_dropped_
+                                     : shown_.size() + 1;
+        if (gone == 0 && v == shown_) return;
+        const std::size_t kept = gone <= shown_.size() ? shown_.size() - gone : 0;
+        if (kept > 0 && v.compare(0, kept, shown_, gone) == 0) {
+            Write(Utf8(std::string_view(v).substr(kept)));
         } else {
             EndLine();
             if (printed_screen_) out_ << kRule;
             Write(Utf8(v));
         }
         shown_ = v;
+        shown_dropped_ = visible_dropped();
         printed_screen_ = true;
     }
 
@@ -531,6 +537,7 @@ class TerminalPlayer : public TextView {
     std::map<int, std::optional<fs::path>> pictures_;
     static constexpr std::string_view kRule = "────────────────────────────────\n";
     std::string shown_;  // the pane as last written to the terminal
+    std::size_t shown_dropped_ = 0;  // what the pane had dropped from its front by then
     bool html_new_ = false;
     bool printed_screen_ = false;
     bool at_line_start_ = true;

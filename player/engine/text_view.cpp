@@ -16,11 +16,19 @@ TextView::TextView() {
 void TextView::AppendOutput(std::string_view text, std::int32_t colour) {
     (void)colour;
     buffer_ += text;
+    if (buffer_.size() <= kMaxOutputChars) return;
+    // The oldest text goes, up to the start of a line when one begins near enough.
+    std::size_t cut = buffer_.size() - kMaxOutputChars / 4 * 3;
+    const std::size_t line = buffer_.find('\n', cut);
+    if (line != std::string::npos && line - cut < kMaxOutputChars / 4) cut = line + 1;
+    buffer_.erase(0, cut);
+    dropped_ += cut;
 }
 
 void TextView::ClearOutput() {
     buffer_.clear();
     visible_.clear();
+    dropped_ = visible_dropped_ = 0;
 }
 
 void TextView::ShowHtmlFile(const std::filesystem::path& file) {

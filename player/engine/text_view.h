@@ -15,7 +15,10 @@ class TextView : public PlayerView {
     TextView();
 
     void AppendOutput(std::string_view text, std::int32_t colour) override;
-    void FlushOutput() override { visible_ = buffer_; }
+    void FlushOutput() override {
+        visible_ = buffer_;
+        visible_dropped_ = dropped_;
+    }
     void ClearOutput() override;
     std::string VisibleText() override { return visible_; }
     void AddButton(std::string_view caption) override { buttons_.emplace_back(caption); }
@@ -35,6 +38,8 @@ class TextView : public PlayerView {
     // the pending buffer, the button rows, the inventory rows, the last HTML page.
     const std::string& visible_text() const { return visible_; }
     const std::string& buffered_text() const { return buffer_; }
+    // Bytes of old text dropped from the front of the visible pane since it was last cleared.
+    std::size_t visible_dropped() const { return visible_dropped_; }
     const std::vector<std::string>& buttons() const { return buttons_; }
     const std::vector<std::string>& inventory() const { return inventory_; }
     bool inventory_visible() const { return inventory_visible_; }
@@ -43,6 +48,8 @@ class TextView : public PlayerView {
   private:
     std::string buffer_;
     std::string visible_;
+    std::size_t dropped_ = 0;
+    std::size_t visible_dropped_ = 0;
     std::vector<std::string> buttons_;
     std::vector<std::string> inventory_;
     std::map<std::string, bool, std::less<>> options_;

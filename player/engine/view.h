@@ -34,6 +34,11 @@ inline constexpr int kPressedYes = 6;
 inline constexpr int kPressedNo = 7;
 }  // namespace msgbox
 
+// The output pane keeps the newest text: past this many characters the oldest lines go (down
+// to three quarters of it, so that printing on costs no more than before), and a quest that
+// prints in a loop without clearing the pane cannot take the player's memory.
+inline constexpr std::size_t kMaxOutputChars = std::size_t{8} << 20;
+
 // Screen positions reach the engine in twips; a pixel of a 96-dpi screen is 15 twips.
 inline constexpr double kTwipsPerPixel = 15.0;
 
