@@ -386,7 +386,9 @@ std::string Engine::ResolveParentheses(std::string_view condition) {
         const std::size_t close = c.find(')', open);
         if (close == std::string::npos) errors::InvalidCall();
         const std::string inner = c.substr(open + 1, close - open - 1);
-        c = c.substr(0, open) + values_.TextOf(values_.ValueOf(inner)) + c.substr(close + 1);
+        const std::string value = values_.TextOf(values_.ValueOf(inner));
+        CheckTextSize(c.size() - (close - open + 1) + value.size());
+        c = c.substr(0, open) + value + c.substr(close + 1);
     }
     return " " + c + " ";
 }

@@ -18,6 +18,45 @@ bool IsTrue(std::string_view a) {
     return EqualsNoCase(TrimBlanks(a), "true");
 }
 
+void CallStack::assign(std::size_t n, const CallFrame& frame) {
+    frames_.assign(n, frame);
+    pending_bytes_ = n * frame.pending.size();
+}
+
+void CallStack::resize(std::size_t n) {
+    for (std::size_t i = n; i < frames_.size(); ++i) pending_bytes_ -= frames_[i].pending.size();
+    frames_.resize(n);
+}
+
+std::string CallStack::TakePending(std::size_t i) {
+    pending_bytes_ -= frames_[i].pending.size();
+    std::string work = std::move(frames_[i].pending);
+    frames_[i].pending.clear();
+    return work;
+}
+
+void CallStack::AppendPending(std::size_t i, std::string_view text) {
+    frames_[i].pending += text;
+    pending_bytes_ += text.size();
+}
+
+void ButtonList::Extend(std::size_t n) {
+    if (entries_.size() < n) entries_.resize(n);
+}
+
+namespace {
+std::size_t EntryBytes(const ButtonEntry& e) {
+    return e.target.size() + e.action.size() + e.text.size();
+}
+}  // namespace
+
+void ButtonList::Set(std::size_t i, ButtonEntry entry) {
+    const std::size_t before = EntryBytes(entries_[i]), after = EntryBytes(entry);
+    if (after > before && after - before > kMaxBytes - bytes_) errors::OutOfMemory();
+    bytes_ = bytes_ - before + after;
+    entries_[i] = std::move(entry);
+}
+
 Engine::Engine(PlayerView& view) : Engine(view, FormatsHooks(view)) {}
 
 Engine::Engine(PlayerView& view, EngineHooks hooks)
@@ -47,13 +86,21 @@ void Engine::StartOrQueue(std::function<void()> call) {
             if (e.active_ == 0) e.queued_.clear();  // only left when a call threw
         }
     } outermost(*this);
-    call();
+    // A step the quest cannot take (a variable past the limits when a button is chosen, say)
+    // is abandoned; the player goes on.
+    const auto run = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const QuestError&) {
+        }
+    };
+    run(call);
     // Queued calls run one after another at this depth, so choices made during
     // waits never pile up on the stack.
     while (!queued_.empty()) {
         std::function<void()> next = std::move(queued_.front());
         queued_.pop_front();
-        next();
+        run(next);
     }
 }
 

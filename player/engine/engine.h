@@ -42,9 +42,59 @@ struct CallFrame {
     FrameStatus status = FrameStatus::Idle;
 };
 
+// The procedure levels (index 0 is never run). What they keep pending is counted: past
+// kMaxPendingBytes together a procedure call fails, as deep recursion from the front of a
+// long line would otherwise copy the rest of the line once per level.
+class CallStack {
+  public:
+    static constexpr std::size_t kMaxPendingBytes = std::size_t{64} << 20;
+
+    CallStack() : frames_(2) {}
+    std::size_t size() const { return frames_.size(); }
+    // A frame's pending work changes only through the calls below.
+    CallFrame& operator[](std::size_t i) { return frames_[i]; }
+    const CallFrame& operator[](std::size_t i) const { return frames_[i]; }
+    void assign(std::size_t n, const CallFrame& frame);
+    void resize(std::size_t n);
+    std::string TakePending(std::size_t i);
+    void AppendPending(std::size_t i, std::string_view text);
+    std::size_t PendingBytes() const { return pending_bytes_; }
+
+  private:
+    std::vector<CallFrame> frames_;
+    std::size_t pending_bytes_ = 0;
+};
+
+// The button rows' entries. Past kMaxButtons rows or kMaxBytes of their texts together a
+// button statement fails, so a quest adding buttons in a loop cannot take the memory.
+class ButtonList {
+  public:
+    static constexpr std::size_t kMaxButtons = 10'000;
+    static constexpr std::size_t kMaxBytes = std::size_t{16} << 20;
+
+    std::size_t size() const { return entries_.size(); }
+    const ButtonEntry& operator[](std::size_t i) const { return entries_[i]; }
+    void clear() {
+        entries_.clear();
+        bytes_ = 0;
+    }
+    // Makes rows up to n, empty.
+    void Extend(std::size_t n);
+    // Replaces row i; throws the out of memory error past kMaxBytes.
+    void Set(std::size_t i, ButtonEntry entry);
+    std::size_t Bytes() const { return bytes_; }
+
+  private:
+    std::vector<ButtonEntry> entries_;
+    std::size_t bytes_ = 0;
+};
+
+// The HTML page being built; past this a print fails and further lines of an HTML block go.
+inline constexpr std::size_t kMaxHtmlBytes = std::size_t{16} << 20;
+
 struct EngineState {
     int level = 1;
-    std::vector<CallFrame> frames = std::vector<CallFrame>(2);  // index 0 is never run
+    CallStack frames;
     std::uint64_t run_token = 0;  // 0: no run
     bool html_block = false;
     std::string html_buffer;
@@ -54,7 +104,7 @@ struct EngineState {
     std::string input_variable;
     bool style_dirty = false;
     std::string music_file;
-    std::vector<ButtonEntry> buttons;
+    ButtonList buttons;
 };
 
 // How a quest file's bytes become quest text: coded files (".qs1", ".qs3") are
@@ -267,6 +317,9 @@ class Engine : private ValueHost {
         std::vector<std::unique_ptr<Page>> pages_;
     };
     LineBlocks line_blocks_;
+    // The block and statement running, for the pending work a procedure call would leave.
+    const CachedBlock* running_block_ = nullptr;
+    std::size_t running_index_ = 0;
 };
 
 // The "==" comparison: "?", "*", "#" and "[list]" patterns, letter case ignored.

@@ -1,6 +1,7 @@
 // Flow of control: goto, proc, locations, quit and forget_procs.
 #include "player/engine/engine.h"
 
+#include "player/engine/engine_internal.h"
 #include "player/values/numbers.h"
 
 namespace tavrin {
@@ -14,6 +15,14 @@ constexpr int kMaxLevel = 32767;  // the procedure level is a 16-bit number
 void Engine::TransferControl(std::string_view name, bool procedure) {
     if (procedure) {
         if (state_.level >= kMaxLevel) errors::Overflow();
+        // The rest of the running block waits at the caller's level until the call returns.
+        if (running_block_) {
+            std::size_t rest = 0;
+            for (std::size_t k = running_index_ + 1; k < running_block_->size(); ++k)
+                rest += (*running_block_)[k].text.size() + kCrLf.size();
+            if (rest > CallStack::kMaxPendingBytes - state_.frames.PendingBytes())
+                errors::OutOfMemory();
+        }
         ++state_.level;
         Frame(state_.level).status = FrameStatus::Running;
     }

@@ -38,6 +38,7 @@ void Engine::Html(std::string_view a) {
 }
 
 void Engine::HtmlBlock(std::string_view s) {
+    if (s.size() > kMaxHtmlBytes) errors::OutOfMemory();
     state_.html_block = true;
     state_.html_buffer = std::string(s);
 }

@@ -8,7 +8,7 @@ namespace tavrin {
 
 void Engine::PrintLine(std::string_view text) {
     if (view_.IsHtmlMode()) {
-        state_.html_buffer += text;
+        if (text.size() <= kMaxHtmlBytes - state_.html_buffer.size()) state_.html_buffer += text;
     } else {
         view_.AppendOutput(text, Colour("Style_TextColor"));
     }
@@ -16,6 +16,7 @@ void Engine::PrintLine(std::string_view text) {
 
 void Engine::Print(std::string_view a) {
     if (view_.IsHtmlMode()) {
+        if (a.size() > kMaxHtmlBytes - state_.html_buffer.size()) errors::OutOfMemory();
         state_.html_buffer += a;
         return;
     }
@@ -37,7 +38,8 @@ void Engine::ClearButtonList() {
 void Engine::AddButtonStatement(std::string_view arg, bool with_action) {
     const std::string_view a = TrimLeftBlanks(arg);
     const int k = view_.ButtonCount() + 1;
-    if (state_.buttons.size() < static_cast<std::size_t>(k)) state_.buttons.resize(k);
+    if (static_cast<std::size_t>(k) > ButtonList::kMaxButtons) errors::OutOfMemory();
+    state_.buttons.Extend(static_cast<std::size_t>(k));
     std::string prefix;
     if (IsZero(values_.GetVar("hide_num"))) prefix = std::to_string(k) + ". ";
 
@@ -62,8 +64,7 @@ void Engine::AddButtonStatement(std::string_view arg, bool with_action) {
         }
         action = std::string(act);
     }
-    ButtonEntry& entry = state_.buttons[k - 1];
-    entry = ButtonEntry{};
+    ButtonEntry entry;
     entry.action = action;
     std::string_view caption = f == npos ? a : a.substr(f + 1);
     caption = TrimRightBlanks(caption);
@@ -74,14 +75,17 @@ void Engine::AddButtonStatement(std::string_view arg, bool with_action) {
     if (c1 != npos && labels_.Find(":" + target)) {
         entry.target = target;
         entry.text = row;
+        state_.buttons.Set(k - 1, std::move(entry));
         view_.AddButton(row);
         return;
     }
-    if (IsZero(values_.GetVar("hide_phantoms"))) {
+    const bool shown = IsZero(values_.GetVar("hide_phantoms"));
+    if (shown) {
         row += " //phantom";
         entry.text = row;
-        view_.AddButton(row);
     }
+    state_.buttons.Set(k - 1, std::move(entry));
+    if (shown) view_.AddButton(row);
 }
 
 void Engine::DoChooseButton(int row) {

@@ -105,11 +105,10 @@ void Engine::Run(std::string_view text) {
             // Levels above this one are finished: their frames go, and with them
             // any work they had pending.
             state_.frames.resize(std::max<std::size_t>(static_cast<std::size_t>(level) + 1, 2));
-            if (level == 0) state_.frames[1].pending.clear();
+            if (level == 0) state_.frames.TakePending(1);
             CallFrame& frame = Frame(level);
             if (!frame.pending.empty()) {
-                const std::string work = std::move(frame.pending);
-                frame.pending.clear();
+                const std::string work = state_.frames.TakePending(static_cast<std::size_t>(level));
                 block = MakeBlock(work);
             } else if (frame.line < 0 ||
                        static_cast<std::size_t>(frame.line) >= script_.lines.size()) {
@@ -128,7 +127,9 @@ void Engine::Run(std::string_view text) {
                         html = Substitute(line);
                     } catch (const std::exception&) {
                     }
-                    state_.html_buffer += html;
+                    // Past the page's limit the lines go.
+                    if (html.size() <= kMaxHtmlBytes - state_.html_buffer.size())
+                        state_.html_buffer += html;
                     continue;
                 }
                 if (line.empty()) continue;
@@ -160,6 +161,8 @@ void Engine::Run(std::string_view text) {
                     ProcessEventsThrottled();
                 }
                 if (state_.run_token == run) {
+                    running_block_ = parts.get();
+                    running_index_ = i;
                     if (part.dynamic) {
                         std::string statement = part.text;
                         ReplaceFixedForms(statement);
@@ -181,19 +184,22 @@ void Engine::Run(std::string_view text) {
                 }
             } catch (const QuestError&) {
             } catch (const std::bad_alloc&) {
+                running_block_ = nullptr;
                 throw;
             } catch (const std::exception&) {
             }
+            running_block_ = nullptr;
             // A newer run took over while this statement waited: leave everything to it.
             if (Superseded(token)) return;
             const int now = state_.level;
             if (now != before) {
                 if (now > before && i + 1 < parts->size()) {
                     Frame(now);
-                    std::string& caller = state_.frames[now - 1].pending;
+                    const auto caller = static_cast<std::size_t>(now - 1);
                     for (std::size_t k = i + 1; k < parts->size(); ++k) {
-                        if (!caller.empty() || k > i + 1) caller += kCrLf;
-                        caller += (*parts)[k].text;
+                        if (!state_.frames[caller].pending.empty() || k > i + 1)
+                            state_.frames.AppendPending(caller, kCrLf);
+                        state_.frames.AppendPending(caller, (*parts)[k].text);
                     }
                 }
                 break;

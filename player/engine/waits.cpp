@@ -55,7 +55,11 @@ void Engine::AnyKey(std::string_view a) {
 void Engine::KeyPressed(int code) {
     if (!state_.key_wait) return;
     state_.key_wait = false;
-    values_.SetVar(state_.key_variable, QuestValue::Int16(static_cast<std::int16_t>(code)));
+    try {
+        values_.SetVar(state_.key_variable, QuestValue::Int16(static_cast<std::int16_t>(code)));
+    } catch (const QuestError&) {
+        // past the variables' limits the key is lost; the wait is over all the same
+    }
 }
 
 void Engine::Input(std::string_view a) {
@@ -82,8 +86,12 @@ void Engine::CompleteInput(std::string_view text) {
     if (!text.empty() && text.front() == '>') text.remove_prefix(1);
     text = TrimBlanks(text);
     if (!state_.input_wait) return;  // nothing asked for a line
-    values_.SetVar(TrimBlanks(state_.input_variable), TypedValue(text));
     state_.input_wait = false;
+    try {
+        values_.SetVar(TrimBlanks(state_.input_variable), TypedValue(text));
+    } catch (const QuestError&) {
+        // past the variables' limits the line is lost; the wait is over all the same
+    }
 }
 
 void Engine::InputBox(std::string_view a) {

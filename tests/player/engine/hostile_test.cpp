@@ -2,6 +2,9 @@
 // a played quest, a failed statement or a refused file, within the stated limit.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "player/engine/script.h"
 #include "quest_fixture.h"
 
@@ -67,6 +70,88 @@ TEST_F(Hostile, OddBytesAndLongLinesPlay) {
     for (int i = 0; i < 20000; ++i) many += "#a$";
     EXPECT_EQ(PlayRaw(many + "\r\nend\r\n"), std::string(20000, '1') + "\n");
     EXPECT_EQ(PlayRaw(std::string(1 << 20, '\n') + "\r\npln end\r\nend"), "end\n");
+}
+
+// What the quest holds stays within the limits while the quest plays on; the counters show it.
+// "s" is a text of 1 MB, made by doubling.
+const std::string kMegabyte = "s=\"ab\"\n:grow\ns+=s\nn=n+1\nif n<19 then goto grow\n";
+
+TEST_F(Hostile, ManyBigTextsStopAtTheVariablesLimit) {
+    // Sixteen megabytes at a time: with "s" and "t" the seventh copy would pass 128 MB.
+    const std::string quest = kMegabyte +
+                              "t=s\n:big\nt+=t\nk=k+1\nif k<4 then goto big\n"
+                              ":copy\ni=i+1\nv#i$=t\nif i<12 then goto copy\n"
+                              "pln #len(v6)$ #len(v7)$ #i$\nend";
+    EXPECT_EQ(Play(quest), "16777216 1 12\n");
+    EXPECT_LE(engine.values().vars().HeldBytes(), VariableStore::kMaxBytes);
+    EXPECT_GT(engine.values().vars().HeldBytes(), VariableStore::kMaxBytes / 8 * 7);
+}
+
+TEST_F(Hostile, NamesPastTheLimitReadAsZeroAndCannotBeWritten) {
+    Play("end");
+    VariableStore& vars = engine.values().vars();
+    for (std::size_t i = vars.NameCount(); i < VariableStore::kMaxNames; ++i)
+        vars.Intern("filler" + std::to_string(i));
+    EXPECT_EQ(Play("x=5\nplace#x$=1\npln #x$ after\nlocation_known=1\nend"), "0 after\n");
+    EXPECT_EQ(vars.NameCount(), VariableStore::kMaxNames);
+}
+
+TEST_F(Hostile, InventoryAndButtonsStopAtTheirLimits) {
+    // A megabyte more per item or button: the sixteenth passes their 16 MB.
+    EXPECT_EQ(Play(kMegabyte + ":l\ni=i+1\ninv+ #s$#i$\nbtn #s$#i$, #s$\nif i<20 then goto l\n"
+                               "pln #urq_inv$\nend"),
+              "15\n");
+    EXPECT_LE(engine.values().inventory().NameBytes(), Inventory::kMaxNameBytes);
+    EXPECT_EQ(view.buttons().size(), 15u);
+    EXPECT_LE(engine.state().buttons.Bytes(), ButtonList::kMaxBytes);
+    // Many small buttons stop at their count.
+    EXPECT_EQ(Play(":l\ni=i+1\nbtn l, #i$\nif i<10010 then goto l\npln #i$\nend"), "10010\n");
+    EXPECT_EQ(view.buttons().size(), ButtonList::kMaxButtons);
+    EXPECT_EQ(Utf8(view.buttons().back()), "10000. 10000");
+}
+
+TEST_F(Hostile, TheOutputPaneKeepsItsNewestText) {
+    Play("pln first\n" + kMegabyte + ":l\ni=i+1\npln #i$#s$\nif i<20 then goto l\npln last\nend");
+    const std::string& shown = view.visible_text();
+    EXPECT_LE(shown.size(), kMaxOutputChars);
+    EXPECT_GE(shown.size(), kMaxOutputChars / 2);
+    EXPECT_TRUE(shown.ends_with("\r\nlast\r\n"));
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(shown[0])));  // whole lines go
+    EXPECT_EQ(shown.find("first"), std::string::npos);
+    // Everything printed is the pane and what it dropped, the oldest first.
+    const std::size_t printed = 7 + (9 + 11 * 2) + 20 * ((1 << 20) + 2) + 6;
+    EXPECT_EQ(view.visible_dropped() + shown.size(), printed);
+}
+
+TEST_F(Hostile, AnHtmlPageStopsAtItsLimit) {
+    EXPECT_EQ(Play(kMegabyte + "html true\n:l\ni=i+1\np #s$\nif i<20 then goto l\np done\nend"), "");
+    EXPECT_LE(view.html_page().size(), kMaxHtmlBytes + 2);
+    EXPECT_GE(view.html_page().size(), kMaxHtmlBytes - (1 << 20));
+    EXPECT_TRUE(view.html_page().ends_with("done \r\n"));
+}
+
+// A procedure called from the front of a long line leaves the rest pending at each level.
+class PendingView : public ErrorView {
+  public:
+    void ProcessEvents() override {
+        if (engine) most = std::max(most, engine->state().frames.PendingBytes());
+    }
+    void Sleep(int) override {}
+    Engine* engine = nullptr;
+    std::size_t most = 0;
+};
+
+TEST_F(Hostile, RecursionUnderALongLineStopsAtThePendingLimit) {
+    PendingView pending_view;
+    Engine deep(pending_view);
+    pending_view.engine = &deep;
+    const std::string rest(1 << 20, 'z');  // no statement: it does nothing when it runs
+    deep.OpenQuest(WriteRaw("deep.qst", "proc r\r\npln #d$\r\nend\r\n:r\r\nd=d+1\r\npause 1\r\n"
+                                        "if d<1000 then proc r & " + rest + "\r\nend\r\n"));
+    EXPECT_EQ(Utf8(pending_view.visible_text()), "64\n");
+    EXPECT_LE(pending_view.most, CallStack::kMaxPendingBytes);
+    EXPECT_GE(pending_view.most, CallStack::kMaxPendingBytes - (2 << 20));
+    EXPECT_EQ(deep.state().frames.PendingBytes(), 0u);
 }
 
 std::string Repeat(std::string_view piece, int n) {
