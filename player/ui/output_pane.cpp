@@ -8,11 +8,35 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <algorithm>
 
+#include "player/engine/view.h"
 #include "player/ui/units.h"
 #include "player/values/text.h"
 
 namespace tavrin::ui {
+
+namespace {
+
+// Past the pane's limit the oldest text of a document goes, from the start of a line when one
+// begins near enough; returns the characters removed.
+int DropOldest(QTextDocument* doc) {
+    const int most = static_cast<int>(kMaxOutputChars);
+    const int count = doc->characterCount();
+    if (count <= most) return 0;
+    int cut = count - most / 4 * 3;
+    const QTextBlock block = doc->findBlock(cut);
+    if (block.isValid() && block.position() < cut) {
+        const QTextBlock next = block.next();
+        if (next.isValid() && next.position() - cut < most / 4) cut = next.position();
+    }
+    QTextCursor c(doc);
+    c.setPosition(cut, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    return cut;
+}
+
+}  // namespace
 
 OutputPane::OutputPane(QWidget* parent) : QTextEdit(parent), rtb_(new QTextDocument(this)) {
     setObjectName("txtText");
@@ -38,6 +62,15 @@ void OutputPane::Append(std::string_view cp1251, std::int32_t bgr) {
     QTextCharFormat f;
     f.setForeground(ColourFromBgr(bgr));
     c.insertText(QString::fromStdString(utf8).remove(QChar('\r')), f);
+    const int dropped = DropOldest(rtb_);
+    if (dropped == 0) return;
+    if (dropped < flushed_) {
+        flushed_ -= dropped;
+    } else {
+        // Text never shown went too: the pane starts afresh from what the buffer keeps.
+        clear();
+        flushed_ = 0;
+    }
 }
 
 void OutputPane::Flush() {
@@ -54,6 +87,7 @@ void OutputPane::Flush() {
     const int old_end = to.position();
     to.insertFragment(QTextDocumentFragment(from));
     flushed_ = end;
+    const int dropped = DropOldest(document());
     QScrollBar* bar = verticalScrollBar();
     if (fresh) {
         bar->setValue(0);
@@ -61,7 +95,7 @@ void OutputPane::Flush() {
     }
     // New text below the visible part is brought into view from its first line.
     QTextCursor at(document());
-    at.setPosition(old_end);
+    at.setPosition(std::max(0, old_end - dropped));
     const QRect r = cursorRect(at);
     if (r.top() > viewport()->height()) bar->setValue(bar->value() + r.top());
 }

@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
 
 #include "player/engine/engine.h"
@@ -158,6 +161,39 @@ TEST_F(WindowTest, SelectionGoesToTheClipboardAndLeavesNone) {
     pane->setTextCursor(c);
     EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("Старый"));
     EXPECT_FALSE(pane->textCursor().hasSelection());
+}
+
+// Past its limit the pane keeps the newest text, from the start of a line, and so does the
+// buffer the engine prints into; text dropped before it was ever shown is not shown.
+TEST_F(WindowTest, TheOutputPaneKeepsItsNewestText) {
+    OutputPane pane;
+    pane.resize(640, 400);
+    pane.show();
+    std::string words;
+    for (int i = 0; i < 200; ++i) words += "word ";
+    const auto print = [&](int from, int to, bool flush) {
+        for (int k = from; k < to; ++k) {
+            std::string lines;
+            for (int i = 0; i < 100; ++i) lines += std::to_string(k * 100 + i) + " " + words + "\r\n";
+            pane.Append(lines, 0);
+            if (flush) pane.Flush();
+        }
+    };
+    print(0, 90, true);  // nine thousand lines of a thousand characters
+    const int most = static_cast<int>(kMaxOutputChars);
+    for (QTextDocument* doc : {pane.document(), pane.Buffer()}) {
+        EXPECT_LE(doc->characterCount(), most + 1);
+        EXPECT_GE(doc->characterCount(), most / 2);
+        EXPECT_TRUE(doc->firstBlock().text().contains(QRegularExpression("^[1-9][0-9]* word")));
+        EXPECT_TRUE(doc->lastBlock().previous().text().startsWith("8999 word"));
+    }
+    pane.Clear();
+    print(0, 1, true);
+    print(1, 90, false);  // the first hundred lines go before they are shown
+    pane.Flush();
+    EXPECT_FALSE(pane.VisibleText().starts_with("0 word"));
+    EXPECT_LE(pane.document()->characterCount(), most + 1);
+    EXPECT_TRUE(pane.VisibleText().ends_with("\r\n8999 " + words + "\r\n"));
 }
 
 TEST_F(WindowTest, CommandLineQuotesAndDrops) {
