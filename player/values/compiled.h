@@ -41,6 +41,15 @@ class CompiledValue {
     int depth = 0;                    // Arithmetic: the most values on the stack at once
 };
 
+// About the bytes a compiled form takes, for the caches that keep them.
+inline std::size_t HeldBytes(const CompiledValue& c) {
+    std::size_t bytes = sizeof(CompiledValue) + c.text.size() + c.steps.size() * sizeof(CompiledStep) +
+                        c.names.size() * sizeof(CompiledName);
+    if (c.literal.IsText()) bytes += c.literal.text().size();
+    for (const CompiledName& n : c.names) bytes += n.item.size();
+    return bytes;
+}
+
 // What an assignment to a name does besides storing the value.
 enum class AssignEffect : std::uint8_t { None, DosTextColour, Style, Music, Inventory };
 
@@ -53,5 +62,9 @@ class CompiledAssign {
     AssignEffect effect = AssignEffect::None;
     CompiledValue value;
 };
+
+inline std::size_t HeldBytes(const CompiledAssign& c) {
+    return sizeof(CompiledAssign) - sizeof(CompiledValue) + c.name.size() + HeldBytes(c.value);
+}
 
 }  // namespace tavrin

@@ -33,6 +33,10 @@ namespace {
 
 enum class State { Start, Operand, Operator, Unary };
 
+// Operands and operators of one expression; past this the expression fails, as its postfix
+// and compiled forms take some hundred bytes each. No real expression comes near.
+constexpr std::size_t kMaxTokens = 100'000;
+
 bool IsLetter(unsigned char c) {
     const unsigned char u = UpperChar(c);
     return (u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDF);
@@ -140,6 +144,8 @@ QuestValue OperandOf(const QuestValue& v) {
 }
 
 void CEval::EmitValue(const QuestValue& v, std::vector<Token>& out) {
+    if (v.IsText() && v.text().size() > kMaxExpressionTextBytes - text_bytes_) errors::OutOfMemory();
+    if (v.IsText()) text_bytes_ += v.text().size();
     QuestValue operand = OperandOf(v);
     Token tok;
     if (operand.IsText()) {
@@ -154,6 +160,7 @@ void CEval::EmitValue(const QuestValue& v, std::vector<Token>& out) {
 void CEval::ToPostfix(std::string_view t, std::vector<Token>& out) {
     name_depth_ = 0;
     call_flag_ = false;
+    text_bytes_ = 0;
     State state = State::Start;
     int depth = 0;
     std::string ops;  // operator stack; 'n' is unary minus
@@ -166,6 +173,7 @@ void CEval::ToPostfix(std::string_view t, std::vector<Token>& out) {
     std::size_t j = 0;
     const std::size_t n = t.size();
     while (j < n) {
+        if (out.size() > kMaxTokens) errors::OutOfMemory();
         const auto c = static_cast<unsigned char>(t[j]);
         const std::size_t column = j + 1;
         if (c == '(') {

@@ -56,6 +56,7 @@ class CEval {
     void EmitValue(const QuestValue& v, std::vector<Token>& out);
 
     ValueContext& ctx_;
+    std::size_t text_bytes_ = 0;  // of the texts read so far
     std::string error_text_;
     int name_depth_ = 0;
     bool call_flag_ = false;

@@ -39,6 +39,10 @@ constexpr std::uint32_t kPeekEmpty = 0x800403F4;
 // statement here instead of growing until the system ends the player; no real quest comes
 // near it.
 inline constexpr std::size_t kMaxTextBytes = std::size_t{16} << 20;
+// The texts one expression may read together: no expression that reads more can build a text
+// within the limit, and holding them all at once (as "a+(a+(a+...)))" does) would take the
+// memory. Past it the expression fails.
+inline constexpr std::size_t kMaxExpressionTextBytes = 4 * kMaxTextBytes;
 // Fails the statement when a text being built would be longer.
 inline void CheckTextSize(std::size_t bytes) {
     if (bytes > kMaxTextBytes) errors::OutOfMemory();

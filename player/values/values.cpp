@@ -96,9 +96,11 @@ AssignEffect EffectOf(std::string_view name) {
     return AssignEffect::None;
 }
 
-// Texts longer than this are seldom met twice; more entries than this empty the cache.
+// Texts longer than this are seldom met twice; more entries than this, or more bytes in
+// their compiled forms, empty the cache.
 constexpr std::size_t kMaxCachedText = 256;
 constexpr std::size_t kMaxCached = 4096;
+constexpr std::size_t kMaxCachedBytes = std::size_t{8} << 20;
 
 }  // namespace
 
@@ -109,8 +111,14 @@ QuestValue ValueContext::ValueOf(std::string_view expression) {
         if (t.size() > kMaxCachedText) return RunText(t);
         auto it = value_cache_.find(t);
         if (it == value_cache_.end()) {
-            if (value_cache_.size() >= kMaxCached) value_cache_.clear();
-            it = value_cache_.emplace(std::string(t), CompileValue(t)).first;
+            std::unique_ptr<CompiledValue> compiled = CompileValue(t);
+            const std::size_t bytes = t.size() + HeldBytes(*compiled);
+            if (value_cache_.size() >= kMaxCached || bytes > kMaxCachedBytes - value_cache_bytes_) {
+                value_cache_.clear();
+                value_cache_bytes_ = 0;
+            }
+            it = value_cache_.emplace(std::string(t), std::move(compiled)).first;
+            value_cache_bytes_ += bytes;
         }
         // Held here: a condition may come back into ValueOf and empty the cache meanwhile.
         const std::shared_ptr<const CompiledValue> c = it->second;
@@ -308,16 +316,24 @@ QuestValue ValueContext::Run(const CompiledValue& c) {
     }
     std::size_t top = 0;
     std::size_t read = 0;
+    std::size_t text_bytes = 0;
     try {
         for (const CompiledStep& step : c.steps) {
             switch (step.kind) {
                 case CompiledStep::Number:
                     stack[top++] = QuestValue::Double(step.number);
                     break;
-                case CompiledStep::Name:
-                    stack[top++] = OperandOf(Read(c.names[step.name]));
+                case CompiledStep::Name: {
+                    QuestValue v = Read(c.names[step.name]);
                     read = step.name + 1;
+                    if (v.IsText()) {
+                        if (v.text().size() > kMaxExpressionTextBytes - text_bytes)
+                            errors::OutOfMemory();
+                        text_bytes += v.text().size();
+                    }
+                    stack[top++] = OperandOf(v);
                     break;
+                }
                 case CompiledStep::Neg:
                     stack[top - 1] = Negate(AsNumber(stack[top - 1]));
                     break;
@@ -513,8 +529,15 @@ void ValueContext::AssignStatement(std::string_view statement) {
     } else {
         auto it = assign_cache_.find(statement);
         if (it == assign_cache_.end()) {
-            if (assign_cache_.size() >= kMaxCached) assign_cache_.clear();
-            it = assign_cache_.emplace(std::string(statement), CompileAssign(statement)).first;
+            std::unique_ptr<CompiledAssign> compiled = CompileAssign(statement);
+            const std::size_t bytes = statement.size() + HeldBytes(*compiled);
+            if (assign_cache_.size() >= kMaxCached ||
+                bytes > kMaxCachedBytes - assign_cache_bytes_) {
+                assign_cache_.clear();
+                assign_cache_bytes_ = 0;
+            }
+            it = assign_cache_.emplace(std::string(statement), std::move(compiled)).first;
+            assign_cache_bytes_ += bytes;
         }
         c = it->second;
     }

@@ -74,6 +74,9 @@ class ValueContext {
     QuestValue ValueOf(const CompiledValue& compiled);
     void Assign(const CompiledAssign& compiled);
 
+    // About the bytes the compiled forms kept for reuse take.
+    std::size_t CachedBytes() const { return value_cache_bytes_ + assign_cache_bytes_; }
+
     std::string ExpandFunctions(std::string_view token);
     std::string CompleteImageName(std::string_view name) const;
     std::string NumberText(const QuestValue& v) const;
@@ -111,6 +114,7 @@ class ValueContext {
     using Cache = std::unordered_map<std::string, std::shared_ptr<const T>, TextHash, std::equal_to<>>;
     Cache<CompiledValue> value_cache_;
     Cache<CompiledAssign> assign_cache_;
+    std::size_t value_cache_bytes_ = 0, assign_cache_bytes_ = 0;
 
     ValueHost* host_;
     VariableStore vars_;

@@ -1,6 +1,9 @@
 #include "player/values/eval.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 
 #include "fake_host.h"
 
@@ -170,6 +173,59 @@ TEST(Expressions, SurviveHostileInput) {
     wide += "1";
     EXPECT_EQ(g.values.ValueOf(wide).number(), 40001);
     for (int c = 1; c < 256; ++c) g.values.ValueOf(std::string(3, static_cast<char>(c)));
+}
+
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Expressions past their limits fail as any failing expression does, and what they hold
+// stays bounded: every operand copied at once would take about a gigabyte here.
+TEST(Expressions, StopAtTheirLimits) {
+    Game g;
+    auto sum = [](int ones) {
+        std::string s = "1";
+        for (int i = 1; i < ones; ++i) s += "+1";
+        return s;
+    };
+    EXPECT_EQ(g.values.ValueOf(sum(40000)), QuestValue::Double(40000));
+    EXPECT_FALSE(g.ErrorPrinted());
+    EXPECT_EQ(g.values.ValueOf(sum(60000)), QuestValue::Int16(0));  // 120000 tokens
+    EXPECT_TRUE(g.ErrorPrinted());
+    g.values.AssignStatement("x=" + sum(60000));
+    EXPECT_EQ(g.values.GetVar("x"), QuestValue::Int16(0));
+
+    g.values.SetVar("a", QuestValue::Text(std::string(kMaxTextBytes, 'a')));
+    const long before = PeakKilobytes();
+    std::string nested = "a", long_nested = "a";
+    for (int i = 0; i < 8; ++i) nested = "a+(" + nested + ")";  // compiled
+    for (int i = 0; i < 64; ++i) long_nested = "a+(" + long_nested + ")";  // read as text
+    EXPECT_EQ(g.values.ValueOf(nested), QuestValue::Int16(0));
+    EXPECT_EQ(g.values.ValueOf(long_nested), QuestValue::Int16(0));
+    g.values.AssignStatement("y=" + long_nested);
+    EXPECT_EQ(g.values.GetVar("y"), QuestValue::Int16(0));
+    EXPECT_LT(PeakKilobytes() - before, 512 * 1024);
+}
+
+TEST(Expressions, CompiledFormsKeptForReuseStayBounded) {
+    Game g;
+    g.values.SetVar("b", QuestValue::Int16(1));
+    std::string many = "b";
+    for (int i = 0; i < 100; ++i) many += "+b";
+    std::size_t most = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string name = "c" + std::to_string(i);
+        g.values.ValueOf(many + "+" + name);
+        g.values.AssignStatement(name + "=" + many);
+        most = std::max(most, g.values.CachedBytes());
+    }
+    // Each of the two caches empties itself at 8 MB.
+    EXPECT_LE(most, 2 * (std::size_t{8} << 20));
+    EXPECT_GT(most, std::size_t{8} << 20);
+    EXPECT_EQ(g.values.GetVar("c3999"), QuestValue::Double(101));
+    EXPECT_FALSE(g.ErrorPrinted());
 }
 
 }  // namespace
