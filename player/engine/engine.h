@@ -205,6 +205,8 @@ class Engine : private ValueHost {
     const QuestScript& script() const { return script_; }
     const LabelTable& labels() const { return labels_; }
     const EngineState& state() const { return state_; }
+    // About the bytes the blocks kept for the lines run take.
+    std::size_t CachedLineBytes() const { return line_blocks_.Bytes(); }
     // Keys and lines typed go to the engine while any statement waits for them.
     bool EngineWaiting() const { return state_.key_wait || state_.input_wait; }
     // What the statement now pumping window events waits for; None once its run has
@@ -303,6 +305,7 @@ class Engine : private ValueHost {
         void Reset(std::size_t lines) {
             pages_.clear();
             pages_.resize((lines + kPageSize - 1) / kPageSize);
+            bytes_ = 0;
         }
         std::shared_ptr<const CachedBlock>& operator[](std::size_t line) {
             if (line / kPageSize >= pages_.size()) pages_.resize(line / kPageSize + 1);
@@ -310,11 +313,15 @@ class Engine : private ValueHost {
             if (!page) page = std::make_unique<Page>();
             return (*page)[line % kPageSize];
         }
+        // About the bytes the blocks stored take, as the engine counts them when it stores one.
+        void Count(std::size_t bytes) { bytes_ += bytes; }
+        std::size_t Bytes() const { return bytes_; }
 
       private:
         static constexpr std::size_t kPageSize = 64;
         using Page = std::array<std::shared_ptr<const CachedBlock>, kPageSize>;
         std::vector<std::unique_ptr<Page>> pages_;
+        std::size_t bytes_ = 0;
     };
     LineBlocks line_blocks_;
     // The block and statement running, for the pending work a procedure call would leave.

@@ -10,13 +10,17 @@ namespace tavrin {
 
 namespace {
 
+// Statements of one block; the rest of a longer line is never run, as each statement kept
+// takes some hundred bytes.
+constexpr std::size_t kMaxBlockStatements = 100'000;
+
 std::vector<std::string> SplitParts(const std::string& block) {
     std::vector<std::string> parts;
     std::size_t start = 0;
     for (;;) {
         const std::size_t p = block.find(kCrLf, start);
-        if (p == std::string::npos) {
-            parts.emplace_back(block, start);
+        if (p == std::string::npos || parts.size() + 1 == kMaxBlockStatements) {
+            parts.emplace_back(block, start, p == std::string::npos ? p : p - start);
             return parts;
         }
         parts.emplace_back(block, start, p - start);
@@ -31,6 +35,32 @@ void ReplaceFixedForms(std::string& s) {
     ReplaceAll(s, "##$", " ");
     ReplaceAll(s, "#$", " ");
 }
+
+// About the bytes a block keeps.
+std::size_t HeldBytes(const CompiledCondition& c) {
+    std::size_t bytes = sizeof(CompiledCondition) + c.text.size() + c.item.size() + c.op.size();
+    if (c.left) bytes += HeldBytes(*c.left);
+    if (c.right) bytes += HeldBytes(*c.right);
+    if (c.lhs) bytes += HeldBytes(*c.lhs);
+    if (c.rhs) bytes += HeldBytes(*c.rhs);
+    return bytes;
+}
+
+std::size_t HeldBytes(const CachedBlock& block) {
+    std::size_t bytes = sizeof(CachedBlock);
+    for (const CachedStatement& st : block) {
+        bytes += sizeof(CachedStatement) + st.text.size() + st.with_blank.size() +
+                 st.condition.size();
+        if (st.assign) bytes += HeldBytes(*st.assign);
+        if (st.compiled_condition) bytes += HeldBytes(*st.compiled_condition);
+        if (st.then_block) bytes += HeldBytes(*st.then_block);
+        if (st.else_block) bytes += HeldBytes(*st.else_block);
+    }
+    return bytes;
+}
+
+// The blocks of the lines run are kept up to this many bytes; past it they are made afresh.
+constexpr std::size_t kMaxLineBlockBytes = std::size_t{128} << 20;
 
 }  // namespace
 
@@ -69,9 +99,13 @@ std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text, int 
 }
 
 std::shared_ptr<const CachedBlock> Engine::LineBlock(std::size_t line) {
-    auto& slot = line_blocks_[line];
-    if (!slot) slot = MakeBlock(script_.lines[line]);
-    return slot;
+    if (const std::shared_ptr<const CachedBlock>& kept = line_blocks_[line]) return kept;
+    std::shared_ptr<const CachedBlock> block = MakeBlock(script_.lines[line]);
+    const std::size_t bytes = HeldBytes(*block);
+    if (bytes > kMaxLineBlockBytes - line_blocks_.Bytes()) line_blocks_.Reset(script_.lines.size());
+    line_blocks_.Count(bytes);
+    line_blocks_[line] = block;
+    return block;
 }
 
 std::shared_ptr<const CachedBlock> Engine::Branch(const CachedStatement& st) {

@@ -160,6 +160,21 @@ std::string Repeat(std::string_view piece, int n) {
     return out;
 }
 
+TEST_F(Hostile, LinesKeepBoundedCompiledForms) {
+    // A line runs its first hundred thousand statements; the rest would take the memory.
+    EXPECT_EQ(PlayRaw(Repeat("n=n+1&", 100005) + "pln never\r\npln #n$\r\nend\r\n"), "100000\n");
+    // The blocks kept for the lines run stay within their bytes, and are made afresh past them.
+    std::string sum = "b";
+    for (int i = 0; i < 120; ++i) sum += "+b";
+    std::string quest = "b=1\r\n";
+    for (int i = 0; i < 15000; ++i) quest += "a" + std::to_string(i % 7) + "=" + sum + "\r\n";
+    EXPECT_EQ(PlayRaw(quest + ":again\r\nk=k+1\r\nif k<2 then goto again\r\npln #a3$\r\nend\r\n"),
+              "121\n");
+    EXPECT_LE(engine.CachedLineBytes(), std::size_t{128} << 20);
+    EXPECT_GT(engine.CachedLineBytes(), 0u);
+}
+
+
 // Nesting costs a pass over the line per level; past the limits the statement fails.
 TEST_F(Hostile, DeepNestingStopsAtItsLimits) {
     const struct {
