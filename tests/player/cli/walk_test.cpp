@@ -451,5 +451,25 @@ TEST_F(Walks, TheTerminalScreenShowsTextRowsInventoryAndMedia) {
     }
 }
 
+// A pane that drops its oldest text goes on where the terminal left it: every line once.
+TEST_F(Walks, TheTerminalGoesOnWhereAPaneThatDroppedTextLeftIt) {
+    Write("quest.qst",
+          "s=\"ab\"\n:grow\ns=s+s\nn=n+1\nif n<19 then goto grow\n"
+          ":l\ni=i+1\npln #i$#s$\ninput x\nif i<12 then goto l\npln last\nend\n");
+    std::string answers;
+    for (int i = 0; i < 12; ++i) answers += "x\n";
+    const CliResult r = RunRaw({"play", "quest.qst"}, answers);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.find("────"), std::string::npos);  // no screen shown afresh
+    EXPECT_TRUE(r.out.starts_with("1abab"));
+    for (int i = 2; i <= 12; ++i) {
+        const std::string line = "> " + std::to_string(i) + "abab";  // after the input prompt
+        const std::size_t at = r.out.find(line);
+        EXPECT_NE(at, std::string::npos) << i;
+        EXPECT_EQ(r.out.find(line, at + 1), std::string::npos) << i;
+    }
+    EXPECT_NE(r.out.find("> last\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tavrin::testing
