@@ -76,6 +76,8 @@ void Engine::SaveGame(std::string_view label) {
         line("GoTo " + std::string(label));
     }
 
+    // A save too big to be restored fails, and leaves an older save whole.
+    if (out.size() > kMaxQuestBytes) errors::OutOfMemory();
     // A full disk or a read-only folder fails the statement and leaves an older save whole.
     if (WriteFileDurably(name, out)) errors::InvalidCall();
 }

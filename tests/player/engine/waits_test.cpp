@@ -242,6 +242,17 @@ TEST_F(Waits, AFailedSaveKeepsTheOldFile) {
     EXPECT_NE(ReadWholeFile(target)->find("\r\nend"), std::string::npos);
 }
 
+TEST_F(Waits, ASaveTooBigToRestoreFailsAndKeepsTheOldFile) {
+    const fs::path target = dir_ / "big.qsv";
+    std::ofstream(target) << "old";
+    view.save_as = target;
+    // Five texts of 16 MB: past the 64 MB a restore reads.
+    engine.OpenQuest(Write("q.qst", "s=\"ab\"\n:l\ns=s+s\nn=n+1\nif n<23 then goto l\n"
+                                    "t=s\nu=s\nv=s\nw=s\nsave\npln on\nend"));
+    EXPECT_EQ(Utf8(view.visible_text()), "on\n");
+    EXPECT_EQ(*ReadWholeFile(target), "old");
+}
+
 TEST_F(Waits, InventoryActionsFollowUseLabels) {
     Run("inv+ Ключ\ninv+ Ключница\nend\n:use_ключ\npln look\nend\n:USE_Ключ_Открыть\npln "
         "open\nend\n"
