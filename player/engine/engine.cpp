@@ -40,7 +40,7 @@ void CallStack::AppendPending(std::size_t i, std::string_view text) {
     pending_bytes_ += text.size();
 }
 
-void ButtonList::Extend(std::size_t n) {
+void ButtonRows::Extend(std::size_t n) {
     if (entries_.size() < n) entries_.resize(n);
 }
 
@@ -50,7 +50,7 @@ std::size_t EntryBytes(const ButtonEntry& e) {
 }
 }  // namespace
 
-void ButtonList::Set(std::size_t i, ButtonEntry entry) {
+void ButtonRows::Set(std::size_t i, ButtonEntry entry) {
     const std::size_t before = EntryBytes(entries_[i]), after = EntryBytes(entry);
     if (after > before && after - before > kMaxBytes - bytes_) errors::OutOfMemory();
     bytes_ = bytes_ - before + after;

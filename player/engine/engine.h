@@ -67,7 +67,7 @@ class CallStack {
 
 // The button rows' entries. Past kMaxButtons rows or kMaxBytes of their texts together a
 // button statement fails, so a quest adding buttons in a loop cannot take the memory.
-class ButtonList {
+class ButtonRows {
   public:
     static constexpr std::size_t kMaxButtons = 10'000;
     static constexpr std::size_t kMaxBytes = std::size_t{16} << 20;
@@ -104,7 +104,7 @@ struct EngineState {
     std::string input_variable;
     bool style_dirty = false;
     std::string music_file;
-    ButtonList buttons;
+    ButtonRows buttons;
 };
 
 // How a quest file's bytes become quest text: coded files (".qs1", ".qs3") are

@@ -38,7 +38,7 @@ void Engine::ClearButtonList() {
 void Engine::AddButtonStatement(std::string_view arg, bool with_action) {
     const std::string_view a = TrimLeftBlanks(arg);
     const int k = view_.ButtonCount() + 1;
-    if (static_cast<std::size_t>(k) > ButtonList::kMaxButtons) errors::OutOfMemory();
+    if (static_cast<std::size_t>(k) > ButtonRows::kMaxButtons) errors::OutOfMemory();
     state_.buttons.Extend(static_cast<std::size_t>(k));
     std::string prefix;
     if (IsZero(values_.GetVar("hide_num"))) prefix = std::to_string(k) + ". ";

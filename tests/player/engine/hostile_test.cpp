@@ -103,10 +103,10 @@ TEST_F(Hostile, InventoryAndButtonsStopAtTheirLimits) {
               "15\n");
     EXPECT_LE(engine.values().inventory().NameBytes(), Inventory::kMaxNameBytes);
     EXPECT_EQ(view.buttons().size(), 15u);
-    EXPECT_LE(engine.state().buttons.Bytes(), ButtonList::kMaxBytes);
+    EXPECT_LE(engine.state().buttons.Bytes(), ButtonRows::kMaxBytes);
     // Many small buttons stop at their count.
     EXPECT_EQ(Play(":l\ni=i+1\nbtn l, #i$\nif i<10010 then goto l\npln #i$\nend"), "10010\n");
-    EXPECT_EQ(view.buttons().size(), ButtonList::kMaxButtons);
+    EXPECT_EQ(view.buttons().size(), ButtonRows::kMaxButtons);
     EXPECT_EQ(Utf8(view.buttons().back()), "10000. 10000");
 }
 
