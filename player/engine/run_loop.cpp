@@ -102,7 +102,7 @@ std::shared_ptr<const CachedBlock> Engine::LineBlock(std::size_t line) {
     if (const std::shared_ptr<const CachedBlock>& kept = line_blocks_[line]) return kept;
     std::shared_ptr<const CachedBlock> block = MakeBlock(script_.lines[line]);
     const std::size_t bytes = HeldBytes(*block);
-    if (bytes > kMaxLineBlockBytes - line_blocks_.Bytes()) line_blocks_.Reset(script_.lines.size());
+    if (line_blocks_.Bytes() + bytes > kMaxLineBlockBytes) line_blocks_.Reset(script_.lines.size());
     line_blocks_.Count(bytes);
     line_blocks_[line] = block;
     return block;

@@ -113,7 +113,7 @@ QuestValue ValueContext::ValueOf(std::string_view expression) {
         if (it == value_cache_.end()) {
             std::unique_ptr<CompiledValue> compiled = CompileValue(t);
             const std::size_t bytes = t.size() + HeldBytes(*compiled);
-            if (value_cache_.size() >= kMaxCached || bytes > kMaxCachedBytes - value_cache_bytes_) {
+            if (value_cache_.size() >= kMaxCached || value_cache_bytes_ + bytes > kMaxCachedBytes) {
                 value_cache_.clear();
                 value_cache_bytes_ = 0;
             }
@@ -532,7 +532,7 @@ void ValueContext::AssignStatement(std::string_view statement) {
             std::unique_ptr<CompiledAssign> compiled = CompileAssign(statement);
             const std::size_t bytes = statement.size() + HeldBytes(*compiled);
             if (assign_cache_.size() >= kMaxCached ||
-                bytes > kMaxCachedBytes - assign_cache_bytes_) {
+                assign_cache_bytes_ + bytes > kMaxCachedBytes) {
                 assign_cache_.clear();
                 assign_cache_bytes_ = 0;
             }
