@@ -289,22 +289,20 @@ std::unique_ptr<CompiledCondition> Engine::CompileCondition(std::string_view con
     t += TrimBlanks(condition);
     t += ' ';
     const std::string_view v = t;
-    std::size_t p = FindNoCase(t, " OR ");
-    if (p != std::string::npos) {
-        c->kind = CompiledCondition::Or;
-        c->right = CompileCondition(v.substr(p + 3), depth + 1);
+    // "or" binds loosest, then "and"; each splits at its first word.
+    static constexpr struct {
+        std::string_view word;
+        CompiledCondition::Kind kind;
+    } kJoins[] = {{" OR ", CompiledCondition::Or}, {" AND ", CompiledCondition::And}};
+    for (const auto& join : kJoins) {
+        const std::size_t p = FindNoCase(t, join.word);
+        if (p == std::string::npos) continue;
+        c->kind = join.kind;
+        c->right = CompileCondition(v.substr(p + join.word.size() - 1), depth + 1);
         c->left = CompileCondition(v.substr(0, p + 1), depth + 1);
         return c;
     }
-    p = FindNoCase(t, " AND ");
-    if (p != std::string::npos) {
-        c->kind = CompiledCondition::And;
-        c->right = CompileCondition(v.substr(p + 4), depth + 1);
-        c->left = CompileCondition(v.substr(0, p + 1), depth + 1);
-        return c;
-    }
-    p = FindNoCase(t, " NOT ");
-    if (p != std::string::npos) {
+    if (const std::size_t p = FindNoCase(t, " NOT "); p != std::string::npos) {
         c->kind = CompiledCondition::Not;
         c->right = CompileCondition(v.substr(p + 4), depth + 1);
         return c;
@@ -343,17 +341,12 @@ bool Engine::RunCondition(const CompiledCondition& c) {
     switch (c.kind) {
         case CompiledCondition::Text:
             return EvalCondition(c.text);
-        case CompiledCondition::Or: {
-            ConditionDepth guard(condition_depth_);
-            const bool right = RunCondition(*c.right);
-            const bool left = RunCondition(*c.left);
-            return left || right;
-        }
+        case CompiledCondition::Or:
         case CompiledCondition::And: {
             ConditionDepth guard(condition_depth_);
             const bool right = RunCondition(*c.right);
             const bool left = RunCondition(*c.left);
-            return left && right;
+            return c.kind == CompiledCondition::Or ? left || right : left && right;
         }
         case CompiledCondition::Not: {
             ConditionDepth guard(condition_depth_);

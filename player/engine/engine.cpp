@@ -109,24 +109,22 @@ void Engine::StopRun() {
     if (active_ > 0) Supersede();
 }
 
-bool Engine::OpenQuest(const fs::path& path) {
+bool Engine::StartOrQueueVerb(std::function<bool()> verb) {
     if (active_ > 0) {
-        StartOrQueue([this, path] { DoOpenQuest(path); });
+        StartOrQueue([verb = std::move(verb)] { verb(); });
         return true;
     }
-    bool opened = false;
-    StartOrQueue([&] { opened = DoOpenQuest(path); });
-    return opened;
+    bool done = false;
+    StartOrQueue([&] { done = verb(); });
+    return done;
+}
+
+bool Engine::OpenQuest(const fs::path& path) {
+    return StartOrQueueVerb([this, path] { return DoOpenQuest(path); });
 }
 
 bool Engine::RestoreGame(const fs::path& path) {
-    if (active_ > 0) {
-        StartOrQueue([this, path] { DoRestoreGame(path); });
-        return true;
-    }
-    bool restored = false;
-    StartOrQueue([&] { restored = DoRestoreGame(path); });
-    return restored;
+    return StartOrQueueVerb([this, path] { return DoRestoreGame(path); });
 }
 
 void Engine::RunText(std::string_view text) {

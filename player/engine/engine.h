@@ -229,6 +229,8 @@ class Engine : private ValueHost {
     bool Superseded(std::uint64_t token) const { return state_.run_token != token; }
     // Runs a call that starts a run now, or queues it behind the run going on.
     void StartOrQueue(std::function<void()> call);
+    // The same for a call that reports success: true when queued, its own answer when run now.
+    bool StartOrQueueVerb(std::function<bool()> verb);
     void Supersede() { state_.run_token = ++token_counter_; }
     bool DoOpenQuest(const std::filesystem::path& path);
     bool DoRestoreGame(const std::filesystem::path& path);

@@ -2,7 +2,6 @@
 // The loaded quest: logical lines and labels, and the preprocessing that makes them.
 
 #include <algorithm>
-#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -42,9 +41,10 @@ struct QuestScript;
 // line's text lies in it, so a line costs eight bytes beside its text.
 class ScriptLines {
   public:
+    // Enough of an iterator for range-for and the standard algorithms that read once.
     class const_iterator {
       public:
-        using iterator_category = std::random_access_iterator_tag;
+        using iterator_category = std::forward_iterator_tag;
         using value_type = std::string_view;
         using difference_type = std::ptrdiff_t;
         using pointer = void;
@@ -53,21 +53,9 @@ class ScriptLines {
         const_iterator() = default;
         const_iterator(const ScriptLines* lines, std::size_t i) : lines_(lines), i_(i) {}
         std::string_view operator*() const { return (*lines_)[i_]; }
-        std::string_view operator[](difference_type n) const { return (*lines_)[i_ + n]; }
         const_iterator& operator++() { return ++i_, *this; }
         const_iterator operator++(int) { return {lines_, i_++}; }
-        const_iterator& operator--() { return --i_, *this; }
-        const_iterator operator--(int) { return {lines_, i_--}; }
-        const_iterator& operator+=(difference_type n) { return i_ += n, *this; }
-        const_iterator& operator-=(difference_type n) { return i_ -= n, *this; }
-        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
-        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
-        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
-        friend difference_type operator-(const_iterator a, const_iterator b) {
-            return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
-        }
         friend bool operator==(const_iterator a, const_iterator b) { return a.i_ == b.i_; }
-        friend auto operator<=>(const_iterator a, const_iterator b) { return a.i_ <=> b.i_; }
 
       private:
         const ScriptLines* lines_ = nullptr;
