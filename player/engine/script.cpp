@@ -10,16 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::size_t Find2(const char* p, std::size_t size, char a, char b, std::size_t from = 0) {
-    for (std::size_t i = from; i + 1 < size; ++i) {
-        const void* hit = std::memchr(p + i, a, size - 1 - i);
-        if (!hit) break;
-        i = static_cast<std::size_t>(static_cast<const char*>(hit) - p);
-        if (p[i + 1] == b) return i;
-    }
-    return std::string_view::npos;
-}
-
 // How many line feeds the text holds, eight bytes at a time.
 std::size_t CountLineFeeds(const char* p, std::size_t size) {
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
@@ -38,14 +28,6 @@ std::size_t CountLineFeeds(const char* p, std::size_t size) {
     }
     for (; i < size; ++i) count += p[i] == '\n';
     return count;
-}
-
-// The last "/*" that ends at or before `limit`.
-std::size_t RFindOpen(const char* p, std::size_t limit) {
-    for (std::size_t i = limit; i >= 2; --i) {
-        if (p[i - 2] == '/' && p[i - 1] == '*') return i - 2;
-    }
-    return std::string_view::npos;
 }
 
 }  // namespace
@@ -87,7 +69,7 @@ void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool
         std::size_t size = spans[i].size;
         // Block comments, seen from the end of the file.
         if (in_comment) {
-            const std::size_t open = Find2(p, size, '/', '*');
+            const std::size_t open = std::string_view(p, size).find("/*");
             if (open != std::string_view::npos) {
                 size = open;
                 in_comment = false;
@@ -96,8 +78,8 @@ void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool
             }
         } else {
             std::size_t close;
-            while ((close = Find2(p, size, '*', '/')) != std::string_view::npos) {
-                const std::size_t open = RFindOpen(p, close);
+            while ((close = std::string_view(p, size).find("*/")) != std::string_view::npos) {
+                const std::size_t open = std::string_view(p, close).rfind("/*");
                 if (open != std::string_view::npos) {
                     // Whichever side of the comment is shorter moves over it.
                     const std::size_t cut = close + 2 - open;

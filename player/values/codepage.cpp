@@ -6,12 +6,20 @@
 
 namespace tavrin {
 
-std::string Cp866ToCp1251(std::string_view s) {
-    std::string out(s);
-    for (char& ch : out) {
+namespace {
+
+void Cp866ToCp1251InPlace(std::string& text) {
+    for (char& ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         if (c >= 0x80) ch = static_cast<char>(tables::kCp866ToCp1251[c - 0x80]);
     }
+}
+
+}  // namespace
+
+std::string Cp866ToCp1251(std::string_view s) {
+    std::string out(s);
+    Cp866ToCp1251InPlace(out);
     return out;
 }
 
@@ -24,12 +32,7 @@ std::string DosToWinIfNeeded(std::string text) {
         if (c == 0xAE) ++dos;
         if (c == 0xEE) ++win;
     }
-    if (dos > win) {
-        for (char& ch : text) {
-            const auto c = static_cast<unsigned char>(ch);
-            if (c >= 0x80) ch = static_cast<char>(tables::kCp866ToCp1251[c - 0x80]);
-        }
-    }
+    if (dos > win) Cp866ToCp1251InPlace(text);
     return text;
 }
 

@@ -36,14 +36,6 @@ void Prefault(void* data, std::size_t size) {
 #endif
 }
 
-char* GrowPrefaulted(std::string& s, std::size_t size) {
-    const std::size_t old = s.size();
-    s.reserve(old + size);
-    Prefault(s.data() + old, s.capacity() - old);
-    s.resize(old + size);
-    return s.data() + old;
-}
-
 MappedFile::MappedFile(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;

@@ -38,9 +38,6 @@ class MappedFile {
 // use; only a hint, for large buffers about to be filled.
 void Prefault(void* data, std::size_t size);
 
-// Room for `size` bytes at the end of `s`, its pages made present; returns where it starts.
-char* GrowPrefaulted(std::string& s, std::size_t size);
-
 // A private folder of our own under the temporary folder ($TMPDIR or /tmp), made with
 // a unique name and removed with everything in it when the object goes. path() is
 // empty when the folder could not be made.
