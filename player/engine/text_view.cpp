@@ -17,10 +17,11 @@ void TextView::AppendOutput(std::string_view text, std::int32_t colour) {
     (void)colour;
     buffer_ += text;
     if (buffer_.size() <= kMaxOutputChars) return;
-    // The oldest text goes, up to the start of a line when one begins near enough.
-    std::size_t cut = buffer_.size() - kMaxOutputChars / 4 * 3;
-    const std::size_t line = buffer_.find('\n', cut);
-    if (line != std::string::npos && line - cut < kMaxOutputChars / 4) cut = line + 1;
+    const std::size_t cut = OldestOutputCut(buffer_.size(), [this](std::size_t at) {
+        if (buffer_[at - 1] == '\n') return at;
+        const std::size_t feed = buffer_.find('\n', at);
+        return feed == std::string::npos ? feed : feed + 1;
+    });
     buffer_.erase(0, cut);
     dropped_ += cut;
 }

@@ -39,6 +39,16 @@ inline constexpr int kPressedNo = 7;
 // prints in a loop without clearing the pane cannot take the player's memory.
 inline constexpr std::size_t kMaxOutputChars = std::size_t{8} << 20;
 
+// Where the oldest text of a pane of `size` characters ends once past kMaxOutputChars:
+// three quarters of the limit stay, from the start of a line when one begins near enough.
+// `line_start_from(at)` gives the first start of a line at or after `at`, or npos.
+template <class LineStartFrom>
+std::size_t OldestOutputCut(std::size_t size, LineStartFrom line_start_from) {
+    const std::size_t cut = size - kMaxOutputChars / 4 * 3;
+    const std::size_t line = line_start_from(cut);
+    return line != std::string_view::npos && line - cut < kMaxOutputChars / 4 ? line : cut;
+}
+
 // Screen positions reach the engine in twips; a pixel of a 96-dpi screen is 15 twips.
 inline constexpr double kTwipsPerPixel = 15.0;
 

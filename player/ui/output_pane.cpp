@@ -18,18 +18,18 @@ namespace tavrin::ui {
 
 namespace {
 
-// Past the pane's limit the oldest text of a document goes, from the start of a line when one
-// begins near enough; returns the characters removed.
+// Past the pane's limit the oldest text of a document goes; returns the characters removed.
 int DropOldest(QTextDocument* doc) {
-    const int most = static_cast<int>(kMaxOutputChars);
     const int count = doc->characterCount();
-    if (count <= most) return 0;
-    int cut = count - most / 4 * 3;
-    const QTextBlock block = doc->findBlock(cut);
-    if (block.isValid() && block.position() < cut) {
-        const QTextBlock next = block.next();
-        if (next.isValid() && next.position() - cut < most / 4) cut = next.position();
-    }
+    if (static_cast<std::size_t>(count) <= kMaxOutputChars) return 0;
+    const int cut = static_cast<int>(
+        OldestOutputCut(static_cast<std::size_t>(count), [doc](std::size_t at) {
+            const QTextBlock block = doc->findBlock(static_cast<int>(at));
+            if (block.isValid() && static_cast<std::size_t>(block.position()) == at) return at;
+            const QTextBlock next = block.next();
+            return next.isValid() ? static_cast<std::size_t>(next.position())
+                                  : std::string_view::npos;
+        }));
     QTextCursor c(doc);
     c.setPosition(cut, QTextCursor::KeepAnchor);
     c.removeSelectedText();
