@@ -22,7 +22,6 @@ class Ui : public IncludeFetchUi {
     void ShowError(const std::string&, const std::string&) override {}
     std::string Caption() override { return caption_; }
     void SetCaption(const std::string& text) override { caption_ = text; }
-    void ProcessEvents() override {}
     std::string caption_ = "Квест";
 
   private:

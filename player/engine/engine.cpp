@@ -57,10 +57,13 @@ void ButtonRows::Set(std::size_t i, ButtonEntry entry) {
     entries_[i] = std::move(entry);
 }
 
-Engine::Engine(PlayerView& view) : Engine(view, FormatsHooks(view)) {}
+Engine::Engine(Screen& screen, Port port, const PlayerOptions& options)
+    : Engine(screen, port, options, FormatsHooks(screen, port.questions)) {}
 
-Engine::Engine(PlayerView& view, EngineHooks hooks)
-    : view_(view),
+Engine::Engine(Screen& screen, Port port, const PlayerOptions& options, EngineHooks hooks)
+    : screen_(screen),
+      port_(port),
+      options_(options),
       values_(this),
       decoder_(std::move(hooks.decoder)),
       include_source_(std::move(hooks.include_source)) {
@@ -71,104 +74,82 @@ Engine::~Engine() = default;
 
 // ---------------------------------------------------------------- calls that start runs
 
-void Engine::StartOrQueue(std::function<void()> call) {
-    if (active_ > 0) {
-        // Called from the event pump of a run: that run ends first, untouched.
-        queued_.push_back(std::move(call));
-        Supersede();
-        return;
+// The run that waits is superseded: nothing more of it runs, but what it left to do when it
+// ends is done, before the new call changes anything.
+void Engine::Supersede() {
+    if (suspended_) {
+        const std::vector<std::string> names = std::move(suspended_->zero_after);
+        suspended_.reset();
+        ZeroVariables(names);
     }
-    struct Outermost {
-        Engine& e;
-        explicit Outermost(Engine& engine) : e(engine) { ++e.active_; }
-        ~Outermost() {
-            --e.active_;
-            if (e.active_ == 0) e.queued_.clear();  // only left when a call threw
-        }
-    } outermost(*this);
-    // A step the quest cannot take (a variable past the limits when a button is chosen, say)
-    // is abandoned; the player goes on.
-    const auto run = [](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const QuestError&) {
-        }
-    };
-    run(call);
-    // Queued calls run one after another at this depth, so choices made during
-    // waits never pile up on the stack.
-    while (!queued_.empty()) {
-        std::function<void()> next = std::move(queued_.front());
-        queued_.pop_front();
-        run(next);
-    }
+    zero_after_run_.clear();
+    wait_asked_ = Awaited::Run::kNone;
 }
 
-void Engine::StopRun() {
-    queued_.clear();
-    if (active_ > 0) Supersede();
-}
+// A file that cannot be read supersedes nothing: the game goes on as it was.
+bool Engine::OpenQuest(const fs::path& path) { return DoOpenQuest(path); }
 
-bool Engine::StartOrQueueVerb(std::function<bool()> verb) {
-    if (active_ > 0) {
-        StartOrQueue([verb = std::move(verb)] { verb(); });
-        return true;
-    }
-    bool done = false;
-    StartOrQueue([&] { done = verb(); });
-    return done;
-}
-
-bool Engine::OpenQuest(const fs::path& path) {
-    return StartOrQueueVerb([this, path] { return DoOpenQuest(path); });
-}
-
-bool Engine::RestoreGame(const fs::path& path) {
-    return StartOrQueueVerb([this, path] { return DoRestoreGame(path); });
-}
+bool Engine::RestoreGame(const fs::path& path) { return DoRestoreGame(path); }
 
 void Engine::RunText(std::string_view text) {
-    StartOrQueue([this, text = std::string(text)] { Run(text); });
+    Supersede();
+    Run(text);
 }
 
 void Engine::ChooseButton(int row) {
-    StartOrQueue([this, row] { DoChooseButton(row); });
+    Supersede();
+    DoChooseButton(row);
 }
 
 void Engine::JumpTo(std::string_view label) {
-    StartOrQueue([this, label = std::string(label)] { DoJumpTo(label); });
+    Supersede();
+    DoJumpTo(label);
+}
+
+void Engine::StopRun() {
+    Supersede();
+}
+
+void Engine::ZeroVariables(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        try {
+            values_.SetVar(name, QuestValue::Int16(0));
+        } catch (const QuestError&) {
+        }
+    }
+}
+
+Awaited Engine::awaited() const {
+    Awaited a;
+    if (suspended_) {
+        a.run = suspended_->kind;
+        a.ms = suspended_->ms;
+    }
+    a.serial = waits_;
+    a.input_line = state_.input_wait;
+    a.keys_to_game = EngineWaiting();
+    return a;
+}
+
+Questions& Engine::Ask() {
+    screen_.Publish();
+    return port_.questions;
 }
 
 // ---------------------------------------------------------------- helpers
 
 bool Engine::OptionOn(Option option) const {
-    if (options_) {
-        switch (option) {
-            case Option::Sounds:
-                return options_->sounds;
-            case Option::Music:
-                return options_->music;
-            case Option::Pictures:
-                return options_->pictures;
-            case Option::CountVisitsByName:
-                return options_->count_visits_by_name;
-            case Option::PinnedWindows:
-                return options_->pinned_windows;
-        }
-        return false;
-    }
-    // The menu items' names.
     switch (option) {
         case Option::Sounds:
-            return view_.OptionOn("Zvuk");
+            return options_.sounds;
         case Option::Music:
-            return view_.OptionOn("Music");
+            return options_.music;
         case Option::Pictures:
-            return view_.OptionOn("pic");
+            return options_.pictures;
         case Option::CountVisitsByName:
-            return view_.OptionOn("mark");
+            return options_.count_visits_by_name;
         case Option::PinnedWindows:
-            return view_.OptionOn("clocwindow");
+            return options_.pinned_windows;
     }
     return false;
 }

@@ -13,8 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "player/engine/port.h"
+#include "player/engine/screen.h"
 #include "player/engine/script.h"
-#include "player/engine/view.h"
+#include "player/engine/session.h"
 #include "player/values/files.h"
 #include "player/values/values.h"
 
@@ -92,6 +94,11 @@ class ButtonRows {
 // The HTML page being built; past this a print fails and further lines of an HTML block go.
 inline constexpr std::size_t kMaxHtmlBytes = std::size_t{16} << 20;
 
+// A block split into its statements once; lines of the quest keep theirs.
+struct CachedStatement;
+struct CompiledCondition;
+using CachedBlock = std::vector<CachedStatement>;
+
 struct EngineState {
     int level = 1;
     CallStack frames;
@@ -104,7 +111,20 @@ struct EngineState {
     std::string input_variable;
     bool style_dirty = false;
     std::string music_file;
+    bool music_playing = false;  // since the music started, until it stopped or ended
     ButtonRows buttons;
+};
+
+// Where a run that returned waiting goes on: the rest of the block it was running.
+struct Suspension {
+    Awaited::Run kind = Awaited::Run::kNone;
+    std::int64_t ms = 0;
+    std::uint64_t token = 0;  // the run's; another run supersedes it
+    int level = 1;
+    std::shared_ptr<const CachedBlock> block;
+    std::size_t next = 0;  // the statement of `block` that runs next
+    // Variables set to 0 once the run ends, also when it is superseded.
+    std::vector<std::string> zero_after;
 };
 
 // How a quest file's bytes become quest text: coded files (".qs1", ".qs3") are
@@ -121,54 +141,39 @@ struct EngineHooks {
 };
 
 // The hooks of the formats layer: the decoder of coded files and the network include,
-// which asks and reports through the view. Made by the session; the one-argument Engine
-// constructor uses them too.
-EngineHooks FormatsHooks(PlayerView& view);
-
-// The menu options a game consults.
-struct PlayerOptions {
-    bool sounds = true;
-    bool music = true;
-    bool pictures = true;
-    bool count_visits_by_name = false;  // a location's own name counts its visits
-    bool pinned_windows = false;        // quests may not resize the window
-    bool one_click = false;             // one click on an inventory row runs its first action
-    bool inventory_panel = true;
-};
-
-// A block split into its statements once; lines of the quest keep theirs.
-struct CachedStatement;
-struct CompiledCondition;
-using CachedBlock = std::vector<CachedStatement>;
+// which asks through the questions and shows its progress in the caption.
+EngineHooks FormatsHooks(Screen& screen, Questions& questions);
 
 class Engine : private ValueHost {
   public:
-    explicit Engine(PlayerView& view);
-    Engine(PlayerView& view, EngineHooks hooks);
+    // The screen and the options stay the caller's and must outlive the engine.
+    Engine(Screen& screen, Port port, const PlayerOptions& options, EngineHooks hooks);
+    // With the formats layer's hooks.
+    Engine(Screen& screen, Port port, const PlayerOptions& options);
     ~Engine() override;
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // Loading and running. A call that starts a run (OpenQuest, RestoreGame, RunText,
-    // ChooseButton, JumpTo, RunAction, PictureClick) made while a run is going on, from
-    // the view's event pump, is queued: the running run is superseded, every wait and
-    // the run loop return at once, and the queued call runs when the outermost engine
-    // call has unwound. A queued OpenQuest or RestoreGame reports true; its failure is
-    // shown through the view.
+    // Calls that start a run. A run that waits is superseded first; each call returns once
+    // its own run stops or waits (awaited() then says for what). OpenQuest and RestoreGame
+    // report false when the file cannot be read or decoded (the frontend was told why).
     bool OpenQuest(const std::filesystem::path& path);
     void RunText(std::string_view text);
-    // Takes effect at once; a run going on is superseded.
+    // Ends every wait and the run waiting; the view and the game start afresh.
     void ResetGame(bool keep_quest);
     bool RestoreGame(const std::filesystem::path& path);
     void ChooseButton(int row);
     void JumpTo(std::string_view label);
-    // Answers to the statement waiting for a key or a line; ignored when none waits.
+    // Answers to the statement waiting for a key or a line; ignored when none waits. The
+    // run of that statement goes on unless another run has superseded it.
     void KeyPressed(int code);
     void CompleteInput(std::string_view text);
-    // Supersedes a run going on, so that it unwinds, and drops the calls queued behind it.
+    // A run waiting for a pause's end or for its turn goes on.
+    void Continue();
+    // Drops the run that waits; the waits of statements stay.
     void StopRun();
-    // A run is on the stack (the caller is inside the view's event pump).
-    bool Running() const { return active_ > 0; }
+    // What the game waits for now.
+    Awaited awaited() const;
 
     // Inventory actions: the item key of a list row ("INV" for the heading row),
     // the actions offered for it (empty: none), and running one of them.
@@ -180,7 +185,7 @@ class Engine : private ValueHost {
     // position in twips, with button 1 left, 2 right, 4 middle.
     void PictureClick(int n, double x_twips, double y_twips, int button);
 
-    // Pieces of the run, public for the window and the tests.
+    // Pieces of the run, public for the tests.
     void ExecuteStatement(std::string_view statement);
     static std::string SplitStatements(std::string_view line);
     std::string Substitute(std::string_view text);
@@ -190,6 +195,13 @@ class Engine : private ValueHost {
     void RefreshDisplay();
     void ApplyStyles();
     void MusicUpdate() override;
+    // The music reached its end: it counts as stopped, and plays again while it may.
+    void MusicEnded();
+    void StopMusic();
+    // The colour scheme of the options applied to the colour variables and the panels.
+    void ApplyColours();
+    // The pictures option turned off: the main picture and the background go.
+    void HidePictures();
 
     // Hooks for coded files and network includes.
     void set_decoder(QuestDecoder decoder) { decoder_ = std::move(decoder); }
@@ -197,47 +209,41 @@ class Engine : private ValueHost {
     // Where RefreshDisplay writes the HTML page; by default a private temporary
     // folder made on first use and removed with the engine.
     void set_html_folder(std::filesystem::path folder) { html_folder_ = std::move(folder); }
-    // The options the game consults; unset, the view's menu check marks are asked.
-    void set_options(const PlayerOptions* options) { options_ = options; }
 
     ValueContext& values() { return values_; }
     const ValueContext& values() const { return values_; }
     const QuestScript& script() const { return script_; }
     const LabelTable& labels() const { return labels_; }
     const EngineState& state() const { return state_; }
+    Screen& screen() { return screen_; }
     // About the bytes the blocks kept for the lines run take.
     std::size_t CachedLineBytes() const { return line_blocks_.Bytes(); }
     // Keys and lines typed go to the engine while any statement waits for them.
     bool EngineWaiting() const { return state_.key_wait || state_.input_wait; }
-    // What the statement now pumping window events waits for; None once its run has
-    // been superseded or the wait answered.
-    enum class Wait { None, Pause, Key, Input };
-    Wait PendingWait() const {
-        if (wait_ == Wait::None || state_.run_token != wait_token_) return Wait::None;
-        if (wait_ == Wait::Key && !state_.key_wait) return Wait::None;
-        if (wait_ == Wait::Input && !state_.input_wait) return Wait::None;
-        return wait_;
-    }
-    PlayerView& view() { return view_; }
 
   private:
     // ValueHost
     void PrintLine(std::string_view text) override;
     void MarkStyleDirty() override { state_.style_dirty = true; }
-    void ShowInventory(const std::vector<std::string>& rows) override { view_.ShowInventory(rows); }
+    void ShowInventory(const std::vector<std::string>& rows) override { screen_.SetInventory(rows); }
 
-    bool Superseded(std::uint64_t token) const { return state_.run_token != token; }
-    // Runs a call that starts a run now, or queues it behind the run going on.
-    void StartOrQueue(std::function<void()> call);
-    // The same for a call that reports success: true when queued, its own answer when run now.
-    bool StartOrQueueVerb(std::function<bool()> verb);
-    void Supersede() { state_.run_token = ++token_counter_; }
+    // Every call that starts a run supersedes the run that waits.
+    void Supersede();
+    // The questions, with the screen published first so the player sees what is asked about.
+    Questions& Ask();
     bool DoOpenQuest(const std::filesystem::path& path);
     bool DoRestoreGame(const std::filesystem::path& path);
-    void DoChooseButton(int row);
     void DoJumpTo(std::string_view label);
-    void DoPictureClick(int n, double x_twips, double y_twips, int button);
+    // Starts a run from `text` (empty: the next line) and runs it until it stops or waits.
     void Run(std::string_view text);
+    void Loop(std::shared_ptr<const CachedBlock> block, std::size_t next);
+    // The run stops waiting: the rest of `block` from `next` on waits with it.
+    void Suspend(std::shared_ptr<const CachedBlock> block, std::size_t next);
+    // The run has stopped: what it left to do at its end is done.
+    void RunEnded();
+    // Goes on with the waiting run when it waits for `kind`.
+    void Resume(Awaited::Run kind);
+    void ZeroVariables(const std::vector<std::string>& names);
     enum class Option { Sounds, Music, Pictures, CountVisitsByName, PinnedWindows };
     bool OptionOn(Option option) const;
     CallFrame& Frame(int level);
@@ -250,13 +256,12 @@ class Engine : private ValueHost {
     void PrintWithBreak(std::string_view a);
     void AddButtonStatement(std::string_view a, bool with_action);
     void ClearButtonList();
+    void DoChooseButton(int row);
     void TransferControl(std::string_view name, bool procedure);
     void EnterLocation(std::string_view name);
     void Quit();
     void ForgetProcs();
     void Instr(std::string_view a);
-    // Pumps events for ms milliseconds; false when the run was superseded meanwhile.
-    bool PumpWait(std::int64_t ms);
     void Pause(std::string_view a);
     void AnyKey(std::string_view a);
     void Input(std::string_view a);
@@ -268,16 +273,18 @@ class Engine : private ValueHost {
     void HtmlBlock(std::string_view s);
     void InvVisible(std::string_view a);
     void SaveGame(std::string_view a);
+    void ClearPictures();
     bool SimpleCondition(std::string c);
     bool Compare(std::string_view op, const QuestValue& left, const QuestValue& right) const;
     // Conditions taken apart once; nullptr-free: what cannot be compiled is kept as text.
     std::unique_ptr<CompiledCondition> CompileCondition(std::string_view condition, int depth);
     bool RunCondition(const CompiledCondition& c);
-    void ProcessEventsThrottled();
     std::filesystem::path QuestFile(std::string_view name) const;
     std::int32_t Colour(std::string_view variable) const;
 
-    PlayerView& view_;
+    Screen& screen_;
+    Port port_;
+    const PlayerOptions& options_;
     ValueContext values_;
     QuestScript script_;
     LabelTable labels_;
@@ -286,9 +293,6 @@ class Engine : private ValueHost {
     IncludeSource include_source_;
     std::filesystem::path html_folder_;
     std::unique_ptr<TempFolder> own_html_folder_;
-    const PlayerOptions* options_ = nullptr;
-    int active_ = 0;  // engine calls on the stack that started runs
-    std::deque<std::function<void()>> queued_;
     std::uint64_t token_counter_ = 0;
     int condition_depth_ = 0;
     // Slots of the variables that entering a location writes, for the last location entered.
@@ -296,10 +300,16 @@ class Engine : private ValueHost {
     std::string counter_name_;
     VariableStore::Slot counter_slot_ = 0;
     int line_if_depth_ = 0;  // ifs of the current line taken apart at run time
-    std::int64_t last_events_ns_ = 0;
-    int events_countdown_ = 0;
-    Wait wait_ = Wait::None;
-    std::uint64_t wait_token_ = 0;
+    // The run that waits, if any; a wait the statement running asks for; what the run
+    // running does once it ends.
+    std::optional<Suspension> suspended_;
+    Awaited::Run wait_asked_ = Awaited::Run::kNone;
+    std::int64_t wait_ms_ = 0;
+    std::vector<std::string> zero_after_run_;
+    std::uint64_t waits_ = 0;  // runs that returned waiting
+    // A run gives the frontend its turn after this long, checked every few statements.
+    std::int64_t turn_due_ns_ = 0;
+    int turn_countdown_ = 0;
     // Each line's statements, compiled when the line first runs, in pages made on first use
     // so the lines a game never runs cost no memory.
     class LineBlocks {

@@ -7,29 +7,34 @@ namespace tavrin {
 
 namespace {
 
-// The network include's questions and progress go through the player's view.
-class ViewIncludeUi : public formats::IncludeFetchUi {
+// The network include asks through the questions and shows its progress in the caption.
+class PortIncludeUi : public formats::IncludeFetchUi {
   public:
-    explicit ViewIncludeUi(PlayerView& view) : view_(view) {}
+    PortIncludeUi(Screen& screen, Questions& questions) : screen_(screen), questions_(questions) {}
     bool AskYesNo(const std::string& text, const std::string& title) override {
-        return view_.ShowMessage(text, msgbox::kYesNo + msgbox::kQuestion, title) ==
+        screen_.Publish();
+        return questions_.ShowMessage(text, msgbox::kYesNo + msgbox::kQuestion, title) ==
                msgbox::kPressedYes;
     }
     void ShowError(const std::string& text, const std::string& title) override {
-        view_.ShowMessage(text, msgbox::kCritical, title);
+        screen_.Publish();
+        questions_.ShowMessage(text, msgbox::kCritical, title);
     }
-    std::string Caption() override { return view_.Caption(); }
-    void SetCaption(const std::string& text) override { view_.SetCaption(text); }
-    void ProcessEvents() override { view_.ProcessEvents(); }
-    bool KeepWaiting() override { return view_.KeepWaitingForNetwork(); }
+    std::string Caption() override { return screen_.caption(); }
+    void SetCaption(const std::string& text) override {
+        screen_.SetCaption(text);
+        screen_.Publish();
+    }
+    bool KeepWaiting() override { return questions_.KeepWaitingForNetwork(); }
 
   private:
-    PlayerView& view_;
+    Screen& screen_;
+    Questions& questions_;
 };
 
 }  // namespace
 
-EngineHooks FormatsHooks(PlayerView& view) {
+EngineHooks FormatsHooks(Screen& screen, Questions& questions) {
     EngineHooks hooks;
     hooks.decoder.decode = [](const std::filesystem::path& file, std::string& text,
                               std::string& error) {
@@ -43,8 +48,8 @@ EngineHooks FormatsHooks(PlayerView& view) {
         text = std::move(r.text);
         return true;
     };
-    hooks.include_source.fetch = [&view](const std::string& address) {
-        ViewIncludeUi ui(view);
+    hooks.include_source.fetch = [&screen, &questions](const std::string& address) {
+        PortIncludeUi ui(screen, questions);
         const std::unique_ptr<formats::IncludeHttp> http = formats::MakeCurlIncludeHttp();
         return formats::FetchNetworkInclude(address, ui, *http, formats::AnyNetworkInterfaceUp);
     };

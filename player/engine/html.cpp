@@ -11,30 +11,31 @@ namespace tavrin {
 namespace fs = std::filesystem;
 
 void Engine::RefreshDisplay() {
-    view_.FlushOutput();
-    view_.ProcessEvents();
+    screen_.Flush();
     if (state_.style_dirty) {
         state_.style_dirty = false;
         ApplyStyles();
     }
-    if (view_.IsHtmlMode() && !state_.html_buffer.empty()) {
+    if (screen_.html_mode() && !state_.html_buffer.empty()) {
         if (html_folder_.empty()) {
             own_html_folder_ = std::make_unique<TempFolder>();
             if (own_html_folder_->path().empty()) return;
             html_folder_ = own_html_folder_->path();
         }
         const fs::path page = html_folder_ / "q.html";
+        std::string text = std::move(state_.html_buffer);
+        state_.html_buffer.clear();
+        text += "\r\n";
         {
             std::ofstream out(page, std::ios::binary | std::ios::trunc);
-            out << state_.html_buffer << "\r\n";
+            out << text;
         }
-        view_.ShowHtmlFile(page);
-        state_.html_buffer.clear();
+        screen_.ShowHtmlPage(page, std::move(text));
     }
 }
 
 void Engine::Html(std::string_view a) {
-    view_.SetHtmlMode(IsTrue(a));
+    screen_.SetHtmlMode(IsTrue(a));
 }
 
 void Engine::HtmlBlock(std::string_view s) {

@@ -15,7 +15,7 @@ bool Engine::DoOpenQuest(const fs::path& path) {
     if (!bytes) {
         // The current game stays as it was.
         const bool huge = errno == EFBIG;
-        view_.ShowError(W(huge ? "Квест больше 64 МБ, такой не открыть: "
+        port_.notices.ShowError(W(huge ? "Квест больше 64 МБ, такой не открыть: "
                                : "Не удалось открыть квест: ") +
                         QuestTextFromPath(path));
         return false;
@@ -24,7 +24,7 @@ bool Engine::DoOpenQuest(const fs::path& path) {
     if (decoder_.decode) {
         std::string error;
         if (!decoder_.decode(path, text, error)) {
-            view_.ShowError(error);
+            port_.notices.ShowError(error);
             return false;
         }
     }
@@ -38,15 +38,18 @@ bool Engine::DoOpenQuest(const fs::path& path) {
     if (folder_text.empty() || folder_text.back() != '/') folder_text += '/';
     values_.set_quest_path(folder_text);
 
-    view_.AddRecentQuest(full);
+    Supersede();
     ResetGame(false);
     script_.loaded = true;
 
+    // The quest's own settings file: its name without the last four characters, ".ini".
     const std::string name = full.filename().string();
+    fs::path ini;
     if (name.size() > 4) {
-        const fs::path ini = script_.folder / (name.substr(0, name.size() - 4) + ".ini");
-        if (FileExists(ini)) view_.LoadQuestSettings(ini);
+        ini = script_.folder / (name.substr(0, name.size() - 4) + ".ini");
+        if (!FileExists(ini)) ini.clear();
     }
+    port_.notices.QuestOpening(full, ini);
 
     // A modern editor's UTF-8 is recognised before the DOS code page guess.
     // Converting UTF-8 always shortens the text (a mark or multi-byte letters go).
@@ -55,7 +58,7 @@ bool Engine::DoOpenQuest(const fs::path& path) {
     if (text.size() == read) text = DosToWinIfNeeded(std::move(text));
     BuildQuestScript(std::move(text), script_.folder, include_source_, script_, labels_);
     line_blocks_.Reset(script_.lines.size());
-    view_.EnableGameMenus();
+    screen_.EnableGameMenus();
     Run("");
     return true;
 }
@@ -71,13 +74,20 @@ void Engine::ResetGame(bool keep_quest) {
     state_.run_token = 0;
     state_.key_wait = false;
     state_.input_wait = false;
+    suspended_.reset();
+    wait_asked_ = Awaited::Run::kNone;
     state_.buttons.clear();
-    view_.ResetView();
-    view_.ClearOutput();
-    view_.ClearButtons();
+    // The window's part: the output pane instead of the page, no pictures, no sound.
+    screen_.SetHtmlMode(false);
+    ClearPictures();
+    port_.media.StopSound();
+    StopMusic();
+    port_.notices.GameReset();
+    screen_.ClearOutput();
+    screen_.ClearButtons();
     values_.InvRefresh();
     values_.ResetVars();
-    view_.ApplyColours();
+    ApplyColours();
     if (!keep_quest) {
         script_.lines.clear();
         labels_.Clear();

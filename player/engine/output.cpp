@@ -7,21 +7,21 @@
 namespace tavrin {
 
 void Engine::PrintLine(std::string_view text) {
-    if (view_.IsHtmlMode()) {
+    if (screen_.html_mode()) {
         if (text.size() <= kMaxHtmlBytes - state_.html_buffer.size()) state_.html_buffer += text;
     } else {
-        view_.AppendOutput(text, Colour("Style_TextColor"));
+        screen_.Append(text, Colour("Style_TextColor"));
     }
 }
 
 void Engine::Print(std::string_view a) {
-    if (view_.IsHtmlMode()) {
+    if (screen_.html_mode()) {
         if (a.size() > kMaxHtmlBytes - state_.html_buffer.size()) errors::OutOfMemory();
         state_.html_buffer += a;
         return;
     }
     if (a.empty()) errors::InvalidCall();
-    view_.AppendOutput(a.substr(0, a.size() - 1), Colour("Style_TextColor"));
+    screen_.Append(a.substr(0, a.size() - 1), Colour("Style_TextColor"));
 }
 
 void Engine::PrintWithBreak(std::string_view a) {
@@ -32,12 +32,12 @@ void Engine::PrintWithBreak(std::string_view a) {
 
 void Engine::ClearButtonList() {
     state_.buttons.clear();
-    view_.ClearButtons();
+    screen_.ClearButtons();
 }
 
 void Engine::AddButtonStatement(std::string_view arg, bool with_action) {
     const std::string_view a = TrimLeftBlanks(arg);
-    const int k = view_.ButtonCount() + 1;
+    const int k = static_cast<int>(screen_.buttons().size()) + 1;
     if (static_cast<std::size_t>(k) > ButtonRows::kMaxButtons) errors::OutOfMemory();
     state_.buttons.Extend(static_cast<std::size_t>(k));
     std::string prefix;
@@ -76,7 +76,7 @@ void Engine::AddButtonStatement(std::string_view arg, bool with_action) {
         entry.target = target;
         entry.text = row;
         state_.buttons.Set(k - 1, std::move(entry));
-        view_.AddButton(row);
+        screen_.AddButton(row);
         return;
     }
     const bool shown = IsZero(values_.GetVar("hide_phantoms"));
@@ -85,11 +85,11 @@ void Engine::AddButtonStatement(std::string_view arg, bool with_action) {
         entry.text = row;
     }
     state_.buttons.Set(k - 1, std::move(entry));
-    if (shown) view_.AddButton(row);
+    if (shown) screen_.AddButton(row);
 }
 
 void Engine::DoChooseButton(int row) {
-    if (row < 1 || row > view_.ButtonCount() ||
+    if (row < 1 || static_cast<std::size_t>(row) > screen_.buttons().size() ||
         static_cast<std::size_t>(row) > state_.buttons.size())
         return;
     const ButtonEntry entry = state_.buttons[row - 1];
@@ -106,7 +106,7 @@ void Engine::DoChooseButton(int row) {
         caption = std::string(TrimBlanks(entry.text));
     }
     values_.SetVar("Last_Btn_Caption", QuestValue::Text(caption));
-    view_.ClearOutput();
+    screen_.ClearOutput();
     ClearButtonList();
     const std::string common = values_.TextOf(values_.GetVar("Common"));
     const std::string label = EqualsNoCase(common, "0") ? "Common" : "Common_" + common;

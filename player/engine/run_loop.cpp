@@ -126,14 +126,70 @@ std::shared_ptr<const CachedBlock> Engine::Branch(const CachedStatement& st) {
 
 // The loop itself.
 
+namespace {
+
+// A run that goes on this long without waiting gives the frontend its turn.
+constexpr std::int64_t kTurnNs = 20'000'000;
+// The clock is read once in this many statements.
+constexpr int kStatementsPerClockRead = 32;
+
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
 void Engine::Run(std::string_view text) {
-    const std::uint64_t token = ++token_counter_;
-    state_.run_token = token;
+    state_.run_token = ++token_counter_;
     // Blocks are shared, so a newer run that reloads the quest leaves ours intact.
     std::shared_ptr<const CachedBlock> block;
     if (!text.empty()) block = MakeBlock(text);
+    Loop(std::move(block), 0);
+}
+
+void Engine::Continue() {
+    Resume(Awaited::Run::kPause);
+    Resume(Awaited::Run::kSlice);
+}
+
+void Engine::Resume(Awaited::Run kind) {
+    if (!suspended_ || suspended_->kind != kind || suspended_->token != state_.run_token) return;
+    Suspension s = std::move(*suspended_);
+    suspended_.reset();
+    zero_after_run_ = std::move(s.zero_after);
+    state_.level = s.level;
+    Loop(std::move(s.block), s.next);
+}
+
+void Engine::Suspend(std::shared_ptr<const CachedBlock> block, std::size_t next) {
+    Suspension s;
+    s.kind = wait_asked_;
+    s.ms = wait_ms_;
+    s.token = state_.run_token;
+    s.level = state_.level;
+    s.block = std::move(block);
+    s.next = next;
+    s.zero_after = std::move(zero_after_run_);
+    zero_after_run_.clear();
+    suspended_ = std::move(s);
+    wait_asked_ = Awaited::Run::kNone;
+    ++waits_;
+}
+
+void Engine::RunEnded() {
+    std::vector<std::string> names = std::move(zero_after_run_);
+    zero_after_run_.clear();
+    ZeroVariables(names);
+}
+
+void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
+    turn_due_ns_ = NowNs() + kTurnNs;
+    turn_countdown_ = kStatementsPerClockRead;
     for (;;) {
         if (!block) {
+            next = 0;
             // Fetch: pending work of this level first, then its next line.
             int& level = state_.level;
             // Levels above this one are finished: their frames go, and with them
@@ -146,10 +202,11 @@ void Engine::Run(std::string_view text) {
                 block = MakeBlock(work);
             } else if (frame.line < 0 ||
                        static_cast<std::size_t>(frame.line) >= script_.lines.size()) {
-                if (!Superseded(token) && level > 1) {
+                if (level > 1) {
                     --level;
                     continue;
                 }
+                RunEnded();
                 return;
             } else {
                 const std::size_t index = static_cast<std::size_t>(frame.line++);
@@ -172,15 +229,27 @@ void Engine::Run(std::string_view text) {
             }
         }
 
-        // A block: its statements run in order.
+        // A block: its statements run in order. A run that goes on after a wait takes up
+        // its block where it stopped.
         const std::shared_ptr<const CachedBlock> parts = std::move(block);
         block = nullptr;
         const int level = state_.level;
         Frame(level);
-        for (int i = 0; i <= level; ++i) state_.frames[i].status = FrameStatus::Idle;
-        state_.frames[level].status = FrameStatus::Running;
+        if (next == 0) {
+            for (int i = 0; i <= level; ++i) state_.frames[i].status = FrameStatus::Idle;
+            state_.frames[level].status = FrameStatus::Running;
+        }
         bool end_of_level = false;
-        for (std::size_t i = 0; i < parts->size(); ++i) {
+        for (std::size_t i = next; i < parts->size(); ++i) {
+            if (--turn_countdown_ <= 0) {
+                turn_countdown_ = kStatementsPerClockRead;
+                if (NowNs() >= turn_due_ns_) {
+                    wait_asked_ = Awaited::Run::kSlice;
+                    wait_ms_ = 0;
+                    Suspend(parts, i);
+                    return;
+                }
+            }
             const int before = state_.level;
             const CachedStatement& part = (*parts)[i];
             if (part.is_if) {
@@ -189,32 +258,25 @@ void Engine::Run(std::string_view text) {
                 break;
             }
             try {
-                const std::uint64_t run = state_.run_token;
-                if (--events_countdown_ <= 0) {
-                    events_countdown_ = 32;
-                    ProcessEventsThrottled();
-                }
-                if (state_.run_token == run) {
-                    running_block_ = parts.get();
-                    running_index_ = i;
-                    if (part.dynamic) {
-                        std::string statement = part.text;
-                        ReplaceFixedForms(statement);
-                        if (statement.find('#') != std::string::npos) {
-                            try {
-                                statement = Substitute(statement);
-                            } catch (const std::exception&) {
-                                statement = part.text;
-                                ReplaceFixedForms(statement);
-                            }
+                running_block_ = parts.get();
+                running_index_ = i;
+                if (part.dynamic) {
+                    std::string statement = part.text;
+                    ReplaceFixedForms(statement);
+                    if (statement.find('#') != std::string::npos) {
+                        try {
+                            statement = Substitute(statement);
+                        } catch (const std::exception&) {
+                            statement = part.text;
+                            ReplaceFixedForms(statement);
                         }
-                        statement += ' ';
-                        Execute(ClassifyStatement(statement), statement);
-                    } else if (part.assign) {
-                        values_.Assign(*part.assign);
-                    } else {
-                        Execute(part.entry, part.with_blank);
                     }
+                    statement += ' ';
+                    Execute(ClassifyStatement(statement), statement);
+                } else if (part.assign) {
+                    values_.Assign(*part.assign);
+                } else {
+                    Execute(part.entry, part.with_blank);
                 }
             } catch (const QuestError&) {
             } catch (const std::bad_alloc&) {
@@ -223,8 +285,11 @@ void Engine::Run(std::string_view text) {
             } catch (const std::exception&) {
             }
             running_block_ = nullptr;
-            // A newer run took over while this statement waited: leave everything to it.
-            if (Superseded(token)) return;
+            if (wait_asked_ != Awaited::Run::kNone) {
+                // The statement waits: the rest of the block goes on after the answer.
+                Suspend(parts, i + 1);
+                return;
+            }
             const int now = state_.level;
             if (now != before) {
                 if (now > before && i + 1 < parts->size()) {
@@ -245,11 +310,13 @@ void Engine::Run(std::string_view text) {
             }
             if (status == FrameStatus::Jumped) break;
         }
+        next = 0;
         if (end_of_level) {
-            if (!Superseded(token) && state_.level > 1) {
+            if (state_.level > 1) {
                 --state_.level;
                 continue;
             }
+            RunEnded();
             return;
         }
     }
@@ -276,21 +343,7 @@ std::string Engine::SplitStatements(std::string_view line) {
     return out;
 }
 
-void Engine::ProcessEventsThrottled() {
-    // Window events every few milliseconds keep an endless quest loop responsive
-    // without paying for the event pump on every statement.
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
-    if (now - last_events_ns_ < 5'000'000) return;
-    last_events_ns_ = now;
-    view_.ProcessEvents();
-}
-
 void Engine::ExecuteStatement(std::string_view statement) {
-    const std::uint64_t token = state_.run_token;
-    ProcessEventsThrottled();
-    if (state_.run_token != token) return;
     std::string s;
     s.reserve(statement.size() + 1);
     s.append(statement);

@@ -12,9 +12,11 @@ namespace fs = std::filesystem;
 bool Engine::DoRestoreGame(const fs::path& path) {
     std::optional<std::string> bytes = ReadWholeFile(path, kMaxQuestBytes);
     if (!bytes) {
-        view_.ShowError(W("Не удалось прочитать сохранённую игру: ") + QuestTextFromPath(path));
+        port_.notices.ShowError(W("Не удалось прочитать сохранённую игру: ") +
+                                QuestTextFromPath(path));
         return false;
     }
+    Supersede();
     ResetGame(true);
     // Lines end with CR LF; a final line break adds no empty line.
     std::string text = std::move(*bytes);
@@ -26,7 +28,7 @@ bool Engine::DoRestoreGame(const fs::path& path) {
 }
 
 void Engine::SaveGame(std::string_view label) {
-    fs::path chosen = view_.AskSaveFile(script_.folder);
+    fs::path chosen = Ask().AskSaveFile(script_.folder);
     if (chosen.empty()) return;
     std::string name = chosen.string();
     const std::size_t qsv = FindNoCase(name, ".qsv");
@@ -44,16 +46,16 @@ void Engine::SaveGame(std::string_view label) {
     }
     if (label.empty()) {
         // Every line of the pane; a last line without a line break counts too.
-        const std::string screen = view_.VisibleText();
+        const std::string_view screen = screen_.VisibleText();
         std::size_t start = 0;
         while (start < screen.size()) {
             std::size_t end = screen.find("\r\n", start);
             if (end == std::string::npos) end = screen.size();
-            line("PrintLn " + screen.substr(start, end - start));
+            line("PrintLn " + std::string(screen.substr(start, end - start)));
             start = end + 2;
         }
         const bool numbered = values_.TextOf(values_.GetVar("hide_num")) == "0";
-        const int rows = view_.ButtonCount();
+        const int rows = static_cast<int>(screen_.buttons().size());
         for (int k = 1; k <= rows && static_cast<std::size_t>(k) <= state_.buttons.size(); ++k) {
             const ButtonEntry& b = state_.buttons[k - 1];
             std::string_view caption = b.text;

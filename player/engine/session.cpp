@@ -1,65 +1,107 @@
 #include "player/engine/session.h"
 
+#include "player/engine/engine.h"
 #include "player/values/text.h"
 
 namespace tavrin {
 
 namespace fs = std::filesystem;
 
-Session::Session(PlayerView& view, PlayerOptions options)
-    : view_(view), options_(options), engine_(view, FormatsHooks(view)) {
-    engine_.set_options(&options_);
+Session::Session(Port port, PlayerOptions options, std::string caption)
+    : options_(std::move(options)),
+      screen_(std::move(caption)),
+      engine_(std::make_unique<Engine>(screen_, port, options_)),
+      port_(port) {
     // Without a folder of its own the engine makes one when it first needs it.
-    if (!temp_.path().empty()) engine_.set_html_folder(temp_.path());
+    if (!temp_.path().empty()) engine_->set_html_folder(temp_.path());
+}
+
+Session::~Session() = default;
+
+template <class F>
+auto Session::Verb(F&& f, decltype(f()) refused) {
+    // A modal question's dialog may call back while its statement waits for the answer;
+    // nothing starts then.
+    if (quit_ || busy_) return refused;
+    busy_ = true;
+    struct Done {
+        Session& s;
+        ~Done() {
+            s.busy_ = false;
+            s.screen_.SetAwaited(s.engine_->awaited());
+            s.screen_.Publish();
+        }
+    } done{*this};
+    try {
+        return f();
+    } catch (const QuestError&) {
+        // A step the quest cannot take (a variable past its limits when a button is chosen,
+        // say) is abandoned; the player goes on.
+        return refused;
+    }
 }
 
 bool Session::OpenQuest(const fs::path& quest) {
-    if (quit_) return false;
-    return engine_.OpenQuest(quest);
+    return Verb([&] { return engine_->OpenQuest(quest); }, false);
 }
 
 bool Session::NewGame() {
-    if (quit_ || engine_.script().path.empty()) return false;
-    return engine_.OpenQuest(engine_.script().path);
+    if (engine_->script().path.empty()) return false;
+    const fs::path quest = engine_->script().path;
+    return OpenQuest(quest);
 }
 
 bool Session::LoadGame(const fs::path& saved) {
-    if (quit_) return false;
-    return engine_.RestoreGame(saved);
+    return Verb([&] { return engine_->RestoreGame(saved); }, false);
 }
 
 bool Session::ChooseButton(int row) {
-    if (quit_ || row < 1 || row > view_.ButtonCount()) return false;
-    engine_.ChooseButton(row);
-    return true;
+    return Verb(
+        [&] {
+            if (row < 1 || static_cast<std::size_t>(row) > screen_.buttons().size()) return false;
+            engine_->ChooseButton(row);
+            return true;
+        },
+        false);
+}
+
+std::string Session::ItemKey(int row) const { return engine_->ItemKey(row); }
+
+std::vector<std::string> Session::Actions(int row) const {
+    const std::string key = engine_->ItemKey(row);
+    if (key.empty()) return {};
+    return engine_->PrepareActions(key);
 }
 
 Session::UseResult Session::Use(std::string_view item, std::string_view action) {
-    if (quit_) return UseResult::kNoItem;
-    const int rows = static_cast<int>(engine_.values().InvItems().size());
-    for (int row = 0; row <= rows; ++row) {
-        const std::string key = engine_.ItemKey(row);
-        if (key.empty() || !EqualsNoCase(key, TrimBlanks(item))) continue;
-        const std::string wanted = action.empty() ? W("Осмотреть") : std::string(action);
-        for (const std::string& offered : engine_.PrepareActions(key)) {
-            if (EqualsNoCase(offered, wanted)) {
-                engine_.RunAction(key, offered);
-                return UseResult::kDone;
+    return Verb(
+        [&] {
+            const int rows = static_cast<int>(engine_->values().InvItems().size());
+            for (int row = 0; row <= rows; ++row) {
+                const std::string key = engine_->ItemKey(row);
+                if (key.empty() || !EqualsNoCase(key, TrimBlanks(item))) continue;
+                const std::string wanted = action.empty() ? W("Осмотреть") : std::string(action);
+                for (const std::string& offered : engine_->PrepareActions(key)) {
+                    if (EqualsNoCase(offered, wanted)) {
+                        engine_->RunAction(key, offered);
+                        return UseResult::kDone;
+                    }
+                }
+                return UseResult::kNotOffered;
             }
-        }
-        return UseResult::kNotOffered;
-    }
-    return UseResult::kNoItem;
+            return UseResult::kNoItem;
+        },
+        UseResult::kNoItem);
 }
 
 std::optional<Session::ItemAction> Session::SplitItemAction(std::string_view text) const {
     text = TrimBlanks(text);
-    const int rows = static_cast<int>(engine_.values().InvItems().size());
+    const int rows = static_cast<int>(engine_->values().InvItems().size());
     std::size_t split = text.size();
     for (;;) {
         const std::string_view key = TrimBlanks(text.substr(0, split));
         for (int row = 0; row <= rows; ++row) {
-            const std::string item = engine_.ItemKey(row);
+            const std::string item = engine_->ItemKey(row);
             if (!item.empty() && EqualsNoCase(item, key))
                 return ItemAction{item, std::string(TrimBlanks(text.substr(split)))};
         }
@@ -71,46 +113,84 @@ std::optional<Session::ItemAction> Session::SplitItemAction(std::string_view tex
 }
 
 void Session::ClickPicture(int n, double x_twips, double y_twips, int button) {
-    if (quit_) return;
-    engine_.PictureClick(n, x_twips, y_twips, button);
+    Verb(
+        [&] {
+            engine_->PictureClick(n, x_twips, y_twips, button);
+            return true;
+        },
+        false);
 }
 
 bool Session::PressKey(int code) {
-    if (quit_ || !engine_.state().key_wait) return false;
-    engine_.KeyPressed(code);
-    return true;
+    return Verb(
+        [&] {
+            if (!engine_->state().key_wait) return false;
+            engine_->KeyPressed(code);
+            return true;
+        },
+        false);
 }
 
 bool Session::TypeInput(std::string_view line) {
-    if (quit_ || !engine_.state().input_wait) return false;
-    engine_.CompleteInput(line);
-    return true;
+    return Verb(
+        [&] {
+            if (!engine_->state().input_wait) return false;
+            engine_->CompleteInput(line);
+            return true;
+        },
+        false);
+}
+
+void Session::Continue() {
+    Verb(
+        [&] {
+            engine_->Continue();
+            return true;
+        },
+        false);
+}
+
+void Session::MusicEnded() {
+    Verb(
+        [&] {
+            engine_->MusicEnded();
+            return true;
+        },
+        false);
 }
 
 void Session::Quit() {
+    engine_->StopRun();
     quit_ = true;
-    engine_.StopRun();
+    screen_.SetAwaited(engine_->awaited());
+    screen_.Publish();
 }
 
-std::optional<std::string> Session::TakeTextAnswer() {
-    if (text_answers_.empty()) return std::nullopt;
-    std::string a = std::move(text_answers_.front());
-    text_answers_.pop_front();
-    return a;
+void Session::SetOptions(const PlayerOptions& options) {
+    const PlayerOptions before = options_;
+    options_ = options;
+    Verb(
+        [&] {
+            if (before.sounds && !options.sounds) port_.media.StopSound();
+            if (before.music && !options.music) engine_->StopMusic();
+            if (!before.pictures && options.pictures) engine_->ApplyStyles();
+            if (before.pictures && !options.pictures) engine_->HidePictures();
+            if (options.scheme && before.scheme != options.scheme) {
+                if (before.scheme) screen_.Recolour(before.scheme->text, options.scheme->text);
+                engine_->ApplyColours();
+            }
+            return true;
+        },
+        false);
 }
 
-std::optional<int> Session::TakeMessageAnswer() {
-    if (message_answers_.empty()) return std::nullopt;
-    const int a = message_answers_.front();
-    message_answers_.pop_front();
-    return a;
-}
-
-std::optional<fs::path> Session::TakeSaveFile() {
-    if (save_files_.empty()) return std::nullopt;
-    fs::path a = std::move(save_files_.front());
-    save_files_.pop_front();
-    return a;
+bool Session::quest_loaded() const { return engine_->script().loaded; }
+const fs::path& Session::quest_path() const { return engine_->script().path; }
+const fs::path& Session::quest_folder() const { return engine_->script().folder; }
+const ValueContext& Session::values() const { return engine_->values(); }
+void Session::SeedRandom(std::uint32_t seed) { engine_->values().random().Seed(seed); }
+void Session::SetDecimalSeparator(char separator) {
+    engine_->values().set_decimal_separator(separator);
 }
 
 }  // namespace tavrin

@@ -1,36 +1,67 @@
 #pragma once
-// A player session: one game as a user plays it, shared by the window and the terminal
-// player. It owns the engine, the options, a private temporary folder and the user's verbs.
+// A player session: one game as a user plays it, the one door through which the window and
+// the terminal player drive it. It owns the game, its screen, the options and a private
+// temporary folder.
 //
-// The frontend implements PlayerView and calls the verbs from its event handlers, also
-// from inside PlayerView::ProcessEvents while a run waits (pause, anykey, input):
-// - PressKey and TypeInput reach the statement waiting for them, at once;
-// - every other verb starts a run, so it is queued: the running run is superseded, every
-//   wait and the run loop return at once, and the verb runs once the outermost engine
-//   call has unwound. The stack does not grow with the number of choices.
-// Text crossing this interface is Windows-1251, as everywhere in the engine.
+// Each verb runs the game until the run ends or waits, publishes the screen and returns;
+// the screen's awaited() then says what the run waits for: a pause, a key, a line, a turn
+// for the frontend's events during a long run, or nothing. The frontend answers with
+// Continue (a timer), PressKey or TypeInput. A verb that starts a run while another waits
+// supersedes it: a superseded input keeps its line until Enter and a superseded anykey
+// takes the next key, but nothing more of the superseded run runs; opening a quest, loading
+// a game or a new game ends every wait. Verbs called while a run goes on (from a modal
+// question's dialog) are refused.
+// Texts crossing this interface are Windows-1251.
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "player/engine/engine.h"
-#include "player/engine/view.h"
+#include "player/engine/port.h"
+#include "player/engine/screen.h"
 #include "player/values/files.h"
 
 namespace tavrin {
 
+class Engine;
+class ValueContext;
+
+// The colours of a colour scheme, as red + 256·green + 65536·blue.
+struct ColourScheme {
+    std::int32_t text = 0;
+    std::int32_t back = 0;
+    bool operator==(const ColourScheme&) const = default;
+};
+
+// The options a game consults.
+struct PlayerOptions {
+    bool sounds = true;
+    bool music = true;
+    bool pictures = true;
+    bool count_visits_by_name = false;  // a location's own name counts its visits
+    bool pinned_windows = false;        // quests may not resize the window
+    // The scheme every reset applies to the colour variables and the panels; none: the
+    // variables keep the values a reset gives them.
+    std::optional<ColourScheme> scheme;
+    bool operator==(const PlayerOptions&) const = default;
+};
+
 class Session {
   public:
-    explicit Session(PlayerView& view, PlayerOptions options = {});
+    explicit Session(Port port, PlayerOptions options = {}, std::string caption = {});
+    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Opens a quest and runs it; false when it cannot be read or decoded (the view was
-    // told why). Called during a run it is queued and reports true.
+    Screen& screen() { return screen_; }
+    const Screen& screen() const { return screen_; }
+
+    // Opens a quest and runs it; false when it cannot be read or decoded (the frontend was
+    // told why, and the game goes on as it was).
     bool OpenQuest(const std::filesystem::path& quest);
     // The open quest from its start; false when no quest was opened.
     bool NewGame();
@@ -43,6 +74,9 @@ class Session {
     // An inventory action by item key ("INV": the heading row) and action name, letter
     // case ignored; an empty action is the default one ("Осмотреть").
     UseResult Use(std::string_view item, std::string_view action);
+    // The item key of an inventory row (0: the heading row), and the actions it offers.
+    std::string ItemKey(int row) const;
+    std::vector<std::string> Actions(int row) const;
     // "ITEM [ACTION]" as a user types it, split into an item key of the inventory and
     // the rest; item keys may hold blanks, so the longest key that fits wins. nullopt
     // when the text starts with no item key.
@@ -54,44 +88,49 @@ class Session {
     // A press on picture n (1: the main picture) at a position in twips; button 1 left,
     // 2 right, 4 middle.
     void ClickPicture(int n, double x_twips, double y_twips, int button);
+
     // A key (virtual-key code) for anykey; false when no statement waits for a key.
     bool PressKey(int code);
-    // A line typed into the input line; false when no statement waits for one.
+    // A line typed into the input line; false when no input waits for one.
     bool TypeInput(std::string_view line);
-    // Ends the game: a running run unwinds, queued verbs are dropped, later verbs are
-    // ignored. The frontend closes once control returns to it.
+    // The pause's time is over, or the frontend has had its turn during a long run: the
+    // run goes on. Nothing happens unless the screen awaits a pause or a turn.
+    void Continue();
+    // The music reached its end: while the music option is on it plays again.
+    void MusicEnded();
+
+    // Ends the game: a waiting run is dropped and later verbs are ignored.
     void Quit();
     bool has_quit() const { return quit_; }
 
-    // Answers given ahead for the next dialogs (a walkthrough's lines); the view takes
-    // them in AskText, ShowMessage and AskSaveFile before asking the user.
-    void GiveTextAnswer(std::string text) { text_answers_.push_back(std::move(text)); }
-    void GiveMessageAnswer(int pressed) { message_answers_.push_back(pressed); }
-    void GiveSaveFile(std::filesystem::path file) { save_files_.push_back(std::move(file)); }
-    std::optional<std::string> TakeTextAnswer();
-    std::optional<int> TakeMessageAnswer();
-    std::optional<std::filesystem::path> TakeSaveFile();
+    // The options, changed with what the menus do besides: sounds or music turned off stop
+    // at once, pictures turned on are shown at once, pictures turned off go, and a new
+    // colour scheme applies to the panels, the colour variables and the text in the old
+    // scheme's colour.
+    const PlayerOptions& options() const { return options_; }
+    void SetOptions(const PlayerOptions& options);
 
-    // What the statement now running waits for (None: nothing, or no run).
-    Engine::Wait waiting() const { return engine_.PendingWait(); }
-    // A run is on the stack: the caller is inside the view's event pump.
-    bool running() const { return engine_.Running(); }
-
-    // Read by the game whenever a statement consults an option.
-    PlayerOptions& options() { return options_; }
+    // The game as the frontends read it.
+    bool quest_loaded() const;  // a quest was opened and no reset followed
+    const std::filesystem::path& quest_path() const;
+    const std::filesystem::path& quest_folder() const;
+    const ValueContext& values() const;
+    void SeedRandom(std::uint32_t seed);
+    void SetDecimalSeparator(char separator);
     const std::filesystem::path& temp_folder() const { return temp_.path(); }
-    Engine& engine() { return engine_; }
-    const Engine& engine() const { return engine_; }
 
   private:
-    PlayerView& view_;
+    // Runs a verb unless one is going on, then tells the screen what the game awaits.
+    template <class F>
+    auto Verb(F&& f, decltype(f()) refused);
+
     PlayerOptions options_;
+    Screen screen_;
     TempFolder temp_;
-    Engine engine_;
+    std::unique_ptr<Engine> engine_;
+    Port port_;
     bool quit_ = false;
-    std::deque<std::string> text_answers_;
-    std::deque<int> message_answers_;
-    std::deque<std::filesystem::path> save_files_;
+    bool busy_ = false;
 };
 
 }  // namespace tavrin

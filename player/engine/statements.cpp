@@ -111,11 +111,7 @@ void Engine::Execute(int entry, std::string_view s) {
         values_.AssignStatement(s);
         return;
     }
-    if (e->refresh) {
-        const std::uint64_t run = state_.run_token;
-        RefreshDisplay();
-        if (state_.run_token != run) return;  // superseded while events were handled
-    }
+    if (e->refresh) RefreshDisplay();
     const std::string_view a = s.substr(std::min(e->arg - 1, s.size()));
     switch (e->op) {
         case Op::Assign:
@@ -148,14 +144,14 @@ void Engine::Execute(int entry, std::string_view s) {
             InputBox(a);
             break;
         case Op::Cls:
-            view_.ClearOutput();
+            screen_.ClearOutput();
             ClearButtonList();
             break;
         case Op::Clsb:
             ClearButtonList();
             break;
         case Op::Clst:
-            view_.ClearOutput();
+            screen_.ClearOutput();
             break;
         case Op::InvAdd:
             values_.InvAdd(a);

@@ -21,35 +21,37 @@ void Engine::ApplyStyles() {
     if (!OptionOn(Option::PinnedWindows)) {
         const auto h = as_int32("Style_FormMinimumHeight");
         const auto w = as_int32("Style_FormWidth");
-        if ((h && *h != 0) || (w && *w != 0)) view_.SetWindowSize(h.value_or(0), w.value_or(0));
+        if ((h && *h != 0) || (w && *w != 0)) screen_.AskWindowSize(h.value_or(0), w.value_or(0));
     }
     const auto fore = as_int32("Style_TextColor");
     const auto back = as_int32("Style_BackColor");
-    if (fore && back) view_.SetPanelColours(*fore, *back);
+    if (fore && back) screen_.SetPanelColours(*fore, *back);
     if (!OptionOn(Option::Pictures)) return;
-    view_.SetWindowPicture(QuestFile(values_.TextOf(values_.GetVar("style_formpicture"))));
+    Pictures& pictures = screen_.EditPictures();
+    pictures.background = QuestFile(values_.TextOf(values_.GetVar("style_formpicture")));
     std::string main = values_.TextOf(values_.GetVar("Image"));
     if (main.empty() || main == "0") {
-        view_.SetMainPicture(std::nullopt);
-        view_.HidePictureWindow();
+        pictures.main.reset();
+        pictures.window_shown = false;
         return;
     }
     main = values_.CompleteImageName(main);
     const fs::path main_file = QuestFile(main);
     if (!FileExists(main_file)) {
-        view_.SetMainPicture(std::nullopt);
-        view_.HidePictureWindow();
+        pictures.main.reset();
+        pictures.window_shown = false;
         return;
     }
-    view_.SetMainPicture(main_file);
-    for (int n = 2; n <= 101; ++n) {
-        const std::string key = "Image" + std::to_string(n);
-        const std::string q = values_.TextOf(values_.GetVar(key));
+    pictures.main = main_file;
+    for (int n = Pictures::kFirstOverlay; n <= Pictures::kLastOverlay; ++n) {
+        const std::string n_text = std::to_string(n);
+        const std::string q = values_.TextOf(values_.GetVar("Image" + n_text));
+        Overlay& overlay = pictures.overlay(n);
         if (q.empty() || q == "0") {
-            view_.SetOverlay(n, std::nullopt, false, 0, 0);
+            // Overlays after the first unset number stay as they were.
+            overlay = Overlay{};
             break;
         }
-        const std::string n_text = std::to_string(n);
         auto coord = [this](const std::string& name) {
             try {
                 return static_cast<float>(AsNumber(values_.GetVar(name)).number());
@@ -57,47 +59,81 @@ void Engine::ApplyStyles() {
                 return 0.0f;
             }
         };
-        view_.SetOverlay(n, QuestFile(TrimBlanks(values_.CompleteImageName(q))), true,
-                         coord("image" + n_text + "left"), coord("image" + n_text + "top"));
+        overlay.file = QuestFile(TrimBlanks(values_.CompleteImageName(q)));
+        overlay.shown = true;
+        overlay.left = coord("image" + n_text + "left");
+        overlay.top = coord("image" + n_text + "top");
     }
     const QuestValue& caption = values_.GetVar("image_caption");
     const bool has_caption =
         caption.IsText() ? !(IsNumberText(caption.text()) && NumberOfText(caption.text()) == 0)
                          : caption.number() != 0;
     if (has_caption) {
-        view_.SetPictureWindowFrame(values_.TextOf(caption));
+        pictures.frame = values_.TextOf(caption);
     } else {
-        view_.SetPictureWindowFrame(std::nullopt);
+        pictures.frame.reset();
     }
-    view_.ShowPictureWindow();
+    pictures.window_shown = true;
+}
+
+void Engine::ClearPictures() {
+    Pictures& pictures = screen_.EditPictures();
+    pictures.main.reset();
+    for (Overlay& overlay : pictures.overlays) overlay = Overlay{};
+    pictures.window_shown = false;
+    pictures.background.reset();
+}
+
+void Engine::HidePictures() {
+    Pictures& pictures = screen_.EditPictures();
+    pictures.main.reset();
+    pictures.window_shown = false;
+    pictures.background.reset();
+}
+
+void Engine::ApplyColours() {
+    if (!options_.scheme) return;
+    values_.SetVar("Style_TextColor", QuestValue::Int32(options_.scheme->text));
+    values_.SetVar("Style_BackColor", QuestValue::Int32(options_.scheme->back));
+    screen_.SetPanelColours(options_.scheme->text, options_.scheme->back);
 }
 
 void Engine::MusicUpdate() {
     if (!OptionOn(Option::Music)) return;
     std::string m = values_.TextOf(values_.GetVar("music"));
     if (m == "0") {
-        view_.StopMusic();
+        StopMusic();
         return;
     }
     if (m.find('.') == std::string::npos) m = std::string(TrimBlanks(m + ".mid"));
-    if (view_.MusicPlaying() && EqualsNoCase(m, state_.music_file)) return;
+    if (state_.music_playing && EqualsNoCase(m, state_.music_file)) return;
     state_.music_file = m;
-    view_.PlayMusic(QuestFile(m));
+    state_.music_playing = port_.media.PlayMusic(QuestFile(m));
+}
+
+void Engine::StopMusic() {
+    port_.media.StopMusic();
+    state_.music_playing = false;
+}
+
+void Engine::MusicEnded() {
+    state_.music_playing = false;
+    MusicUpdate();
 }
 
 void Engine::Play(std::string_view a) {
     if (!OptionOn(Option::Sounds)) return;
     std::string name(TrimBlanks(a));
     if (name == "0") {
-        view_.StopSound();
+        port_.media.StopSound();
         return;
     }
     if (name.find('.') == std::string::npos) name = std::string(TrimBlanks(name + ".wav"));
-    view_.PlaySound(QuestFile(name));
+    port_.media.PlaySound(QuestFile(name));
 }
 
 void Engine::InvVisible(std::string_view a) {
-    view_.SetInventoryVisible(IsTrue(a));
+    screen_.SetInventoryPanelVisible(IsTrue(a));
 }
 
 }  // namespace tavrin

@@ -52,17 +52,14 @@ std::string Engine::ActionLabel(std::string_view key, std::string_view action) c
 }
 
 void Engine::RunAction(std::string_view key, std::string_view action) {
-    StartOrQueue([this, key = std::string(key), action = std::string(action)] {
-        DoJumpTo(ActionLabel(key, action));
-    });
+    const std::string label = ActionLabel(key, action);
+    Supersede();
+    DoJumpTo(label);
 }
 
 void Engine::PictureClick(int n, double x_twips, double y_twips, int button) {
-    StartOrQueue([=, this] { DoPictureClick(n, x_twips, y_twips, button); });
-}
-
-void Engine::DoPictureClick(int n, double x_twips, double y_twips, int button) {
     if (!labels_.Find(":image_click")) return;
+    Supersede();
     const std::string var = "BMouse" + std::to_string(n);
     if (n == 1) {
         values_.SetVar("xmouse", QuestValue::Double(x_twips / kMouseTwipsPerUnit));
@@ -71,8 +68,9 @@ void Engine::DoPictureClick(int n, double x_twips, double y_twips, int button) {
     } else {
         values_.SetVar(var, QuestValue::Int16(1));
     }
+    // Once the run the click starts has ended, the button counts as released.
+    zero_after_run_.push_back(var);
     DoJumpTo("image_click");
-    values_.SetVar(var, QuestValue::Int16(0));
 }
 
 }  // namespace tavrin

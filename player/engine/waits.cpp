@@ -5,51 +5,19 @@
 
 namespace tavrin {
 
-namespace {
-
-// Marks what the running statement waits for while it pumps events.
-struct WaitMark {
-    Engine::Wait& wait;
-    std::uint64_t& token;
-    WaitMark(Engine::Wait& w, std::uint64_t& t, Engine::Wait what, std::uint64_t run)
-        : wait(w), token(t) {
-        wait = what;
-        token = run;
-    }
-    ~WaitMark() { wait = Engine::Wait::None; }
-};
-
-}  // namespace
-
-bool Engine::PumpWait(std::int64_t ms) {
-    const std::uint64_t run = state_.run_token;
-    while (ms > 0) {
-        view_.ProcessEvents();
-        if (Superseded(run)) return false;
-        const int slice = static_cast<int>(std::min<std::int64_t>(ms, 20));
-        view_.Sleep(slice);
-        ms -= slice;
-    }
-    return !Superseded(run);
-}
-
 void Engine::Pause(std::string_view a) {
     const double ms = RoundHalfEven(NumberOfText(a));
     if (!(ms >= -2147483648.0 && ms <= 2147483647.0)) errors::Overflow();
-    const WaitMark mark(wait_, wait_token_, Wait::Pause, state_.run_token);
-    PumpWait(static_cast<std::int64_t>(ms));
+    if (ms <= 0) return;  // no wait at all
+    wait_asked_ = Awaited::Run::kPause;
+    wait_ms_ = static_cast<std::int64_t>(ms);
 }
 
 void Engine::AnyKey(std::string_view a) {
     state_.key_wait = true;
     state_.key_variable = std::string(TrimBlanks(a));
-    const WaitMark mark(wait_, wait_token_, Wait::Key, state_.run_token);
-    while (state_.key_wait) {
-        if (!PumpWait(20)) {
-            state_.key_wait = false;  // superseded: nobody waits any more
-            break;
-        }
-    }
+    wait_asked_ = Awaited::Run::kKey;
+    wait_ms_ = 0;
 }
 
 void Engine::KeyPressed(int code) {
@@ -60,19 +28,14 @@ void Engine::KeyPressed(int code) {
     } catch (const QuestError&) {
         // past the variables' limits the key is lost; the wait is over all the same
     }
+    Resume(Awaited::Run::kKey);
 }
 
 void Engine::Input(std::string_view a) {
     state_.input_wait = true;
     state_.input_variable = std::string(TrimBlanks(a));
-    view_.BeginInput();
-    const WaitMark mark(wait_, wait_token_, Wait::Input, state_.run_token);
-    while (state_.input_wait) {
-        if (!PumpWait(20)) {
-            state_.input_wait = false;  // superseded: nobody waits any more
-            break;
-        }
-    }
+    wait_asked_ = Awaited::Run::kInput;
+    wait_ms_ = 0;
 }
 
 namespace {
@@ -92,6 +55,7 @@ void Engine::CompleteInput(std::string_view text) {
     } catch (const QuestError&) {
         // past the variables' limits the line is lost; the wait is over all the same
     }
+    Resume(Awaited::Run::kInput);
 }
 
 void Engine::InputBox(std::string_view a) {
@@ -99,7 +63,7 @@ void Engine::InputBox(std::string_view a) {
     if (prompt == "0") prompt = W("Введите что-нибудь умное");
     std::string title = values_.TextOf(values_.GetVar("input_title"));
     if (title == "0") title = W("Таврин:");
-    const std::string answer(TrimBlanks(view_.AskText(prompt, title)));
+    const std::string answer(TrimBlanks(Ask().AskText(prompt, title)));
     values_.SetVar(TrimBlanks(a), TypedValue(answer));
 }
 
@@ -117,7 +81,7 @@ void Engine::MsgBox(std::string_view a) {
     const std::string style_text = values_.TextOf(values_.ValueOf(field()));
     const int style = IsNumberText(style_text) ? RoundToInt16(NumberOfText(style_text)) : 0;
     const std::string variable(TrimBlanks(a));
-    values_.SetVar(variable, QuestValue::Int16(view_.ShowMessage(text, style, title)));
+    values_.SetVar(variable, QuestValue::Int16(Ask().ShowMessage(text, style, title)));
 }
 
 }  // namespace tavrin

@@ -61,7 +61,6 @@ std::string Download(const std::string& address, double size, IncludeFetchUi& ui
         if (size <= 0) return;
         const double percent = std::nearbyint(static_cast<double>(received.size()) * 100 / size);
         ui.SetCaption(kReceived.str() + std::to_string(static_cast<long long>(percent)) + "%");
-        ui.ProcessEvents();
     };
     const auto result = http.Get(address, [&](std::string_view piece) {
         for (std::size_t at = 0; at < piece.size(); at += kIncludeReadSize) {

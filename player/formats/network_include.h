@@ -17,11 +17,11 @@ class IncludeFetchUi {
     // A question with Yes and No; true for Yes.
     virtual bool AskYesNo(const std::string& text, const std::string& title) = 0;
     virtual void ShowError(const std::string& text, const std::string& title) = 0;
+    // The window's caption, which shows the download's progress.
     virtual std::string Caption() = 0;
     virtual void SetCaption(const std::string& text) = 0;
-    virtual void ProcessEvents() = 0;
-    // Called again and again while a request waits on the network, so the window stays
-    // responsive; false when the user has cancelled the transfer.
+    // Called again and again while a request waits on the network; false when the user has
+    // cancelled the transfer.
     virtual bool KeepWaiting() { return true; }
 };
 

@@ -11,22 +11,15 @@
 namespace tavrin::testing {
 namespace {
 
-class ErrorView : public TextView {
-  public:
-    void ShowError(std::string_view message) override { errors.emplace_back(message); }
-    std::vector<std::string> errors;
-};
-
 class Hostile : public QuestTest {
   protected:
-    Hostile() { engine.values().set_decimal_separator('.'); }
     std::string PlayRaw(const std::string& bytes) {
-        engine.OpenQuest(WriteRaw("quest.qst", bytes));
-        return Utf8(view.visible_text());
+        game_.Open(WriteRaw("quest.qst", bytes));
+        return Screen();
     }
     std::string Play(std::string_view utf8) { return PlayRaw(QuestBytes(utf8)); }
-    ErrorView view;
-    Engine engine{view};
+    Engine& engine = engine_;
+    tavrin::Screen& screen = game_.screen;
 };
 
 TEST_F(Hostile, ATextDoubledInALoopStopsAtTheTextLimit) {
@@ -53,9 +46,9 @@ TEST_F(Hostile, AQuestFileBeyondTheLimitIsRefused) {
     std::ofstream(huge) << "pln huge\r\n";
     fs::resize_file(huge, kMaxQuestBytes + 1);  // sparse: takes no room on disk
     EXPECT_FALSE(engine.OpenQuest(huge));
-    ASSERT_EQ(view.errors.size(), 1u);
-    EXPECT_NE(Utf8(view.errors[0]).find("64"), std::string::npos);
-    EXPECT_EQ(Utf8(view.visible_text()), "before\n");  // the game that was open goes on
+    ASSERT_EQ(game_.port.errors.size(), 1u);
+    EXPECT_NE(Utf8(game_.port.errors[0]).find("64"), std::string::npos);
+    EXPECT_EQ(Screen(), "before\n");  // the game that was open goes on
     // A device that never ends, included, splices nothing.
     EXPECT_EQ(Play("pln a\ninclude /dev/zero\npln b\nend"), "a\nb\n");
 }
@@ -102,17 +95,17 @@ TEST_F(Hostile, InventoryAndButtonsStopAtTheirLimits) {
                                "pln #urq_inv$\nend"),
               "15\n");
     EXPECT_LE(engine.values().inventory().NameBytes(), Inventory::kMaxNameBytes);
-    EXPECT_EQ(view.buttons().size(), 15u);
+    EXPECT_EQ(screen.buttons().size(), 15u);
     EXPECT_LE(engine.state().buttons.Bytes(), ButtonRows::kMaxBytes);
     // Many small buttons stop at their count.
     EXPECT_EQ(Play(":l\ni=i+1\nbtn l, #i$\nif i<10010 then goto l\npln #i$\nend"), "10010\n");
-    EXPECT_EQ(view.buttons().size(), ButtonRows::kMaxButtons);
-    EXPECT_EQ(Utf8(view.buttons().back()), "10000. 10000");
+    EXPECT_EQ(screen.buttons().size(), ButtonRows::kMaxButtons);
+    EXPECT_EQ(Utf8(screen.buttons().back()), "10000. 10000");
 }
 
 TEST_F(Hostile, TheOutputPaneKeepsItsNewestText) {
     Play("pln first\n" + kMegabyte + ":l\ni=i+1\npln #i$#s$\nif i<20 then goto l\npln last\nend");
-    const std::string& shown = view.visible_text();
+    const std::string_view shown = screen.VisibleText();
     EXPECT_LE(shown.size(), kMaxOutputChars);
     EXPECT_GE(shown.size(), kMaxOutputChars / 2);
     EXPECT_TRUE(shown.ends_with("\r\nlast\r\n"));
@@ -120,38 +113,30 @@ TEST_F(Hostile, TheOutputPaneKeepsItsNewestText) {
     EXPECT_EQ(shown.find("first"), std::string::npos);
     // Everything printed is the pane and what it dropped, the oldest first.
     const std::size_t printed = 7 + (9 + 11 * 2) + 20 * ((1 << 20) + 2) + 6;
-    EXPECT_EQ(view.visible_dropped() + shown.size(), printed);
+    EXPECT_EQ(screen.dropped() + shown.size(), printed);
 }
 
 TEST_F(Hostile, AnHtmlPageStopsAtItsLimit) {
     EXPECT_EQ(Play(kMegabyte + "html true\n:l\ni=i+1\np #s$\nif i<20 then goto l\np done\nend"), "");
-    EXPECT_LE(view.html_page().size(), kMaxHtmlBytes + 2);
-    EXPECT_GE(view.html_page().size(), kMaxHtmlBytes - (1 << 20));
-    EXPECT_TRUE(view.html_page().ends_with("done \r\n"));
+    EXPECT_LE(screen.html_page().size(), kMaxHtmlBytes + 2);
+    EXPECT_GE(screen.html_page().size(), kMaxHtmlBytes - (1 << 20));
+    EXPECT_TRUE(screen.html_page().ends_with("done \r\n"));
 }
 
 // A procedure called from the front of a long line leaves the rest pending at each level.
-class PendingView : public ErrorView {
-  public:
-    void ProcessEvents() override {
-        if (engine) most = std::max(most, engine->state().frames.PendingBytes());
-    }
-    void Sleep(int) override {}
-    Engine* engine = nullptr;
-    std::size_t most = 0;
-};
-
 TEST_F(Hostile, RecursionUnderALongLineStopsAtThePendingLimit) {
-    PendingView pending_view;
-    Engine deep(pending_view);
-    pending_view.engine = &deep;
     const std::string rest(1 << 20, 'z');  // no statement: it does nothing when it runs
-    deep.OpenQuest(WriteRaw("deep.qst", "proc r\r\npln #d$\r\nend\r\n:r\r\nd=d+1\r\npause 1\r\n"
-                                        "if d<1000 then proc r & " + rest + "\r\nend\r\n"));
-    EXPECT_EQ(Utf8(pending_view.visible_text()), "64\n");
-    EXPECT_LE(pending_view.most, CallStack::kMaxPendingBytes);
-    EXPECT_GE(pending_view.most, CallStack::kMaxPendingBytes - (2 << 20));
-    EXPECT_EQ(deep.state().frames.PendingBytes(), 0u);
+    engine.OpenQuest(WriteRaw("deep.qst", "proc r\r\npln #d$\r\nend\r\n:r\r\nd=d+1\r\npause 1\r\n"
+                                          "if d<1000 then proc r & " + rest + "\r\nend\r\n"));
+    std::size_t most = 0;
+    while (game_.Awaits() == Awaited::Run::kPause || game_.Awaits() == Awaited::Run::kSlice) {
+        most = std::max(most, engine.state().frames.PendingBytes());
+        engine.Continue();
+    }
+    EXPECT_EQ(Screen(), "64\n");
+    EXPECT_LE(most, CallStack::kMaxPendingBytes);
+    EXPECT_GE(most, CallStack::kMaxPendingBytes - (2 << 20));
+    EXPECT_EQ(engine.state().frames.PendingBytes(), 0u);
 }
 
 std::string Repeat(std::string_view piece, int n) {

@@ -1,15 +1,16 @@
 #pragma once
-// Small quests written to a private folder and played with a text view.
+// Small quests written to a private folder and played on a screen with a recording port.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "player/engine/engine.h"
-#include "player/engine/text_view.h"
 #include "player/values/files.h"
 
 namespace tavrin::testing {
@@ -36,13 +37,90 @@ inline std::string Utf8(std::string_view cp1251) {
     return out;
 }
 
+// A frontend's port that records what the game asks and answers from queues.
+class TestPort : public Questions, public Media, public Notices {
+  public:
+    std::string AskText(std::string_view prompt, std::string_view title) override {
+        log.push_back("ask " + Utf8(prompt) + "|" + Utf8(title));
+        if (text_answers.empty()) return {};
+        std::string a = W(text_answers.front());
+        text_answers.pop_front();
+        return a;
+    }
+    int ShowMessage(std::string_view text, int style, std::string_view title) override {
+        log.push_back("message " + Utf8(text) + "|" + Utf8(title) + "|" + std::to_string(style));
+        if (message_answers.empty()) return 1;
+        const int a = message_answers.front();
+        message_answers.pop_front();
+        return a;
+    }
+    fs::path AskSaveFile(const fs::path&) override { return save_as; }
+    void PlaySound(const fs::path& f) override { log.push_back("sound " + f.filename().string()); }
+    void StopSound() override { log.push_back("stop sound"); }
+    bool PlayMusic(const fs::path& f) override {
+        log.push_back("music " + f.filename().string());
+        return true;
+    }
+    void StopMusic() override { log.push_back("stop music"); }
+    void QuestOpening(const fs::path& quest, const fs::path& settings) override {
+        opened.push_back(quest.filename().string() + "|" + settings.filename().string());
+    }
+    void ShowError(std::string_view message) override { errors.emplace_back(message); }
+    Port port() { return Port{*this, *this, *this}; }
+
+    std::vector<std::string> log;
+    std::deque<std::string> text_answers;  // UTF-8
+    std::deque<int> message_answers;
+    fs::path save_as;
+    std::vector<std::string> opened;
+    std::vector<std::string> errors;
+};
+
+// A game as a frontend drives it: the engine on a screen, a recording port and options.
+struct TestGame {
+    TestPort port;
+    Screen screen;
+    PlayerOptions options;
+    Engine engine{screen, port.port(), options};
+
+    TestGame() {
+        engine.values().set_decimal_separator('.');
+        engine.values().random().Seed(1);
+    }
+    Awaited::Run Awaits() const { return engine.awaited().run; }
+    // Gives a long run its turns until it stops or waits for the user or for time.
+    void Settle() {
+        while (Awaits() == Awaited::Run::kSlice) engine.Continue();
+    }
+    // Lets the pauses run out too: the game stops or waits for the user.
+    void Finish() {
+        for (;;) {
+            const Awaited::Run r = Awaits();
+            if (r != Awaited::Run::kSlice && r != Awaited::Run::kPause) return;
+            engine.Continue();
+        }
+    }
+    bool Open(const fs::path& quest) {
+        const bool opened = engine.OpenQuest(quest);
+        Finish();
+        return opened;
+    }
+    std::string Text() const { return Utf8(screen.VisibleText()); }
+    std::vector<std::string> Buttons() const {
+        std::vector<std::string> out;
+        for (const auto& b : screen.buttons()) out.push_back(Utf8(b));
+        return out;
+    }
+    std::string Var(std::string_view utf8_name) const {
+        return Utf8(engine.values().TextOf(engine.values().GetVar(W(utf8_name))));
+    }
+};
+
 class QuestTest : public ::testing::Test {
   protected:
     QuestTest() {
         EXPECT_FALSE(dir_.empty()) << "no temporary folder";
-        engine_.values().set_decimal_separator('.');
-        engine_.values().random().Seed(1);
-        engine_.set_html_folder(dir_);
+        game_.engine.set_html_folder(dir_);
     }
 
     fs::path WriteRaw(const std::string& name, const std::string& bytes) {
@@ -54,25 +132,19 @@ class QuestTest : public ::testing::Test {
     fs::path Write(const std::string& name, std::string_view utf8) {
         return WriteRaw(name, QuestBytes(utf8));
     }
-    // Opens a quest given as text and returns what the screen shows.
+    // Opens a quest given as text and returns what the screen shows once it stops.
     std::string Play(std::string_view utf8) {
-        engine_.OpenQuest(Write("quest.qst", utf8));
+        game_.Open(Write("quest.qst", utf8));
         return Screen();
     }
-    std::string Screen() const { return Utf8(view_.visible_text()); }
-    std::vector<std::string> Buttons() const {
-        std::vector<std::string> out;
-        for (const auto& b : view_.buttons()) out.push_back(Utf8(b));
-        return out;
-    }
-    std::string Var(std::string_view utf8_name) {
-        return Utf8(engine_.values().TextOf(engine_.values().GetVar(W(utf8_name))));
-    }
+    std::string Screen() const { return game_.Text(); }
+    std::vector<std::string> Buttons() const { return game_.Buttons(); }
+    std::string Var(std::string_view utf8_name) const { return game_.Var(utf8_name); }
 
     TempFolder temp_{"tavrin-test"};
     const fs::path dir_ = temp_.path();
-    TextView view_;
-    Engine engine_{view_};
+    TestGame game_;
+    Engine& engine_ = game_.engine;
 };
 
 }  // namespace tavrin::testing

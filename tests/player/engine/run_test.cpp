@@ -66,7 +66,7 @@ TEST_F(Run, CountsVisitsAndSetsLocation) {
     EXPECT_EQ(Var("count_room"), "1");
     EXPECT_EQ(Var("count_ROOM2"), "1");
     EXPECT_EQ(Var("count_common"), "0");
-    view_.SetOption("mark", true);
+    game_.options.count_visits_by_name = true;
     Play(":room\nend");
     EXPECT_EQ(Var("room"), "1");
 }
@@ -111,7 +111,7 @@ TEST_F(Run, QuitKeepsTextAndInventoryAndJumpToRestarts) {
     Play("inv+ Key\npln bye\nbtn a, A\nquit\n:a\nend\n:later\npln later\nend");
     EXPECT_EQ(Screen(), "bye\n");
     EXPECT_TRUE(Buttons().empty());
-    EXPECT_EQ(view_.inventory().size(), 2u);
+    EXPECT_EQ(game_.screen.inventory().size(), 2u);
     EXPECT_EQ(engine_.state().level, 0);
     EXPECT_TRUE(engine_.labels().list.empty());
     engine_.JumpTo("later");
@@ -143,162 +143,199 @@ TEST_F(Run, SubstitutesCodesAndNestedForms) {
     for (const auto& c : cases) EXPECT_EQ(Play(c.quest), c.screen) << c.quest;
 }
 
-// A view whose event pump acts on the engine while a statement waits.
-class ReentrantView : public TextView {
-  public:
-    std::function<bool()> on_events;  // true once it has acted
-    Engine* engine = nullptr;
-    int calls = 0;
-    void ProcessEvents() override {
-        if (++calls > 100000 && engine) {
-            ADD_FAILURE() << "the wait never ended";
-            engine->ResetGame(false);
-            return;
-        }
-        if (on_events && on_events()) on_events = nullptr;
+// Answers whatever the game waits for, as a user would.
+void Answer(TestGame& g) {
+    switch (g.Awaits()) {
+        case Awaited::Run::kPause:
+        case Awaited::Run::kSlice:
+            g.engine.Continue();
+            break;
+        case Awaited::Run::kKey:
+            g.engine.KeyPressed(27);
+            break;
+        case Awaited::Run::kInput:
+            g.engine.CompleteInput(">typed");
+            break;
+        case Awaited::Run::kNone:
+            break;
     }
-    void Sleep(int) override {}
-};
-
-TEST_F(Run, NewerRunSupersedesAWaitingOne) {
-    ReentrantView view;
-    Engine engine(view);
-    view.engine = &engine;
-    const fs::path second = Write("second.qst", "pln second\nbtn x, X\nend\n:x\nend");
-    const fs::path first = Write("first.qst", "pln first\npause 5000\npln never\nend");
-    view.on_events = [&] {
-        if (Utf8(view.visible_text()) != "first\n") return false;  // not pausing yet
-        engine.OpenQuest(second);
-        return true;
-    };
-    engine.OpenQuest(first);
-    EXPECT_EQ(Utf8(view.visible_text()), "second\n");
-    EXPECT_EQ(view.buttons().size(), 1u);
-    EXPECT_EQ(engine.state().level, 1);
 }
 
-TEST_F(Run, ButtonChosenDuringAKeyWaitTakesOver) {
-    ReentrantView view;
-    Engine engine(view);
-    view.engine = &engine;
-    const fs::path quest =
-        Write("key.qst", "pln wait\nbtn go, Go\nanykey k\npln never\nend\n:go\npln went\nend");
-    view.on_events = [&] {
-        if (!engine.EngineWaiting()) return false;
-        engine.ChooseButton(1);
-        engine.KeyPressed(27);
-        return true;
-    };
-    engine.OpenQuest(quest);
-    EXPECT_EQ(Utf8(view.visible_text()), "went\n");
-    EXPECT_EQ(engine.values().GetVar("k").number(), 27);
-    EXPECT_FALSE(engine.EngineWaiting());
-}
-
-TEST_F(Run, AChoiceDuringAnyWaitEndsThatRunAndRunsNext) {
+TEST_F(Run, TheRestOfALineRunsOnceAfterTheWait) {
     const struct {
         const char* wait;
-        Engine::Wait kind;
-    } cases[] = {{"pause 5000", Engine::Wait::Pause},
-                 {"anykey k", Engine::Wait::Key},
-                 {"input name", Engine::Wait::Input}};
-    for (const auto& c : cases) {
-        ReentrantView view;
-        Engine engine(view);
-        view.engine = &engine;
-        Engine::Wait seen = Engine::Wait::None;
-        view.on_events = [&] {
-            if (engine.PendingWait() == Engine::Wait::None) return false;
-            seen = engine.PendingWait();
-            engine.ChooseButton(1);
-            EXPECT_EQ(engine.PendingWait(), Engine::Wait::None);  // the wait is over
-            return true;
-        };
-        engine.OpenQuest(Write("w.qst", std::string("pln start\nbtn go, Go\n") + c.wait +
-                                            "\npln never\nend\n:go\npln went\nend"));
-        EXPECT_EQ(seen, c.kind) << c.wait;
-        EXPECT_EQ(Utf8(view.visible_text()), "went\n") << c.wait;
-        EXPECT_FALSE(engine.EngineWaiting()) << c.wait;
-        EXPECT_FALSE(engine.Running()) << c.wait;
-        EXPECT_EQ(engine.values().GetVar("name").number(), 0) << c.wait;  // untouched
+        Awaited::Run kind;
+        const char* stored;  // the variable the answer sets, and its value
+        const char* value;
+    } waits[] = {{"pause 500", Awaited::Run::kPause, "", ""},
+                 {"anykey k", Awaited::Run::kKey, "k", "27"},
+                 {"input v", Awaited::Run::kInput, "v", "typed"}};
+    const struct {
+        const char* where;
+        const char* quest;  // WAIT stands for the waiting statement
+        bool choose;        // the wait is in the first button's action
+        const char* after;
+    } places[] = {
+        {"mid-line", "pln a & WAIT & pln b & pln c\nend", false, "a \nb \nc\n"},
+        {"in a procedure", "proc s & pln back\nend\n:s\npln a & WAIT & pln b\nend", false,
+         "a \nb\nback\n"},
+        {"in an if branch", "if 1 then pln a & WAIT & pln b\nend", false, "a \nb\n"},
+        {"in a button's action", "xbtn go, {pln a & WAIT & pln b}, Go\nend\n:go\npln went\nend",
+         true, "a \nb\nwent\n"},
+    };
+    for (const auto& w : waits) {
+        for (const auto& p : places) {
+            SCOPED_TRACE(std::string(w.wait) + " " + p.where);
+            std::string quest = p.quest;
+            quest.replace(quest.find("WAIT"), 4, w.wait);
+            TestGame g;
+            g.engine.OpenQuest(Write("w.qst", quest));
+            if (p.choose) g.engine.ChooseButton(1);
+            g.Settle();
+            ASSERT_EQ(g.Awaits(), w.kind);
+            EXPECT_EQ(g.Text(), "a \n");  // shown before the wait
+            Answer(g);
+            g.Settle();
+            EXPECT_EQ(g.Awaits(), Awaited::Run::kNone);
+            EXPECT_EQ(g.Text(), p.after);
+            EXPECT_EQ(g.engine.state().level, 1);
+            if (*w.stored) EXPECT_EQ(g.Var(w.stored), w.value);
+            Answer(g);  // nothing waits: nothing runs again
+            EXPECT_EQ(g.Text(), p.after);
+        }
+    }
+}
+
+TEST_F(Run, NewerRunSupersedesAWaitingOne) {
+    TestGame g;
+    const fs::path second = Write("second.qst", "pln second\nbtn x, X\nend\n:x\nend");
+    g.engine.OpenQuest(Write("first.qst", "pln first\npause 5000\npln never\nend"));
+    ASSERT_EQ(g.Awaits(), Awaited::Run::kPause);
+    EXPECT_EQ(g.Text(), "first\n");
+    g.Open(second);
+    EXPECT_EQ(g.Text(), "second\n");
+    EXPECT_EQ(g.Buttons().size(), 1u);
+    EXPECT_EQ(g.engine.state().level, 1);
+    g.engine.Continue();  // the pause's time runs out: nothing of the old run is left
+    EXPECT_EQ(g.Text(), "second\n");
+}
+
+// A run superseded while it waits runs no further; a superseded input still takes its line
+// and a superseded anykey its key.
+TEST_F(Run, SupersededWaitsKeepWhatTheyAskedFor) {
+    const char* const tail = "\npln never\nend\n:go\npln went\nend\n:image_click\npln clicked\nend";
+    {
+        TestGame g;  // a pause ends without effect
+        g.engine.OpenQuest(Write("p.qst", std::string("btn go, Go\npause 5000") + tail));
+        g.engine.ChooseButton(1);
+        EXPECT_EQ(g.Awaits(), Awaited::Run::kNone);
+        g.engine.Continue();
+        EXPECT_EQ(g.Text(), "went\n");
+    }
+    {
+        TestGame g;  // an anykey stores the next key, and nothing more
+        g.engine.OpenQuest(Write("k.qst", std::string("btn go, Go\nanykey k") + tail));
+        g.engine.ChooseButton(1);
+        EXPECT_EQ(g.Text(), "went\n");
+        EXPECT_EQ(g.Awaits(), Awaited::Run::kNone);
+        EXPECT_TRUE(g.engine.awaited().keys_to_game);
+        g.engine.KeyPressed(27);
+        EXPECT_EQ(g.Var("k"), "27");
+        EXPECT_FALSE(g.engine.awaited().keys_to_game);
+        EXPECT_EQ(g.Text(), "went\n");
+    }
+    {
+        TestGame g;  // an input keeps its line until Enter; the click's run goes on meanwhile
+        g.engine.OpenQuest(Write("i.qst", std::string("pln ask\ninput name") + tail));
+        g.engine.PictureClick(1, 0, 0, 1);
+        EXPECT_EQ(g.Text(), "ask\nclicked\n");
+        const Awaited a = g.engine.awaited();
+        EXPECT_EQ(a.run, Awaited::Run::kNone);
+        EXPECT_TRUE(a.input_line);
+        EXPECT_TRUE(a.keys_to_game);
+        g.engine.CompleteInput(W(">Вася"));
+        EXPECT_EQ(g.Var("name"), "Вася");
+        EXPECT_FALSE(g.engine.awaited().input_line);
+        EXPECT_EQ(g.Text(), "ask\nclicked\n");
     }
 }
 
 TEST_F(Run, AChoiceDuringAWaitInAProcedureGoesOnAtThatLevel) {
-    ReentrantView view;
-    Engine engine(view);
-    view.engine = &engine;
-    view.on_events = [&] {
-        if (!engine.EngineWaiting()) return false;
-        EXPECT_EQ(engine.state().level, 2);
-        engine.ChooseButton(1);
-        return true;
-    };
+    TestGame g;
     // The choice's run starts at the level the waiting run had reached; its end
     // returns to the caller, as a procedure's end does.
-    engine.OpenQuest(Write("nested.qst",
-                           "btn go, Go\nproc wait\npln back in the caller\nend\n"
-                           ":wait\nanykey k\npln never\nend\n:go\npln went\nend"));
-    EXPECT_EQ(Utf8(view.visible_text()), "went\nback in the caller\n");
-    EXPECT_EQ(engine.state().level, 1);
-    EXPECT_FALSE(engine.EngineWaiting());
+    g.engine.OpenQuest(Write("nested.qst",
+                             "btn go, Go\nproc wait\npln back in the caller\nend\n"
+                             ":wait\nanykey k\npln never\nend\n:go\npln went\nend"));
+    ASSERT_EQ(g.Awaits(), Awaited::Run::kKey);
+    EXPECT_EQ(g.engine.state().level, 2);
+    g.engine.ChooseButton(1);
+    EXPECT_EQ(g.Text(), "went\nback in the caller\n");
+    EXPECT_EQ(g.engine.state().level, 1);
 }
 
-TEST_F(Run, OpenAndLoadDuringAWaitReplaceTheGame) {
+// Opening a quest, loading a game and a reset end every wait: the input line goes and
+// nothing is stored.
+TEST_F(Run, OpenLoadAndResetEndEveryWait) {
     const fs::path saved = Write("saved.qsv", "PrintLn restored\nend");
     const fs::path other = Write("other.qst", "pln other quest\nend");
     const fs::path waiting = Write("waiting.qst", "pln first\ninput name\npln never\nend");
-    for (const bool load : {false, true}) {
-        ReentrantView view;
-        Engine engine(view);
-        view.engine = &engine;
-        view.on_events = [&] {
-            if (!engine.EngineWaiting()) return false;
-            EXPECT_TRUE(load ? engine.RestoreGame(saved) : engine.OpenQuest(other));
-            return true;
-        };
-        engine.OpenQuest(waiting);
-        EXPECT_EQ(Utf8(view.visible_text()), load ? "restored\n" : "other quest\n");
-        EXPECT_FALSE(engine.EngineWaiting());
+    for (const char* how : {"open", "load", "reset"}) {
+        TestGame g;
+        g.engine.OpenQuest(waiting);
+        ASSERT_TRUE(g.engine.awaited().input_line);
+        if (how == std::string("open")) EXPECT_TRUE(g.engine.OpenQuest(other));
+        if (how == std::string("load")) EXPECT_TRUE(g.engine.RestoreGame(saved));
+        if (how == std::string("reset")) g.engine.ResetGame(false);
+        EXPECT_EQ(g.engine.awaited(), (Awaited{Awaited::Run::kNone, 0, g.engine.awaited().serial}))
+            << how;
+        g.engine.CompleteInput(">late");
+        EXPECT_EQ(g.Var("name"), "0") << how;
+        EXPECT_EQ(g.Text(), how == std::string("open")   ? "other quest\n"
+                            : how == std::string("load") ? "restored\n"
+                                                         : "")
+            << how;
     }
 }
 
-TEST_F(Run, ChoicesDuringPausesDoNotDeepenTheStack) {
-    ReentrantView view;
-    Engine engine(view);
-    view.engine = &engine;
-    int choices = 0;
-    std::uintptr_t lowest = UINTPTR_MAX, highest = 0;
-    view.on_events = [&] {
-        if (engine.PendingWait() != Engine::Wait::Pause) return false;
+TEST_F(Run, ALoopWithoutWaitsRunsInTurnsAndAChoiceEndsIt) {
+    TestGame g;
+    g.engine.OpenQuest(Write("count.qst", ":l\ni=i+1\nif i<3000000 then goto l\npln #i$\nend"));
+    EXPECT_EQ(g.Awaits(), Awaited::Run::kSlice);
+    g.Settle();
+    EXPECT_EQ(g.Text(), "3000000\n");
+    g.engine.OpenQuest(Write("endless.qst", "btn go, Go\n:l\ngoto l\n:go\npln went\nend"));
+    ASSERT_EQ(g.Awaits(), Awaited::Run::kSlice);
+    g.engine.ChooseButton(1);
+    EXPECT_EQ(g.Awaits(), Awaited::Run::kNone);
+    EXPECT_EQ(g.Text(), "went\n");
+}
+
+// Records how deep the stack is whenever the quest plays a sound.
+class StackPort : public TestPort {
+  public:
+    void PlaySound(const fs::path&) override {
         // The frame itself: a local's address can live on a sanitizer's side stack.
         const auto at = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
         lowest = std::min(lowest, at);
         highest = std::max(highest, at);
-        view.calls = 0;
-        if (++choices < 5000) engine.ChooseButton(1);
-        else engine.ResetGame(false);
-        return false;
-    };
-    engine.OpenQuest(Write("loop.qst", "btn go, Go\n:loop\npause 1000\ngoto loop\n"
-                                       ":go\nn = n + 1\nbtn go, Go\ngoto loop"));
-    EXPECT_EQ(choices, 5000);
-    // Nested runs would take hundreds of bytes of stack per choice.
-    EXPECT_LT(highest - lowest, 2048u);
-}
+    }
+    std::uintptr_t lowest = UINTPTR_MAX, highest = 0;
+};
 
-TEST_F(Run, ResetEndsAWait) {
-    ReentrantView view;
-    Engine engine(view);
-    view.engine = &engine;
-    view.on_events = [&] {
-        if (!engine.EngineWaiting()) return false;
-        engine.ResetGame(false);
-        return true;
-    };
-    engine.OpenQuest(Write("input.qst", "pln ask\ninput name\npln never\nend"));
-    EXPECT_FALSE(engine.EngineWaiting());
-    EXPECT_EQ(view.visible_text(), "");
+TEST_F(Run, ChoicesDuringPausesDoNotDeepenTheStack) {
+    StackPort port;
+    tavrin::Screen screen;
+    PlayerOptions options;
+    Engine engine(screen, port.port(), options);
+    engine.OpenQuest(Write("loop.qst", "btn go, Go\n:loop\nplay x\npause 1000\ngoto loop\n"
+                                       ":go\nn = n + 1\nbtn go, Go\ngoto loop"));
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(engine.awaited().run, Awaited::Run::kPause);
+        engine.ChooseButton(1);
+    }
+    EXPECT_EQ(engine.values().TextOf(engine.values().GetVar("n")), "5000");
+    EXPECT_LT(port.highest - port.lowest, 256u);
 }
 
 TEST_F(Run, SurvivesHostileQuests) {
@@ -308,7 +345,7 @@ TEST_F(Run, SurvivesHostileQuests) {
                             "proc",   ":",     "goto", "pln ##", "pln #$#$", "tokens",
                             "inv+ ,", "instr", "&&&&", "_"};
     for (const char* q : quests) Play(std::string(q) + "\nend");
-    engine_.OpenQuest(WriteRaw("junk.qst", junk + "\r\n" + junk));
+    game_.Open(WriteRaw("junk.qst", junk + "\r\n" + junk));
     std::string nested;
     for (int i = 0; i < 20000; ++i) nested += "if 1 then ";
     EXPECT_EQ(Play(nested + "pln deep\nend"), "");  // past the nesting limit the if fails

@@ -97,17 +97,9 @@ TEST_F(Loading, ConvertsUtf8AndDosQuests) {
 
 TEST_F(Loading, UnreadableQuestKeepsThePlayerUsable) {
     Play("pln first\nbtn x, X\nend\n:x\npln x\nend");
-    struct Recorder : TextView {
-        std::string message;
-        int ShowMessage(std::string_view text, int, std::string_view) override {
-            message = Utf8(text);
-            return 1;
-        }
-    };
-    Recorder view;
-    Engine engine(view);
-    EXPECT_FALSE(engine.OpenQuest(dir_ / "absent.qst"));
-    EXPECT_NE(view.message.find("absent.qst"), std::string::npos);
+    EXPECT_FALSE(engine_.OpenQuest(dir_ / "absent.qst"));
+    ASSERT_EQ(game_.port.errors.size(), 1u);
+    EXPECT_NE(game_.port.errors[0].find("absent.qst"), std::string::npos);
     EXPECT_FALSE(engine_.OpenQuest(dir_));  // a folder
     EXPECT_EQ(Screen(), "first\n");
     engine_.ChooseButton(1);

@@ -7,39 +7,65 @@
 namespace tavrin::testing {
 namespace {
 
-// A view whose event pump runs a step of the test while the game waits.
-class PumpView : public TextView {
+// Counts the screen's notices and what they named.
+class Watcher : public ScreenObserver {
   public:
-    std::function<void()> on_events;
-    int calls = 0;
-    void ProcessEvents() override {
-        if (++calls > 100000) {
-            ADD_FAILURE() << "the quest never stopped";
-            return;
-        }
-        if (on_events) on_events();
+    void ScreenChanged(unsigned parts) override {
+        ++notices;
+        all |= parts;
     }
-    void Sleep(int) override {}
-    void PlaySound(const fs::path& file) override { sounds.push_back(file.filename().string()); }
-    std::vector<std::string> sounds;
+    int notices = 0;
+    unsigned all = 0;
 };
 
 class SessionTest : public QuestTest {
   protected:
-    PumpView view;
-    Session session{view};
+    SessionTest() { session.screen().AddObserver(&watcher); }
+    std::string Shown() const { return Utf8(session.screen().VisibleText()); }
+    // Lets pauses and turns run out, as the window's timer would.
+    void Finish() {
+        for (;;) {
+            const Awaited::Run r = session.screen().awaited().run;
+            if (r != Awaited::Run::kPause && r != Awaited::Run::kSlice) return;
+            session.Continue();
+        }
+    }
+    TestPort port;
+    Session session{port.port()};
+    Watcher watcher;
 };
 
-TEST_F(SessionTest, OptionsComeFromTheSessionNotTheView) {
+TEST_F(SessionTest, OptionsComeFromTheSession) {
     const fs::path quest = Write("q.qst", ":hall\nplay door\npln #hall$ #count_hall$\nend");
     ASSERT_TRUE(session.OpenQuest(quest));
-    EXPECT_EQ(Utf8(view.visible_text()), "0 1\n");
-    EXPECT_EQ(view.sounds, std::vector<std::string>{"door.wav"});
-    session.options().count_visits_by_name = true;
-    session.options().sounds = false;  // the view still says sounds are on
+    EXPECT_EQ(Shown(), "0 1\n");
+    EXPECT_EQ(port.opened, (std::vector<std::string>{"q.qst|"}));
+    PlayerOptions o = session.options();
+    o.count_visits_by_name = true;
+    o.sounds = false;
+    port.log.clear();
+    session.SetOptions(o);
+    EXPECT_EQ(port.log, (std::vector<std::string>{"stop sound"}));  // turned off: stops at once
     ASSERT_TRUE(session.NewGame());
-    EXPECT_EQ(Utf8(view.visible_text()), "1 0\n");
-    EXPECT_EQ(view.sounds.size(), 1u);
+    EXPECT_EQ(Shown(), "1 0\n");
+    EXPECT_EQ(std::count(port.log.begin(), port.log.end(), "sound door.wav"), 0);
+}
+
+// A new scheme takes the panels and the colour variables, and text in the old scheme's
+// colour, so the text shown stays readable; a colour the quest chose stays.
+TEST_F(SessionTest, ANewColourSchemeKeepsTheTextReadable) {
+    PlayerOptions o = session.options();
+    o.scheme = ColourScheme{0, 0xE1FFFF};
+    session.SetOptions(o);
+    session.OpenQuest(Write("q.qst", "pln plain\nStyle_TextColor = 255\npln red\nend"));
+    o.scheme = ColourScheme{12632256, 0};
+    session.SetOptions(o);
+    std::vector<std::int32_t> colours;
+    session.screen().ForEachVisibleRun(0, [&](std::string_view, std::int32_t c) { colours.push_back(c); });
+    EXPECT_EQ(colours, (std::vector<std::int32_t>{12632256, 255}));
+    EXPECT_EQ(session.screen().fore_colour(), 12632256);
+    EXPECT_EQ(session.screen().back_colour(), 0);
+    EXPECT_EQ(session.values().TextOf(session.values().GetVar("Style_BackColor")), "0");
 }
 
 TEST_F(SessionTest, InventoryActionsByItemAndActionName) {
@@ -52,62 +78,84 @@ TEST_F(SessionTest, InventoryActionsByItemAndActionName) {
     EXPECT_EQ(Utf8(split->action), "открыть");
     EXPECT_EQ(session.Use(split->item, split->action), Session::UseResult::kDone);
     EXPECT_EQ(session.Use(W("ключ"), ""), Session::UseResult::kDone);
-    EXPECT_EQ(Utf8(view.visible_text()), "открыто\nосмотрен ключ\n");
+    EXPECT_EQ(Shown(), "открыто\nосмотрен ключ\n");
     EXPECT_EQ(session.Use(W("Ключ"), W("Сломать")), Session::UseResult::kNotOffered);
     EXPECT_EQ(session.Use(W("Меч"), ""), Session::UseResult::kNoItem);
     EXPECT_FALSE(session.SplitItemAction(W("меч взять")));
+    EXPECT_EQ(Utf8(session.Actions(1).front()), "Осмотреть");
 }
 
 TEST_F(SessionTest, KeysAndLinesReachOnlyAWaitingStatement) {
     EXPECT_FALSE(session.PressKey(13));
     EXPECT_FALSE(session.TypeInput(">x"));
-    view.on_events = [&] {
-        if (session.waiting() == Engine::Wait::Input) {
-            EXPECT_TRUE(session.TypeInput(W(">Аня")));
-        } else if (session.waiting() == Engine::Wait::Key) {
-            EXPECT_TRUE(session.PressKey(27));
-        }
-    };
     session.OpenQuest(Write("q.qst", "input name\nanykey k\npln #name$ #k$\nend"));
-    EXPECT_EQ(Utf8(view.visible_text()), "Аня 27\n");
-    EXPECT_EQ(session.waiting(), Engine::Wait::None);
-    EXPECT_FALSE(session.running());
+    EXPECT_EQ(session.screen().awaited().run, Awaited::Run::kInput);
+    EXPECT_FALSE(session.PressKey(13));
+    EXPECT_TRUE(session.TypeInput(W(">Аня")));
+    EXPECT_EQ(session.screen().awaited().run, Awaited::Run::kKey);
+    EXPECT_TRUE(session.PressKey(27));
+    EXPECT_EQ(Shown(), "Аня 27\n");
+    EXPECT_EQ(session.screen().awaited().run, Awaited::Run::kNone);
 }
 
-TEST_F(SessionTest, QuitDuringAWaitDropsWhatWasQueuedAndEndsThePlay) {
-    view.on_events = [&] {
-        if (session.waiting() != Engine::Wait::Pause) return;
-        EXPECT_TRUE(session.ChooseButton(1));
-        session.Quit();
-    };
+// Each verb publishes the screen once, naming what changed.
+TEST_F(SessionTest, ObserversHearOfEachVerbOnce) {
+    session.OpenQuest(Write("q.qst", "pln a\nbtn b, B\npause 10\npln c\nend\n:b\nend"));
+    EXPECT_EQ(watcher.notices, 1);
+    EXPECT_TRUE(watcher.all & screen_part::kOutput);
+    EXPECT_TRUE(watcher.all & screen_part::kButtons);
+    EXPECT_TRUE(watcher.all & screen_part::kAwaited);
+    session.Continue();
+    EXPECT_EQ(watcher.notices, 2);
+    EXPECT_EQ(Shown(), "a\nc\n");
+    EXPECT_EQ(session.screen().awaited().run, Awaited::Run::kNone);
+    session.Continue();  // nothing waits: nothing changes, nobody is told
+    EXPECT_EQ(watcher.notices, 2);
+}
+
+// A modal question's dialog may let the frontend call in; no run starts inside a run.
+class CallingPort : public TestPort {
+  public:
+    std::function<void()> on_message;
+    int ShowMessage(std::string_view text, int style, std::string_view title) override {
+        if (on_message) on_message();
+        return TestPort::ShowMessage(text, style, title);
+    }
+};
+
+TEST_F(SessionTest, VerbsDuringAQuestionAreRefused) {
+    CallingPort calling;
+    Session s(calling.port());
+    bool chose = true;
+    calling.on_message = [&] { chose = s.ChooseButton(1); };
+    s.OpenQuest(Write("q.qst", "btn x, X\nMsgBox \"?\", \"t\", 0, a\npln after\nend\n:x\npln x\nend"));
+    EXPECT_FALSE(chose);
+    EXPECT_EQ(Utf8(s.screen().VisibleText()), "after\n");
+}
+
+TEST_F(SessionTest, QuitDuringAWaitEndsThePlay) {
     session.OpenQuest(Write("q.qst", "btn go, Go\n:loop\npln tick\npause 100\ngoto loop\n"
                                      ":go\npln went\nend"));
+    ASSERT_EQ(session.screen().awaited().run, Awaited::Run::kPause);
+    session.Quit();
     EXPECT_TRUE(session.has_quit());
-    EXPECT_EQ(Utf8(view.visible_text()), "tick\n");
-    EXPECT_FALSE(session.running());
+    EXPECT_EQ(session.screen().awaited().run, Awaited::Run::kNone);
+    session.Continue();
     EXPECT_FALSE(session.ChooseButton(1));
     EXPECT_FALSE(session.NewGame());
-    EXPECT_EQ(Utf8(view.visible_text()), "tick\n");
+    EXPECT_EQ(Shown(), "tick\n");
 }
 
-TEST_F(SessionTest, AnswersGivenAheadAreTakenInTurnAndTheFolderIsPrivate) {
-    session.GiveTextAnswer("a");
-    session.GiveTextAnswer("b");
-    session.GiveMessageAnswer(7);
-    EXPECT_EQ(session.TakeTextAnswer(), "a");
-    EXPECT_EQ(session.TakeTextAnswer(), "b");
-    EXPECT_FALSE(session.TakeTextAnswer());
-    EXPECT_EQ(session.TakeMessageAnswer(), 7);
-    EXPECT_FALSE(session.TakeSaveFile());
-
+TEST_F(SessionTest, TheTemporaryFolderIsPrivate) {
     fs::path folder;
     {
-        PumpView v;
-        Session s(v);
+        TestPort p;
+        Session s(p.port());
         folder = s.temp_folder();
         ASSERT_TRUE(fs::is_directory(folder));
         s.OpenQuest(Write("h.qst", "html true\npln <b>page</b>\nend"));
         EXPECT_TRUE(fs::exists(folder / "q.html"));
+        EXPECT_EQ(s.screen().html_file(), folder / "q.html");
     }
     EXPECT_FALSE(fs::exists(folder));
 }

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -141,13 +142,11 @@ class RecordingUi : public IncludeFetchUi {
         caption = text;
         events.push_back("caption " + Cp1251ToUtf8(text));
     }
-    void ProcessEvents() override { ++pumps; }
     bool KeepWaiting() override {
         ++waits;
         return waits <= cancel_after;
     }
 
-    int pumps = 0;
     int waits = 0;
     int cancel_after = 1 << 30;
 };
@@ -181,7 +180,10 @@ TEST_F(NetworkInclude, AnnouncedLimitIsOfferedAndDownloadedWithProgress) {
     EXPECT_EQ(ui.events[2], "caption Принято: 2%");  // 2048 of 100000
     EXPECT_EQ(ui.events[ui.events.size() - 2], "caption Принято: 100%");
     EXPECT_EQ(ui.events.back(), "caption Tavrin - quest");
-    EXPECT_GT(ui.pumps, 40);
+    // The progress shows after every read of the body.
+    EXPECT_GT(std::count_if(ui.events.begin(), ui.events.end(),
+                            [](const std::string& e) { return e.starts_with("caption Принято"); }),
+              40);
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_TRUE(requests[0].starts_with("HEAD /extra.qst"));
@@ -207,7 +209,6 @@ TEST_F(NetworkInclude, UnknownSizeAsksWithQuestionMarkAndShowsNoPercentage) {
               (std::vector<std::string>{AskLoad(server.Url()),
                                         "ask Размер файла: ? байт! Подтверждаете загрузку?",
                                         "caption Tavrin - quest"}));
-    EXPECT_EQ(ui.pumps, 0);
 }
 
 TEST_F(NetworkInclude, MoreThanAnnouncedStopsJustPastTheLimit) {
