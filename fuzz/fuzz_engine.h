@@ -11,19 +11,14 @@
 #include <string_view>
 
 #include "player/engine/engine.h"
-#include "player/engine/text_view.h"
 
 namespace tavrin::fuzz {
 
-class FuzzView : public TextView {
+// Dialogs answered with nothing, media that play nothing.
+class FuzzPort : public Questions, public Media, public Notices {
   public:
-    Engine* engine = nullptr;
-    int events = 0;
-    void ProcessEvents() override {
-        // Stops waits at once and endless quests after a while.
-        if (engine && (engine->EngineWaiting() || ++events > 2)) engine->ResetGame(true);
-    }
-    void Sleep(int) override {}
+    std::string AskText(std::string_view, std::string_view) override { return {}; }
+    int ShowMessage(std::string_view, int, std::string_view) override { return 1; }
     std::filesystem::path AskSaveFile(const std::filesystem::path&) override { return {}; }
 };
 
@@ -49,21 +44,54 @@ inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
-// An engine on a fuzz view, offline, with a fixed seed.
+// An engine on a screen, offline, with a fixed seed.
 struct FuzzGame {
-    FuzzView view;
-    Engine engine{view};
+    FuzzPort port;
+    Screen screen;
+    PlayerOptions options;
+    Engine engine{screen, Port{port, port, port}, options};
     FuzzGame() {
-        view.engine = &engine;
         engine.set_html_folder(Folder());
         engine.set_include_source({});  // no network
         engine.values().random().Seed(1);
     }
+    // Answers a few waits at once and gives a long run one more turn, as an impatient
+    // player would; then whatever still runs is dropped.
+    void Settle() {
+        int turns = 1, answers = 8;
+        for (;;) {
+            switch (engine.awaited().run) {
+                case Awaited::Run::kNone:
+                    return;
+                case Awaited::Run::kSlice:
+                    if (turns-- <= 0) return engine.StopRun();
+                    engine.Continue();
+                    continue;
+                case Awaited::Run::kPause:
+                    if (answers-- <= 0) return engine.StopRun();
+                    engine.Continue();
+                    continue;
+                case Awaited::Run::kKey:
+                    if (answers-- <= 0) return engine.StopRun();
+                    engine.KeyPressed(13);
+                    continue;
+                case Awaited::Run::kInput:
+                    if (answers-- <= 0) return engine.StopRun();
+                    engine.CompleteInput(">1");
+                    continue;
+            }
+        }
+    }
+    void Open(const std::filesystem::path& quest) {
+        engine.OpenQuest(quest);
+        Settle();
+    }
     // A few choices, as a player would make them.
     void Choose() {
-        for (int row = 1; row <= 3 && row <= view.ButtonCount(); ++row) {
-            view.events = 0;
+        for (int row = 1; row <= 3 && static_cast<std::size_t>(row) <= screen.buttons().size();
+             ++row) {
             engine.ChooseButton(row);
+            Settle();
         }
     }
 };

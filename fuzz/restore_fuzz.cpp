@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const auto quest = WriteFile("restore.qst", kQuest);
     const auto save = WriteFile("restore.qsv", AsText(data, size));
     FuzzGame game;
-    game.engine.OpenQuest(quest);
-    game.view.events = 0;
+    game.Open(quest);
     game.engine.RestoreGame(save);
+    game.Settle();
     game.Choose();
     return 0;
 }

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace tavrin::fuzz;
     static const auto quest = WriteFile("substitute.qst", kQuest);
     FuzzGame game;
-    game.engine.OpenQuest(quest);
+    game.Open(quest);
     const std::string_view text = AsText(data, size);
     AsStatement([&] { (void)game.engine.Substitute(text); });
     AsStatement([&] { (void)game.engine.values().ValueOf(text); });

@@ -6,11 +6,24 @@
 #include <fstream>
 
 #include "player/engine/engine.h"
-#include "player/engine/text_view.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// An engine on a screen whose dialogs answer nothing; long runs go on at once.
+struct Game : tavrin::Questions, tavrin::Media, tavrin::Notices {
+    std::string AskText(std::string_view, std::string_view) override { return {}; }
+    int ShowMessage(std::string_view, int, std::string_view) override { return 1; }
+    fs::path AskSaveFile(const fs::path&) override { return {}; }
+    void Open(const fs::path& quest) {
+        engine.OpenQuest(quest);
+        while (engine.awaited().run == tavrin::Awaited::Run::kSlice) engine.Continue();
+    }
+    tavrin::Screen screen;
+    tavrin::PlayerOptions options;
+    tavrin::Engine engine{screen, tavrin::Port{*this, *this, *this}, options};
+};
 
 fs::path WriteQuest(const std::string& name, const std::string& text) {
     const fs::path p =
@@ -23,10 +36,9 @@ void RunQuest(benchmark::State& state, const std::string& name, const std::strin
               double loops) {
     const fs::path quest = WriteQuest(name, text);
     for (auto _ : state) {
-        tavrin::TextView view;
-        tavrin::Engine engine(view);
-        engine.OpenQuest(quest);
-        benchmark::DoNotOptimize(view.visible_text());
+        Game game;
+        game.Open(quest);
+        benchmark::DoNotOptimize(game.screen.VisibleText());
     }
     state.counters["iterations/s"] = benchmark::Counter(
         loops * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -63,11 +75,10 @@ void LongLineOfSubstitutions(benchmark::State& state) {
     const auto parts = static_cast<std::size_t>(state.range(0));
     std::string line;
     for (std::size_t i = 0; i < parts; ++i) line += "#a$ #%b$, ";
-    tavrin::TextView view;
-    tavrin::Engine engine(view);
-    engine.values().SetVar("a", tavrin::QuestValue::Text("word"));
-    engine.values().SetVar("b", tavrin::QuestValue::Double(12));
-    for (auto _ : state) benchmark::DoNotOptimize(engine.Substitute(line));
+    Game game;
+    game.engine.values().SetVar("a", tavrin::QuestValue::Text("word"));
+    game.engine.values().SetVar("b", tavrin::QuestValue::Double(12));
+    for (auto _ : state) benchmark::DoNotOptimize(game.engine.Substitute(line));
     state.counters["substitutions/s"] = benchmark::Counter(
         2.0 * static_cast<double>(parts * state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -85,10 +96,9 @@ void LoadLargeQuest(benchmark::State& state) {
     }
     const fs::path quest = WriteQuest("load", text);
     for (auto _ : state) {
-        tavrin::TextView view;
-        tavrin::Engine engine(view);
-        engine.OpenQuest(quest);
-        benchmark::DoNotOptimize(engine.script().lines.size());
+        Game game;
+        game.Open(quest);
+        benchmark::DoNotOptimize(game.engine.script().lines.size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     fs::remove(quest);

@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -13,10 +14,10 @@
 #include "player/cli/json.h"
 #include "player/cli/record.h"
 #include "player/engine/session.h"
-#include "player/engine/text_view.h"
 #include "player/values/files.h"
 #include "player/values/numbers.h"
 #include "player/values/text.h"
+#include "player/values/values.h"
 
 namespace tavrin::cli {
 
@@ -40,16 +41,24 @@ std::string_view TrimLine(std::string_view s) {
     return s;
 }
 
-class TerminalPlayer : public TextView {
+// The terminal's frontend: one loop that reads the walk or the user, answers what the game
+// waits for and prints its screen.
+class TerminalPlayer : public Questions, public Media, public Notices, public ScreenObserver {
   public:
     TerminalPlayer(const PlayOptions& options, std::istream& in, std::ostream& out,
                    std::ostream& err)
-        : options_(options), in_(in), out_(out), err_(err), session_(*this, options.player) {
-        Engine& engine = session_.engine();
-        if (options.seed) engine.values().random().Seed(*options.seed);
-        if (options.decimal_separator)
-            engine.values().set_decimal_separator(*options.decimal_separator);
+        : options_(options),
+          in_(in),
+          out_(out),
+          err_(err),
+          session_(Port{*this, *this, *this}, options.player) {
+        if (options.seed) session_.SeedRandom(*options.seed);
+        if (options.decimal_separator) session_.SetDecimalSeparator(*options.decimal_separator);
+        // The terminal has no menu to show the inventory with: it is always in view.
+        session_.screen().SetInventoryPanelVisible(true);
+        session_.screen().AddObserver(this);
     }
+    ~TerminalPlayer() override { session_.screen().RemoveObserver(this); }
 
     int Run() {
         if (session_.temp_folder().empty()) {
@@ -66,52 +75,25 @@ class TerminalPlayer : public TextView {
             recorder_.emplace(record_file_);
         }
         stop_due_ = true;
-        if (!session_.OpenQuest(options_.quest)) return 2;
+        if (!Timed([&] { return session_.OpenQuest(options_.quest); })) return 2;
         while (!session_.has_quit()) {
+            // A pause or a long run is no stop: the quest goes on by itself until it is
+            // given an action.
+            if (GoesOnByItself()) continue;
             if (stop_due_) PrintStop();
             Action a;
             if (!NextAction(a)) break;
-            Perform(a);
+            Timed([&] {
+                Perform(a);
+                return true;
+            });
         }
         if (!options_.json && !options_.walk) out_ << '\n';
         out_.flush();
         return 0;
     }
 
-    // A waiting statement gets its next action here. Anything that starts a run ends
-    // the wait; the session runs it once the waiting run has unwound.
-    void ProcessEvents() override {
-        while (!session_.has_quit()) {
-            const Engine::Wait wait = session_.waiting();
-            if (wait == Engine::Wait::None) return;
-            if (wait == Engine::Wait::Pause) {
-                // A pause is no stop: the quest goes on by itself. A walk acts once the
-                // quest has paused long enough; a user may type at any time.
-                const bool patience_over = quest_ms_ >= options_.patience_ms;
-                if (!options_.walk) {
-                    if (patience_over && stop_due_) PrintStop();
-                    if (!LineReady()) return;
-                } else if (!patience_over) {
-                    return;
-                }
-            }
-            if (stop_due_) PrintStop();
-            Action a;
-            if (!NextAction(a)) {
-                session_.Quit();  // the walk is over while the quest still runs
-                return;
-            }
-            Perform(a);
-        }
-    }
-
-    void Sleep(int ms) override {
-        quest_ms_ += ms;
-        if (options_.walk) return;
-        if (!options_.json) ShowText();
-        if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    }
-
+    // ---- questions
     int ShowMessage(std::string_view text, int style, std::string_view title) override {
         if (options_.json) {
             out_ << "{\"message\": {\"text\": " << JsonString(Utf8(text))
@@ -123,7 +105,7 @@ class TerminalPlayer : public TextView {
             EndLine();
             out_ << "[" << Utf8(title) << "] " << Utf8(text) << '\n';
         }
-        std::optional<int> answer = session_.TakeMessageAnswer();
+        std::optional<int> answer = Take(message_answers_);
         if (!answer) answer = AsksTheUser() ? AskMessageButton(style) : msgbox::kPressedOk;
         RecordAnswer("msgbox " + std::to_string(*answer));
         return *answer;
@@ -139,7 +121,7 @@ class TerminalPlayer : public TextView {
             EndLine();
             out_ << "[" << Utf8(title) << "] " << Utf8(prompt) << '\n';
         }
-        std::optional<std::string> answer = session_.TakeTextAnswer();
+        std::optional<std::string> answer = Take(text_answers_);
         if (!answer && AsksTheUser()) answer = Utf8ToCp1251(ReadAnswer("ответ> ").value_or(""));
         RecordAnswer("answer " + Utf8(answer.value_or("")));
         return answer.value_or("");
@@ -147,7 +129,7 @@ class TerminalPlayer : public TextView {
 
     fs::path AskSaveFile(const fs::path& folder) override {
         (void)folder;
-        std::optional<fs::path> file = session_.TakeSaveFile();
+        std::optional<fs::path> file = Take(save_files_);
         if (!file && AsksTheUser()) {
             EndLine();
             const std::string name =
@@ -159,6 +141,7 @@ class TerminalPlayer : public TextView {
         return file.value_or(fs::path());
     }
 
+    // ---- notices
     void ShowError(std::string_view message) override {
         std::string line = Utf8(message);
         for (char& c : line) {
@@ -168,33 +151,82 @@ class TerminalPlayer : public TextView {
         err_.flush();
     }
 
-    void ShowHtmlFile(const fs::path& file) override {
-        TextView::ShowHtmlFile(file);
-        html_new_ = true;
+    // ---- media: the terminal plays nothing; it names what would sound or show.
+    void PlaySound(const fs::path& file) override { Note("звук", file); }
+    bool PlayMusic(const fs::path& file) override {
+        Note("музыка", file);
+        return true;
     }
 
-    // The terminal plays nothing; it names what would sound or show.
-    void PlaySound(const fs::path& file) override { Note("звук", file); }
-    void PlayMusic(const fs::path& file) override {
-        music_playing_ = true;
-        Note("музыка", file);
-    }
-    void StopMusic() override { music_playing_ = false; }
-    bool MusicPlaying() override { return music_playing_; }
-    void SetMainPicture(const std::optional<fs::path>& file) override { Picture(1, file); }
-    void SetOverlay(int n, const std::optional<fs::path>& file, bool shown, float left,
-                    float top) override {
-        (void)left, (void)top;
-        Picture(n, shown ? file : std::nullopt);
+    void ScreenChanged(unsigned parts) override {
+        if (parts & screen_part::kHtml && session_.screen().html_pages() != html_pages_seen_) {
+            html_pages_seen_ = session_.screen().html_pages();
+            html_new_ = true;
+        }
+        if (parts & screen_part::kPictures) NotePictures();
     }
 
   private:
     bool AsksTheUser() const { return !options_.walk && !options_.json; }
 
+    template <class T>
+    static std::optional<T> Take(std::deque<T>& answers) {
+        if (answers.empty()) return std::nullopt;
+        T a = std::move(answers.front());
+        answers.pop_front();
+        return a;
+    }
+
     static fs::path Absolute(const std::string& utf8) {
         std::error_code ec;
         fs::path p = fs::absolute(fs::path(utf8), ec);
         return ec ? fs::path(utf8) : p;
+    }
+
+    // Runs a verb of the session, counting the time it takes as the quest's.
+    template <class F>
+    auto Timed(F f) -> decltype(f()) {
+        const auto start = std::chrono::steady_clock::now();
+        auto result = f();
+        quest_ms_ += std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - start)
+                         .count();
+        return result;
+    }
+
+    // While the quest pauses or runs on, it goes on by itself: true when it was let go on,
+    // false when the walk or the user acts now.
+    bool GoesOnByItself() {
+        const Awaited& a = session_.screen().awaited();
+        if (a.run != Awaited::Run::kPause && a.run != Awaited::Run::kSlice) return false;
+        const bool patience_over = quest_ms_ >= options_.patience_ms;
+        if (options_.walk) {
+            // A walk acts once the quest has gone on long enough since its last stop.
+            if (patience_over) return false;
+        } else {
+            // A user may type at any time; the stop shows once patience is over.
+            if (patience_over && stop_due_) PrintStop();
+            if (!options_.json) ShowText();
+            if (LineReady() || !SleepUnlessTyped(a.run == Awaited::Run::kPause ? a.ms : 0))
+                return false;
+        }
+        if (a.run == Awaited::Run::kPause) quest_ms_ += a.ms;
+        Timed([&] {
+            session_.Continue();
+            return true;
+        });
+        return true;
+    }
+
+    // Sleeps ms milliseconds; false as soon as a line is typed.
+    bool SleepUnlessTyped(std::int64_t ms) {
+        while (ms > 0) {
+            const std::int64_t slice = std::min<std::int64_t>(ms, 20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+            ms -= slice;
+            if (LineReady()) return false;
+        }
+        return true;
     }
 
     void EndLine() {
@@ -210,32 +242,33 @@ class TerminalPlayer : public TextView {
 
     // The visible pane on the terminal: what it adds, or all of it after a change.
     void ShowText() {
-        if (IsHtmlMode()) {
+        const Screen& screen = session_.screen();
+        if (screen.html_mode()) {
             if (!html_new_) return;
             html_new_ = false;
             EndLine();
             if (printed_screen_) out_ << kRule;
-            Write(HtmlToText(html_page()));
+            Write(HtmlToText(screen.html_page()));
             shown_.clear();
             printed_screen_ = true;
             return;
         }
-        const std::string& v = visible_text();
+        const std::string_view v = screen.VisibleText();
         // Text the pane dropped from its front since it was shown is no change of screen.
-        const std::size_t gone = visible_dropped() >= shown_dropped_
-                                     ? visible_dropped() - shown_dropped_
+        const std::size_t gone = screen.dropped() >= shown_dropped_
+                                     ? screen.dropped() - shown_dropped_
                                      : shown_.size() + 1;
         if (gone == 0 && v == shown_) return;
         const std::size_t kept = gone <= shown_.size() ? shown_.size() - gone : 0;
-        if (kept > 0 && v.compare(0, kept, shown_, gone) == 0) {
-            Write(Utf8(std::string_view(v).substr(kept)));
+        if (kept > 0 && v.compare(0, kept, std::string_view(shown_).substr(gone)) == 0) {
+            Write(Utf8(v.substr(kept)));
         } else {
             EndLine();
             if (printed_screen_) out_ << kRule;
             Write(Utf8(v));
         }
-        shown_ = v;
-        shown_dropped_ = visible_dropped();
+        shown_ = std::string(v);
+        shown_dropped_ = screen.dropped();
         printed_screen_ = true;
     }
 
@@ -245,7 +278,17 @@ class TerminalPlayer : public TextView {
         out_ << "[" << what << ": " << file.filename().string() << "]\n";
     }
 
-    void Picture(int n, const std::optional<fs::path>& file) {
+    // Names a picture when one appears, once.
+    void NotePictures() {
+        const Pictures& p = session_.screen().pictures();
+        NotePicture(1, p.main);
+        for (int n = Pictures::kFirstOverlay; n <= Pictures::kLastOverlay; ++n) {
+            const Overlay& o = p.overlay(n);
+            NotePicture(n, o.shown ? o.file : std::nullopt);
+        }
+    }
+
+    void NotePicture(int n, const std::optional<fs::path>& file) {
         std::optional<fs::path>& last = pictures_[n];
         if (last == file) return;
         last = file;
@@ -254,16 +297,22 @@ class TerminalPlayer : public TextView {
     }
 
     std::string WaitingName() const {
-        switch (session_.waiting()) {
-            case Engine::Wait::Input:
-                return "input";
-            case Engine::Wait::Key:
-                return "key";
-            case Engine::Wait::Pause:
+        const Awaited& a = session_.screen().awaited();
+        switch (a.run) {
+            case Awaited::Run::kPause:
                 return "pause";
-            case Engine::Wait::None:
+            case Awaited::Run::kSlice:
+                return "running";
+            case Awaited::Run::kKey:
+                return "key";
+            case Awaited::Run::kInput:
+                return "input";
+            case Awaited::Run::kNone:
                 break;
         }
+        // A superseded input keeps its line, a superseded anykey takes the next key.
+        if (a.input_line) return "input";
+        if (a.keys_to_game) return "key";
         return "choice";
     }
 
@@ -286,20 +335,22 @@ class TerminalPlayer : public TextView {
     }
 
     void PrintJsonStop() {
-        std::string line = "{\"screen\": " + JsonString(Utf8(visible_text())) + ", \"buttons\": [";
+        const Screen& screen = session_.screen();
+        std::string line =
+            "{\"screen\": " + JsonString(Utf8(screen.VisibleText())) + ", \"buttons\": [";
         const auto list = [&line](const std::vector<std::string>& rows) {
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 if (i) line += ", ";
                 line += JsonString(Cp1251ToUtf8(rows[i]));
             }
         };
-        list(buttons());
+        list(screen.buttons());
         line += "], \"inventory\": [";
-        list(inventory());
+        list(screen.inventory());
         line += "], \"waiting\": \"" + WaitingName() + "\"";
         if (options_.vars) {
             line += ", \"vars\": {";
-            ValueContext& values = session_.engine().values();
+            const ValueContext& values = session_.values();
             bool first = true;
             for (const std::string& name : values.vars().VarNames()) {
                 if (!first) line += ", ";
@@ -316,20 +367,22 @@ class TerminalPlayer : public TextView {
     }
 
     void PrintScreen() {
+        const Screen& screen = session_.screen();
         ShowText();
         EndLine();
         out_ << '\n';
-        for (const std::string& row : buttons()) out_ << "  " << Cp1251ToUtf8(row) << '\n';
-        if (inventory_visible() && inventory().size() > 1) {
-            out_ << Cp1251ToUtf8(inventory().front()) << ":";
-            for (std::size_t i = 1; i < inventory().size(); ++i) {
-                out_ << (i > 1 ? ", " : " ") << Cp1251ToUtf8(inventory()[i]);
+        for (const std::string& row : screen.buttons()) out_ << "  " << Cp1251ToUtf8(row) << '\n';
+        const std::vector<std::string>& inventory = screen.inventory();
+        if (screen.inventory_panel_visible() && inventory.size() > 1) {
+            out_ << Cp1251ToUtf8(inventory.front()) << ":";
+            for (std::size_t i = 1; i < inventory.size(); ++i) {
+                out_ << (i > 1 ? ", " : " ") << Cp1251ToUtf8(inventory[i]);
             }
             out_ << '\n';
         }
         const std::string w = WaitingName();
         out_ << (w == "input" ? "ввод> " : w == "key" ? "клавиша (Enter)> " : "> ");
-        if (w == "pause") stop_due_ = false;
+        if (w == "pause" || w == "running") stop_due_ = false;
         at_line_start_ = false;
     }
 
@@ -362,14 +415,14 @@ class TerminalPlayer : public TextView {
                 return true;
             }
             at_line_start_ = true;
-            const Engine::Wait wait = session_.waiting();
+            const std::string wait = WaitingName();
             if (line.empty()) {
                 // Enter alone answers the waiting statement.
-                if (wait == Engine::Wait::Key) {
+                if (wait == "key") {
                     action = ParseAction("key 13");
                     return true;
                 }
-                if (wait == Engine::Wait::Input) {
+                if (wait == "input") {
                     action = ParseAction("input");
                     return true;
                 }
@@ -381,7 +434,7 @@ class TerminalPlayer : public TextView {
             action = ParseAction(line);
             // While a line is awaited (the button list is out of reach then), a number
             // or anything that is not an action is that line.
-            if (wait == Engine::Wait::Input &&
+            if (wait == "input" &&
                 (action.kind == Action::Kind::kInvalid || action.kind == Action::Kind::kChoose)) {
                 action = Action{};
                 action.kind = Action::Kind::kInput;
@@ -454,11 +507,7 @@ class TerminalPlayer : public TextView {
                     Complain("no button row " + std::to_string(a.number));
                 return;
             case K::kNew:
-                if (session_.engine().script().path.empty()) {
-                    Complain("no quest to start again");
-                    return;
-                }
-                session_.NewGame();
+                if (!session_.NewGame()) Complain("no quest to start again");
                 return;
             case K::kOpen:
                 session_.OpenQuest(Absolute(a.text));
@@ -472,13 +521,13 @@ class TerminalPlayer : public TextView {
                 session_.PressKey(a.number);  // no key wait: the key does nothing
                 return;
             case K::kAnswer:
-                session_.GiveTextAnswer(Utf8ToCp1251(a.text));
+                text_answers_.push_back(Utf8ToCp1251(a.text));
                 return;
             case K::kMsgBox:
-                session_.GiveMessageAnswer(a.number);
+                message_answers_.push_back(a.number);
                 return;
             case K::kSaveFile:
-                session_.GiveSaveFile(Absolute(a.text));
+                save_files_.push_back(Absolute(a.text));
                 return;
             case K::kLoad: {
                 const fs::path file = Absolute(a.text);
@@ -493,8 +542,8 @@ class TerminalPlayer : public TextView {
                 Use(Utf8ToCp1251(a.text));
                 return;
             case K::kClick:
-                session_.ClickPicture(a.number, a.x * kTwipsPerPixel, a.y * kTwipsPerPixel,
-                                      a.button);
+                session_.ClickPicture(a.number, a.x * kTwipsPerPixelAt96Dpi,
+                                      a.y * kTwipsPerPixelAt96Dpi, a.button);
                 return;
             case K::kHelp:
                 if (!options_.json) {
@@ -531,13 +580,18 @@ class TerminalPlayer : public TextView {
     std::ofstream record_file_;
     std::optional<WalkRecorder> recorder_;  // ends before its file
     Session session_;
+    // Answers given ahead for the next dialogs.
+    std::deque<std::string> text_answers_;
+    std::deque<int> message_answers_;
+    std::deque<fs::path> save_files_;
     bool stop_due_ = false;  // an action (or the opening) has not had its stop printed
-    std::int64_t quest_ms_ = 0;  // quest time paused since the last action
-    bool music_playing_ = false;
+    // The quest's time since the last action: its pauses, and how long its runs took.
+    std::int64_t quest_ms_ = 0;
     std::map<int, std::optional<fs::path>> pictures_;
     static constexpr std::string_view kRule = "────────────────────────────────\n";
     std::string shown_;  // the pane as last written to the terminal
     std::size_t shown_dropped_ = 0;  // what the pane had dropped from its front by then
+    std::uint64_t html_pages_seen_ = 0;
     bool html_new_ = false;
     bool printed_screen_ = false;
     bool at_line_start_ = true;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "player/engine/engine.h"
+#include "player/engine/session.h"
 
 namespace tavrin::cli {
 

@@ -96,7 +96,6 @@ inline constexpr std::size_t kMaxHtmlBytes = std::size_t{16} << 20;
 
 // A block split into its statements once; lines of the quest keep theirs.
 struct CachedStatement;
-struct CompiledCondition;
 using CachedBlock = std::vector<CachedStatement>;
 
 struct EngineState {
@@ -188,10 +187,9 @@ class Engine : private ValueHost {
     // Pieces of the run, public for the tests.
     void ExecuteStatement(std::string_view statement);
     static std::string SplitStatements(std::string_view line);
-    std::string Substitute(std::string_view text);
+    std::string Substitute(std::string_view text) { return values_.Substitute(text); }
     std::string ChooseBranch(std::string_view text);
-    bool EvalCondition(std::string_view condition) override;
-    std::string ResolveParentheses(std::string_view condition);
+    bool EvalCondition(std::string_view condition) { return values_.EvalCondition(condition); }
     void RefreshDisplay();
     void ApplyStyles();
     void MusicUpdate() override;
@@ -274,11 +272,6 @@ class Engine : private ValueHost {
     void InvVisible(std::string_view a);
     void SaveGame(std::string_view a);
     void ClearPictures();
-    bool SimpleCondition(std::string c);
-    bool Compare(std::string_view op, const QuestValue& left, const QuestValue& right) const;
-    // Conditions taken apart once; nullptr-free: what cannot be compiled is kept as text.
-    std::unique_ptr<CompiledCondition> CompileCondition(std::string_view condition, int depth);
-    bool RunCondition(const CompiledCondition& c);
     std::filesystem::path QuestFile(std::string_view name) const;
     std::int32_t Colour(std::string_view variable) const;
 
@@ -294,7 +287,6 @@ class Engine : private ValueHost {
     std::filesystem::path html_folder_;
     std::unique_ptr<TempFolder> own_html_folder_;
     std::uint64_t token_counter_ = 0;
-    int condition_depth_ = 0;
     // Slots of the variables that entering a location writes, for the last location entered.
     std::optional<VariableStore::Slot> location_slot_;
     std::string counter_name_;
@@ -340,9 +332,6 @@ class Engine : private ValueHost {
     const CachedBlock* running_block_ = nullptr;
     std::size_t running_index_ = 0;
 };
-
-// The "==" comparison: "?", "*", "#" and "[list]" patterns, letter case ignored.
-bool MatchesPattern(std::string_view text, std::string_view pattern);
 
 // An if statement taken apart (the text after "if"): the condition, the then part
 // (which cannot be cut out when ELSE follows THEN at once) and the else part.

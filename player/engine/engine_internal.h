@@ -8,6 +8,7 @@
 
 #include "player/engine/engine.h"
 #include "player/values/compiled.h"
+#include "player/values/conditions.h"
 
 namespace tavrin {
 
@@ -23,19 +24,6 @@ bool IsTrue(std::string_view a);
 int ClassifyStatement(std::string_view s);
 // True for the entry of the assignment statements.
 bool IsAssignEntry(int entry);
-
-// A condition without "#" or "(" taken apart once, at the places and in the order in which
-// EvalCondition takes its text apart on every run.
-struct CompiledCondition {
-    enum Kind : std::uint8_t { Text, Or, And, Not, Inventory, Compare } kind = Text;
-    std::string text;  // Text: decided by EvalCondition
-    std::unique_ptr<CompiledCondition> left, right;  // Or, And; Not has only `right`
-    bool number_holds = false;  // Inventory: the condition read as a number is not 0
-    double need = 1;            // Inventory: the count the item needs
-    std::string item;
-    std::string op;  // Compare: "==", ">=", "<=", "<>", "=", ">" or "<"
-    std::unique_ptr<CompiledValue> lhs, rhs;
-};
 
 // One statement of a block, parsed when the block is first run.
 struct CachedStatement {

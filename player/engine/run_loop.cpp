@@ -37,15 +37,6 @@ void ReplaceFixedForms(std::string& s) {
 }
 
 // About the bytes a block keeps.
-std::size_t HeldBytes(const CompiledCondition& c) {
-    std::size_t bytes = sizeof(CompiledCondition) + c.text.size() + c.item.size() + c.op.size();
-    if (c.left) bytes += HeldBytes(*c.left);
-    if (c.right) bytes += HeldBytes(*c.right);
-    if (c.lhs) bytes += HeldBytes(*c.lhs);
-    if (c.rhs) bytes += HeldBytes(*c.rhs);
-    return bytes;
-}
-
 std::size_t HeldBytes(const CachedBlock& block) {
     std::size_t bytes = sizeof(CachedBlock);
     for (const CachedStatement& st : block) {
@@ -83,7 +74,7 @@ std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text, int 
                 // The branch texts never change; only the condition's outcome does.
                 const IfParts parts = ParseIf(std::string_view(st.text).substr(2));
                 st.condition = std::string(parts.condition);
-                if (!st.condition.empty()) st.compiled_condition = CompileCondition(st.condition, 0);
+                if (!st.condition.empty()) st.compiled_condition = values_.CompileCondition(st.condition);
                 st.then_fails = parts.then_fails;
                 if (!st.then_fails) st.then_block = MakeBlock(parts.then_part, depth + 1);
                 st.else_block = MakeBlock(parts.else_part, depth + 1);
@@ -115,7 +106,7 @@ std::shared_ptr<const CachedBlock> Engine::Branch(const CachedStatement& st) {
             if (++line_if_depth_ > kMaxIfNesting) return nullptr;
             return MakeBlock(ChooseBranch(std::string_view(st.text).substr(2)));
         }
-        const bool holds = !st.condition.empty() && RunCondition(*st.compiled_condition);
+        const bool holds = !st.condition.empty() && values_.RunCondition(*st.compiled_condition);
         if (!holds) return st.else_block;
         if (st.then_fails) return nullptr;
         return st.then_block;
@@ -320,6 +311,32 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
             return;
         }
     }
+}
+
+IfParts ParseIf(std::string_view text) {
+    IfParts parts;
+    const std::string_view t = TrimBlanks(text);
+    const std::size_t a = FindNoCase(t, " THEN ");
+    // Without THEN the condition is empty (false) and the then part starts at 6.
+    const std::size_t b = a == std::string_view::npos ? 5 : a + 6;
+    if (a != std::string_view::npos) parts.condition = t.substr(0, a + 1);
+    const std::size_t e = b <= t.size() ? FindNoCase(t, "ELSE ", b) : std::string_view::npos;
+    if (e == std::string_view::npos) {
+        if (b <= t.size()) parts.then_part = t.substr(b);
+        return parts;
+    }
+    parts.then_fails = e < b + 1;
+    if (!parts.then_fails) parts.then_part = TrimLeftBlanks(t.substr(b, e - b - 1));
+    parts.else_part = TrimLeftBlanks(t.substr(e + 5));
+    return parts;
+}
+
+std::string Engine::ChooseBranch(std::string_view text) {
+    const IfParts parts = ParseIf(text);
+    if (parts.condition.empty() || !EvalCondition(parts.condition))
+        return std::string(parts.else_part);
+    if (parts.then_fails) errors::InvalidCall();
+    return std::string(parts.then_part);
 }
 
 std::string Engine::SplitStatements(std::string_view line) {

@@ -157,8 +157,7 @@ QuestValue ValueContext::RunText(std::string_view t) {
         return x == 0 ? QuestValue::Int16(0) : QuestValue::Double(x);
     }
     if (LooksLikeCondition(t)) {
-        if (!host_) errors::InvalidCall();
-        return QuestValue::Int16(host_->EvalCondition(t) ? 1 : 0);
+        return QuestValue::Int16(EvalCondition(t) ? 1 : 0);
     }
     QuestValue v = CEval(*this).Evaluate(t);
     if (v.IsText()) {
@@ -297,8 +296,7 @@ QuestValue ValueContext::Run(const CompiledValue& c) {
             return x == 0 ? QuestValue::Int16(0) : QuestValue::Double(x);
         }
         case CompiledValue::Form::Condition:
-            if (!host_) errors::InvalidCall();
-            return QuestValue::Int16(host_->EvalCondition(c.text) ? 1 : 0);
+            return QuestValue::Int16(EvalCondition(c.text) ? 1 : 0);
         case CompiledValue::Form::Plain:
             return RunText(c.text);
         case CompiledValue::Form::Arithmetic:

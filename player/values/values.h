@@ -17,12 +17,12 @@
 
 namespace tavrin {
 
+struct CompiledCondition;
+
 // What the value layer needs from the engine and the display.
 class ValueHost {
   public:
     virtual ~ValueHost() = default;
-    // Decides a condition ("a > 1 and b"); a failure throws QuestError.
-    virtual bool EvalCondition(std::string_view condition) = 0;
     // Prints text to the output pane ("Ошибка выражения" and a line break).
     virtual void PrintLine(std::string_view text) = 0;
     virtual void MarkStyleDirty() {}
@@ -74,6 +74,15 @@ class ValueContext {
     QuestValue ValueOf(const CompiledValue& compiled);
     void Assign(const CompiledAssign& compiled);
 
+    // Conditions: "a > 1 and b", parentheses, the inventory test; a failure throws
+    // QuestError. Compiled once for a condition without "#" or "(", and run many times.
+    bool EvalCondition(std::string_view condition);
+    std::string ResolveParentheses(std::string_view condition);
+    std::unique_ptr<CompiledCondition> CompileCondition(std::string_view condition, int depth = 0);
+    bool RunCondition(const CompiledCondition& c);
+    // "#expression$" and "##code$" replaced; a failure throws QuestError.
+    std::string Substitute(std::string_view text);
+
     // About the bytes the compiled forms kept for reuse take.
     std::size_t CachedBytes() const { return value_cache_bytes_ + assign_cache_bytes_; }
 
@@ -104,6 +113,8 @@ class ValueContext {
     QuestValue Read(const CompiledName& name);
     CompiledName NameOf(std::string_view n);
     void ApplyEffect(AssignEffect effect, std::string_view name, const QuestValue& value);
+    bool SimpleCondition(std::string c);
+    bool Compare(std::string_view op, const QuestValue& left, const QuestValue& right) const;
 
     // Compiled forms of the texts met, by text; emptied when it grows large.
     struct TextHash {
@@ -124,6 +135,7 @@ class ValueContext {
     std::string quest_path_;
     std::function<double()> clock_;
     int depth_ = 0;  // nesting of ValueOf through functions and conditions
+    int condition_depth_ = 0;
 };
 
 }  // namespace tavrin

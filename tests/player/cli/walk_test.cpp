@@ -134,7 +134,8 @@ TEST_F(Walks, AWalkThatEndsWhileTheQuestWaitsExitsCleanly) {
     EXPECT_EQ(r.err, "");
 }
 
-TEST_F(Walks, AChoiceDuringAWaitEndsTheWaitingRun) {
+// The superseded anykey still takes the next key, but nothing more of its run runs.
+TEST_F(Walks, AChoiceDuringAWaitEndsTheWaitingRunButNotItsKeyWait) {
     constexpr std::string_view quest =
         ":start\n"
         "pln Жду клавишу.\n"
@@ -153,11 +154,11 @@ TEST_F(Walks, AChoiceDuringAWaitEndsTheWaitingRun) {
     EXPECT_EQ(r.lines[0]["waiting"].str(), "key");
     EXPECT_EQ(r.lines[1]["waiting"].str(), "input");
     EXPECT_EQ(r.lines[1]["screen"].str(), "Имя?\n");
-    EXPECT_EQ(r.lines[2]["waiting"].str(), "choice");  // the key wait ended with its run
+    EXPECT_EQ(r.lines[2]["waiting"].str(), "key");  // the key wait outlives its run
     EXPECT_EQ(r.lines[2]["screen"].str(), "Имя?\nИмя Оля.\n");
-    EXPECT_EQ(r.lines[3]["waiting"].str(), "choice");  // so the key finds nothing to answer
+    EXPECT_EQ(r.lines[3]["waiting"].str(), "choice");
     EXPECT_EQ(r.lines[3]["screen"].str(), "Имя?\nИмя Оля.\n");
-    EXPECT_FALSE(r.lines[3]["vars"].has("k"));
+    EXPECT_EQ(r.lines[3]["vars"]["k"].number(), 13);
 }
 
 TEST_F(Walks, AQuestThatAnimatesForeverIsActedOnDuringItsPauses) {
@@ -339,6 +340,41 @@ TEST_F(Walks, PictureClicksGoToImageClickWhenTheQuestHasIt) {
     const CliResult none = Play(":start\npln Картинка.\nend\n", "click 1 5 5\n");
     ASSERT_EQ(none.lines.size(), 2u);
     EXPECT_EQ(none.lines[1]["screen"].str(), "Картинка.\n");
+}
+
+// A click during an input runs the picture's location; the input line stays, and the line
+// typed then is stored, while nothing more of the input's run runs.
+TEST_F(Walks, AClickDuringAnInputLeavesTheLineToBeTyped) {
+    constexpr std::string_view quest =
+        ":start\n"
+        "pln Имя?\n"
+        "input name\n"
+        "pln Не видно: ввод уже не главный.\n"
+        "end\n"
+        ":image_click\n"
+        "pln Щелчок.\n"
+        "end\n";
+    const CliResult r = Play(quest, "click 1\ninput Вася\n1\n", {"--vars"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.lines.size(), 4u) << r.out;
+    EXPECT_EQ(r.lines[1]["screen"].str(), "Имя?\nЩелчок.\n");
+    EXPECT_EQ(r.lines[1]["waiting"].str(), "input");
+    EXPECT_EQ(r.lines[2]["waiting"].str(), "choice");
+    EXPECT_EQ(r.lines[2]["screen"].str(), "Имя?\nЩелчок.\n");
+    EXPECT_EQ(r.lines[2]["vars"]["name"].str(), "Вася");
+    EXPECT_NE(r.err.find("no button row 1"), std::string::npos);
+}
+
+// A quest that runs on without ever waiting gets a stop once the walk's patience is over,
+// and the walk's next action ends that run.
+TEST_F(Walks, AQuestThatNeverWaitsStopsWhenPatienceRunsOut) {
+    const CliResult r = Play(":start\nbtn go, Дальше\n:loop\ngoto loop\n:go\npln Вышли.\nend\n",
+                             "1\n", {"--patience", "0"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.lines.size(), 2u) << r.out;
+    EXPECT_EQ(r.lines[0]["waiting"].str(), "running");
+    EXPECT_EQ(r.lines[1]["waiting"].str(), "choice");
+    EXPECT_EQ(r.lines[1]["screen"].str(), "Вышли.\n");
 }
 
 TEST_F(Walks, NewAndOpenStartQuestsAgain) {

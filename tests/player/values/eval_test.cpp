@@ -149,14 +149,16 @@ TEST(Expressions, SeededGeneratorsRepeat) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(a.Text("rnd100"), b.Text("rnd100"));
 }
 
-TEST(Expressions, ConditionsGoToTheHost) {
+TEST(Expressions, ConditionsGiveOneOrZero) {
     Game g;
+    EXPECT_EQ(g.values.ValueOf("a > 1"), QuestValue::Int16(0));
+    g.values.SetVar("a", QuestValue::Int16(2));
     EXPECT_EQ(g.values.ValueOf("a > 1"), QuestValue::Int16(1));
-    g.host.condition_result = false;
-    EXPECT_EQ(g.values.ValueOf("a AND b"), QuestValue::Int16(0));
+    EXPECT_EQ(g.values.ValueOf("a > 1 AND b"), QuestValue::Int16(0));  // b: an item not held
+    g.values.InvAdd("b");
+    EXPECT_EQ(g.values.ValueOf("a > 1 AND b"), QuestValue::Int16(1));
     EXPECT_EQ(g.values.ValueOf("brand"), QuestValue::Int16(0));  // no " and " inside words
-    ASSERT_EQ(g.host.conditions.size(), 2u);
-    EXPECT_EQ(g.host.conditions[1], "a AND b");
+    EXPECT_EQ(g.values.Substitute("#a$ #a > 1$"), "2 1");
 }
 
 TEST(Expressions, SurviveHostileInput) {

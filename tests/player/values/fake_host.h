@@ -22,17 +22,11 @@ namespace tavrin::testing {
 
 class FakeHost : public ValueHost {
   public:
-    bool EvalCondition(std::string_view condition) override {
-        conditions.emplace_back(condition);
-        return condition_result;
-    }
     void PrintLine(std::string_view text) override { printed += text; }
     void MarkStyleDirty() override { ++style_dirty; }
     void MusicUpdate() override { ++music_updates; }
     void ShowInventory(const std::vector<std::string>& r) override { rows = r; }
 
-    bool condition_result = true;
-    std::vector<std::string> conditions;
     std::string printed;
     int style_dirty = 0;
     int music_updates = 0;

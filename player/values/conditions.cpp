@@ -1,9 +1,10 @@
-// Conditions, branches and text substitution.
+// Conditions and text substitution.
+#include "player/values/conditions.h"
+
 #include <algorithm>
 
-#include "player/engine/engine.h"
-#include "player/engine/engine_internal.h"
 #include "player/values/numbers.h"
+#include "player/values/values.h"
 
 namespace tavrin {
 
@@ -164,33 +165,7 @@ bool MatchesPattern(std::string_view text_in, std::string_view pattern_in) {
     return p == pattern.size();
 }
 
-IfParts ParseIf(std::string_view text) {
-    IfParts parts;
-    const std::string_view t = TrimBlanks(text);
-    const std::size_t a = FindNoCase(t, " THEN ");
-    // Without THEN the condition is empty (false) and the then part starts at 6.
-    const std::size_t b = a == std::string_view::npos ? 5 : a + 6;
-    if (a != std::string_view::npos) parts.condition = t.substr(0, a + 1);
-    const std::size_t e = b <= t.size() ? FindNoCase(t, "ELSE ", b) : std::string_view::npos;
-    if (e == std::string_view::npos) {
-        if (b <= t.size()) parts.then_part = t.substr(b);
-        return parts;
-    }
-    parts.then_fails = e < b + 1;
-    if (!parts.then_fails) parts.then_part = TrimLeftBlanks(t.substr(b, e - b - 1));
-    parts.else_part = TrimLeftBlanks(t.substr(e + 5));
-    return parts;
-}
-
-std::string Engine::ChooseBranch(std::string_view text) {
-    const IfParts parts = ParseIf(text);
-    if (parts.condition.empty() || !EvalCondition(parts.condition))
-        return std::string(parts.else_part);
-    if (parts.then_fails) errors::InvalidCall();
-    return std::string(parts.then_part);
-}
-
-bool Engine::EvalCondition(std::string_view condition) {
+bool ValueContext::EvalCondition(std::string_view condition) {
     ConditionDepth guard(condition_depth_);
     std::string c = " ";
     c += TrimBlanks(Substitute(condition));
@@ -213,7 +188,7 @@ bool Engine::EvalCondition(std::string_view condition) {
     return SimpleCondition(std::move(c));
 }
 
-bool Engine::SimpleCondition(std::string c) {
+bool ValueContext::SimpleCondition(std::string c) {
     bool result = false;
     if (IsNumberText(c)) result = NumberOfText(c) != 0;
     if (c.find_first_of("=<>") == std::string::npos) {
@@ -228,7 +203,7 @@ bool Engine::SimpleCondition(std::string c) {
                 item = TrimBlanks(std::string_view(c).substr(blank));
             }
         }
-        for (const InvItem& it : values_.InvItems()) {
+        for (const InvItem& it : InvItems()) {
             if (EqualsNoCase(it.name, item)) {
                 if (it.count >= need) result = true;
                 break;
@@ -247,13 +222,13 @@ bool Engine::SimpleCondition(std::string c) {
             break;
         }
     }
-    const QuestValue left = values_.ValueOf(t.substr(0, pos));
-    const QuestValue right = values_.ValueOf(t.substr(pos + op.size()));
+    const QuestValue left = ValueOf(t.substr(0, pos));
+    const QuestValue right = ValueOf(t.substr(pos + op.size()));
     return Compare(op, left, right);
 }
 
-bool Engine::Compare(std::string_view op, const QuestValue& left, const QuestValue& right) const {
-    if (op == "==") return MatchesPattern(values_.TextOf(left), values_.TextOf(right));
+bool ValueContext::Compare(std::string_view op, const QuestValue& left, const QuestValue& right) const {
+    if (op == "==") return MatchesPattern(TextOf(left), TextOf(right));
     int cmp;
     if (left.IsNumber() && right.IsNumber()) {
         cmp = left.number() < right.number() ? -1 : (left.number() > right.number() ? 1 : 0);
@@ -277,7 +252,7 @@ constexpr int kMaxCompiledDepth = 32;
 
 }  // namespace
 
-std::unique_ptr<CompiledCondition> Engine::CompileCondition(std::string_view condition,
+std::unique_ptr<CompiledCondition> ValueContext::CompileCondition(std::string_view condition,
                                                            int depth) {
     auto c = std::make_unique<CompiledCondition>();
     c->text = std::string(condition);
@@ -330,14 +305,14 @@ std::unique_ptr<CompiledCondition> Engine::CompileCondition(std::string_view con
         if (pos == std::string_view::npos) continue;
         c->kind = CompiledCondition::Compare;
         c->op = std::string(o);
-        c->lhs = values_.CompileValue(trimmed.substr(0, pos));
-        c->rhs = values_.CompileValue(trimmed.substr(pos + o.size()));
+        c->lhs = CompileValue(trimmed.substr(0, pos));
+        c->rhs = CompileValue(trimmed.substr(pos + o.size()));
         break;
     }
     return c;
 }
 
-bool Engine::RunCondition(const CompiledCondition& c) {
+bool ValueContext::RunCondition(const CompiledCondition& c) {
     switch (c.kind) {
         case CompiledCondition::Text:
             return EvalCondition(c.text);
@@ -354,22 +329,22 @@ bool Engine::RunCondition(const CompiledCondition& c) {
         }
         case CompiledCondition::Inventory: {
             ConditionDepth guard(condition_depth_);
-            for (const InvItem& it : values_.InvItems()) {
+            for (const InvItem& it : InvItems()) {
                 if (EqualsNoCase(it.name, c.item)) return it.count >= c.need || c.number_holds;
             }
             return c.number_holds;
         }
         case CompiledCondition::Compare: {
             ConditionDepth guard(condition_depth_);
-            const QuestValue left = values_.ValueOf(*c.lhs);
-            const QuestValue right = values_.ValueOf(*c.rhs);
+            const QuestValue left = ValueOf(*c.lhs);
+            const QuestValue right = ValueOf(*c.rhs);
             return Compare(c.op, left, right);
         }
     }
     return false;
 }
 
-std::string Engine::ResolveParentheses(std::string_view condition) {
+std::string ValueContext::ResolveParentheses(std::string_view condition) {
     std::string c(TrimBlanks(condition));
     // Each pair costs a pass over the condition; past the limit the condition fails.
     if (std::count(c.begin(), c.end(), '(') > kMaxParentheses) errors::InvalidCall();
@@ -379,20 +354,20 @@ std::string Engine::ResolveParentheses(std::string_view condition) {
         const std::size_t close = c.find(')', open);
         if (close == std::string::npos) errors::InvalidCall();
         const std::string inner = c.substr(open + 1, close - open - 1);
-        const std::string value = values_.TextOf(values_.ValueOf(inner));
+        const std::string value = TextOf(ValueOf(inner));
         CheckTextSize(c.size() - (close - open + 1) + value.size());
         c = c.substr(0, open) + value + c.substr(close + 1);
     }
     return " " + c + " ";
 }
 
-std::string Engine::Substitute(std::string_view text) {
+std::string ValueContext::Substitute(std::string_view text) {
     std::string t(text);
     if (t.find('#') == std::string::npos) return t;
     if (t.find("##") != std::string::npos) {
         t = ReplaceMarkers(t, OccurrencesFromEnd(t, "##"), 2,
                            [this](std::string_view inside, std::size_t) {
-                               const QuestValue v = AsNumber(values_.ValueOf(inside));
+                               const QuestValue v = AsNumber(ValueOf(inside));
                                int code = RoundToInt16(v.number());
                                if (code < 0) errors::InvalidCall();
                                while (code > 255) code -= 255;
@@ -403,7 +378,7 @@ std::string Engine::Substitute(std::string_view text) {
         ReplaceAll(t, "#%", "#");
         t = ReplaceMarkers(t, OccurrencesFromEnd(t, "#"), 1,
                            [this](std::string_view inside, std::size_t kept) {
-                               std::string value = values_.TextOf(values_.ValueOf(inside));
+                               std::string value = TextOf(ValueOf(inside));
                                CheckTextSize(kept + value.size());
                                return value;
                            });
