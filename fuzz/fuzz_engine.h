@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "player/engine/engine.h"
+#include "engine.h"
 
 namespace tavrin::fuzz {
 

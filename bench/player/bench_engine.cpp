@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "player/engine/engine.h"
+#include "engine.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The engine object: construction, hooks, the calls that start runs, and helpers
 // shared by its statements.
-#include "player/engine/engine.h"
+#include "engine.h"
 
-#include "player/engine/engine_internal.h"
+#include "engine_internal.h"
 #include "player/values/numbers.h"
 
 namespace tavrin {

@@ -1,5 +1,5 @@
 // The file formats layer as the engine's hooks: coded quest files and network includes.
-#include "player/engine/engine.h"
+#include "engine.h"
 #include "player/formats/network_include.h"
 #include "player/formats/quest_file.h"
 

@@ -1,9 +1,9 @@
 // The display refresh and the HTML pane.
-#include "player/engine/engine.h"
+#include "engine.h"
 
 #include <fstream>
 
-#include "player/engine/engine_internal.h"
+#include "engine_internal.h"
 #include "player/values/text.h"
 
 namespace tavrin {

@@ -1,7 +1,7 @@
 // Opening a quest and starting a game afresh.
 #include <cerrno>
 
-#include "player/engine/engine.h"
+#include "engine.h"
 
 #include "player/values/codepage.h"
 #include "player/values/files.h"

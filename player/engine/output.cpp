@@ -1,7 +1,7 @@
 // Printing, button lists, instr and tokens.
-#include "player/engine/engine.h"
+#include "engine.h"
 
-#include "player/engine/engine_internal.h"
+#include "engine_internal.h"
 #include "player/values/numbers.h"
 
 namespace tavrin {

@@ -1,9 +1,9 @@
 // The run loop: blocks parsed once, statements run in order, procedure levels.
-#include "player/engine/engine.h"
+#include "engine.h"
 
 #include <chrono>
 
-#include "player/engine/engine_internal.h"
+#include "engine_internal.h"
 #include "player/values/numbers.h"
 
 namespace tavrin {

@@ -1,7 +1,7 @@
 // Saving a game and restoring one.
-#include "player/engine/engine.h"
+#include "engine.h"
 
-#include "player/engine/engine_internal.h"
+#include "engine_internal.h"
 #include "player/values/files.h"
 #include "player/values/numbers.h"
 

@@ -1,6 +1,6 @@
 #include "player/engine/session.h"
 
-#include "player/engine/engine.h"
+#include "engine.h"
 #include "player/values/text.h"
 
 namespace tavrin {

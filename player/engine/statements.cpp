@@ -1,7 +1,7 @@
 // The statement table: which statement a line is, and what each one does.
-#include "player/engine/engine.h"
+#include "engine.h"
 
-#include "player/engine/engine_internal.h"
+#include "engine_internal.h"
 
 namespace tavrin {
 

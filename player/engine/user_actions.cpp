@@ -1,7 +1,7 @@
 // Inventory actions and picture clicks: what a user does besides choosing buttons.
-#include "player/engine/engine.h"
+#include "engine.h"
 
-#include "player/engine/engine_internal.h"
+#include "engine_internal.h"
 
 namespace tavrin {
 

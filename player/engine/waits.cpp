@@ -1,5 +1,5 @@
 // Statements that wait for the user: pause, anykey, input, dialogs.
-#include "player/engine/engine.h"
+#include "engine.h"
 
 #include "player/values/numbers.h"
 

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "tests/player/cli/json_reader.h"
-#include "tests/player/engine/quest_fixture.h"
+#include "player/values/files.h"
+#include "tests/player/quest_text.h"
 
 namespace tavrin::testing {
 

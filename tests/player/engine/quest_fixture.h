@@ -10,32 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "player/engine/engine.h"
+#include "engine.h"
 #include "player/values/files.h"
+#include "tests/player/quest_text.h"
 
 namespace tavrin::testing {
 
 namespace fs = std::filesystem;
-
-// Quest text as an author writes it: UTF-8 here, Windows-1251 with CR LF on disk.
-inline std::string QuestBytes(std::string_view utf8) {
-    std::string out;
-    for (char c : W(utf8)) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
-inline std::string Utf8(std::string_view cp1251) {
-    std::string s = Cp1251ToUtf8(cp1251);
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
-        out += s[i];
-    }
-    return out;
-}
 
 // A frontend's port that records what the game asks and answers from queues.
 class TestPort : public Questions, public Media, public Notices {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "player/engine/engine.h"
+#include "engine.h"
 #include "player/values/compiled.h"
 #include "player/values/conditions.h"
 
