@@ -79,7 +79,9 @@ void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool
         } else {
             std::size_t close;
             while ((close = std::string_view(p, size).find("*/")) != std::string_view::npos) {
-                const std::size_t open = std::string_view(p, close).rfind("/*");
+                // The opener lies within the text up to the closer's "*": "/*/" is a whole
+                // comment.
+                const std::size_t open = std::string_view(p, close + 1).rfind("/*");
                 if (open != std::string_view::npos) {
                     // Whichever side of the comment is shorter moves over it.
                     const std::size_t cut = close + 2 - open;

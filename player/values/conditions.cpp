@@ -102,11 +102,13 @@ bool MatchClass(std::string_view cls, unsigned char c) {
         cls.remove_prefix(1);
     }
     bool in = false;
+    // Ranges run in the order texts compare in, so "[а-я]" holds "ё".
+    const unsigned weight = CollateWeight(c);
     for (std::size_t i = 0; i < cls.size(); ++i) {
         if (i + 2 < cls.size() && cls[i + 1] == '-') {
-            const unsigned char lo = static_cast<unsigned char>(cls[i]);
-            const unsigned char hi = static_cast<unsigned char>(cls[i + 2]);
-            if (c >= lo && c <= hi) in = true;
+            const unsigned lo = CollateWeight(static_cast<unsigned char>(cls[i]));
+            const unsigned hi = CollateWeight(static_cast<unsigned char>(cls[i + 2]));
+            if (weight >= lo && weight <= hi) in = true;
             i += 2;
         } else if (static_cast<unsigned char>(cls[i]) == c) {
             in = true;

@@ -252,10 +252,22 @@ void CEval::ToPostfix(std::string_view t, std::vector<Token>& out) {
     }
 }
 
+namespace {
+bool IsOperandNumber(const QuestValue& v) {
+    return v.IsNumber() ||
+           (v.text().find(' ') == std::string::npos && IsNumberText(v.text()));
+}
+}  // namespace
+
+QuestValue OperandAsNumber(const QuestValue& v) {
+    if (v.IsText() && v.text().find(' ') != std::string::npos) errors::TypeMismatch();
+    return AsNumber(v);
+}
+
 QuestValue Combine(char op, QuestValue a, QuestValue b, char sep) {
-    if (op != '+') return Arith(op, AsNumber(a), AsNumber(b));
-    const bool a_num = a.IsNumber() || IsNumberText(a.text());
-    const bool b_num = b.IsNumber() || IsNumberText(b.text());
+    if (op != '+') return Arith(op, OperandAsNumber(a), OperandAsNumber(b));
+    const bool a_num = IsOperandNumber(a);
+    const bool b_num = IsOperandNumber(b);
     if (!a_num || !b_num || (a.IsText() && b.IsText())) {
         if (a.IsText() && b.IsText()) CheckTextSize(a.text().size() + b.text().size());
         std::string joined = TextOf(a, sep);
@@ -293,7 +305,7 @@ QuestValue CEval::Evaluate(std::string_view expression) {
                 stack.Push(QuestValue::Text(std::move(tok.text)));
                 break;
             case Token::Neg:
-                stack.Push(Negate(AsNumber(stack.Pop())));
+                stack.Push(Negate(OperandAsNumber(stack.Pop())));
                 break;
             case Token::Op: {
                 QuestValue b = stack.Pop();

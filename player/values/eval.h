@@ -32,6 +32,9 @@ class CStack {
 // Arithmetic of the postfix stage: "+" joins when either side is no number or both are
 // texts, and adds otherwise; the other operators take numbers.
 QuestValue Combine(char op, QuestValue a, QuestValue b, char decimal_separator);
+// An operand as a number: a text that holds a blank never is one inside an expression, as
+// its blanks travel in its token as a marker.
+QuestValue OperandAsNumber(const QuestValue& v);
 
 class CEval {
   public:

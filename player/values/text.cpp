@@ -110,6 +110,8 @@ const std::array<unsigned short, 256> kWeights = MakeWeights();
 
 }  // namespace
 
+unsigned CollateWeight(unsigned char c) { return kWeights[c]; }
+
 int CollateCompare(std::string_view a, std::string_view b) {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {

@@ -30,6 +30,8 @@ std::size_t HashNoCase(std::string_view s);
 // Collation of text comparisons: other characters, then digits, Latin, Cyrillic
 // (Ё between Е and Ж), letter case ignored. Negative, zero or positive.
 int CollateCompare(std::string_view a, std::string_view b);
+// A character's place in that collation.
+unsigned CollateWeight(unsigned char c);
 
 std::string Cp1251ToUtf8(std::string_view s);
 // Characters with no Windows-1251 form (and invalid sequences) become "?".

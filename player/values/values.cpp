@@ -333,7 +333,7 @@ QuestValue ValueContext::Run(const CompiledValue& c) {
                     break;
                 }
                 case CompiledStep::Neg:
-                    stack[top - 1] = Negate(AsNumber(stack[top - 1]));
+                    stack[top - 1] = Negate(OperandAsNumber(stack[top - 1]));
                     break;
                 case CompiledStep::Op:
                     --top;

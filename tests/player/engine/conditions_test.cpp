@@ -38,6 +38,8 @@ TEST_F(Conditions, ChooseBranches) {
         {"a = 1 & b = 1", "if a = 1 then if b = 1 then pln x else pln y else pln z", "x\n"},
         {"s = \"Б\"", "if s > \"а\" and s < \"в\" and \"ё\" > \"е\" then pln order", "order\n"},
         {"x = 2", "if x >= 2 and x <= 2 and x <> 3 then pln range", "range\n"},
+        // pattern ranges run in the order texts compare in: "ё" lies between "а" and "я"
+        {"a = 0", "if \"ё\" == \"[а-я]\" and \"Ж\" == \"[а-я]\" then pln yo", "yo\n"},
     };
     for (const auto& c : cases) {
         const std::string quest = std::string(c.setup) + "\n" + c.statement + "\npln\nend";

@@ -139,6 +139,9 @@ TEST_F(Run, SubstitutesCodesAndNestedForms) {
         {"n = 3\ngoto room#n$\n:room3\npln three\nend", "three\n"},
         {"pln ##-1$ x\nend", "##-1$ x\n"},  // a bad code leaves the statement as written
         {"pln #10/0$\nend", "Ошибка выражения\n0\n"},
+        // a text with a blank is never a number in an expression: "+" joins, "*" and "-" fail
+        {"instr n = 5 \nr1 = n + 1\nr2 = n * 2\ninstr m =  7\nr3 = -m\npln [#r1$] #r2$ #r3$\nend",
+         "Ошибка выражения\nОшибка выражения\n[5 1] 0 0\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(Play(c.quest), c.screen) << c.quest;
 }

@@ -26,6 +26,7 @@ TEST(BuildScript, StripsCommentsJoinsContinuationsAndIndexesLabels) {
         {"  \t  pln x", {"", "pln x", ""}},
         {"a\n/* open\nb\nclose */ c", {"", "a", "", "", "c", ""}},
         {"pln /* never closed", {"", "pln /* never closed", ""}},
+        {"a\npln a/*/b", {"", "a", "pln ab", ""}},  // "/*/": the markers share the "*"
         {"x\ny\n*/ tail", {"", "", "", "tail", ""}},
     };
     for (const auto& c : cases) EXPECT_EQ(Lines(c.text), c.lines) << c.text;
