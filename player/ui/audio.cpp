@@ -100,14 +100,14 @@ void Audio::StopSound() {
     if (open_) Mix_HaltChannel(kSoundChannel);
 }
 
-void Audio::PlayMusic(const std::filesystem::path& file) {
-    if (!open_) return;
+bool Audio::PlayMusic(const std::filesystem::path& file) {
+    if (!open_) return false;
     StopMusic();
     FreeMusic();
     Mix_Music* music = Mix_LoadMUS(file.c_str());
-    if (!music) return;
+    if (!music) return false;
     music_ = music;
-    Mix_PlayMusic(music, 0);
+    return Mix_PlayMusic(music, 0) == 0;
 }
 
 void Audio::StopMusic() {

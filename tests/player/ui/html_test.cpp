@@ -17,6 +17,7 @@ TEST_F(WindowTest, HtmlQuestPageIsReadBackFromTheBrowser) {
                                       "end\n");
     Start(Q(quest));
     HtmlPane* wb = window->htmlPane();
+    ASSERT_NE(wb, nullptr);
     EXPECT_TRUE(wb->isVisible());
     EXPECT_FALSE(window->findChild<QWidget*>("txtText")->isVisible());
     QString text;
