@@ -32,6 +32,9 @@ bool Exists(const char* path) {
 Audio::Audio(QObject* parent) : QObject(parent) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_audio) return;  // one device per process; a second player stays silent
+    // The program's signals stay its own: SDL would turn a termination request into an
+    // event nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     if (Exists(kSoundFont)) Mix_SetSoundFonts(kSoundFont);
     if (Exists(kTimidityConfig)) Mix_SetTimidityCfg(kTimidityConfig);
