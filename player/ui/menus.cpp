@@ -1,6 +1,5 @@
 // The main window's menus and the preferences behind their check marks.
 #include <QAction>
-#include <QActionGroup>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
@@ -51,15 +50,15 @@ void MainWindow::BuildMenus() {
 
     QMenu* view = menus_.menu("vid");
     connect(text_panes_, &TextPanes::contextMenuAt, view, [view](const QPoint& p) { view->popup(p); });
-    // Of the two schemes one is always checked.
-    auto* schemes = new QActionGroup(this);
-    schemes->addAction(item("svet1"));
-    schemes->addAction(item("svet3"));
-    connect(item("svet1"), &QAction::triggered, this, [this] { SetSwitch(&Preferences::dos_scheme, false); });
     for (const Switch& sw : Switches()) {
+        if (sw.field == &Preferences::dos_scheme) continue;
         connect(item(sw.menu_item), &QAction::triggered, this,
                 [this, field = sw.field](bool on) { SetSwitch(field, on); });
     }
+    // Each scheme's item chooses its scheme, checked or not.
+    connect(item("svet1"), &QAction::triggered, this, [this] { SetSwitch(&Preferences::dos_scheme, false); });
+    connect(item(SwitchOf(&Preferences::dos_scheme).menu_item), &QAction::triggered, this,
+            [this] { SetSwitch(&Preferences::dos_scheme, true); });
     // The menu command also shows the bars' pointers as pinned or not; the settings file
     // only sets the mark.
     connect(item(SwitchOf(&Preferences::pinned_windows).menu_item), &QAction::triggered, splitter_bars_,
