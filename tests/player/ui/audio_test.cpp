@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "player/ui/audio.h"
-#include "tests/player/ui/window_fixture.h"
+#include "window_fixture.h"
 
 namespace tavrin::ui::testing {
 namespace {

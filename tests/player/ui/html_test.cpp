@@ -1,6 +1,6 @@
 // An HTML-mode quest shows its page in the browser pane.
 #include "player/ui/html_pane.h"
-#include "tests/player/ui/window_fixture.h"
+#include "window_fixture.h"
 
 namespace tavrin::ui::testing {
 namespace {

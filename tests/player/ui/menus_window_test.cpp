@@ -13,7 +13,7 @@
 #include "player/ui/inventory_panel.h"
 #include "player/ui/output_pane.h"
 #include "player/ui/picture_window.h"
-#include "tests/player/ui/window_fixture.h"
+#include "window_fixture.h"
 
 namespace tavrin::ui::testing {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "player/ui/choice_panel.h"
 #include "player/ui/saved_game_quest.h"
-#include "tests/player/ui/window_fixture.h"
+#include "window_fixture.h"
 
 namespace tavrin::ui::testing {
 namespace {

@@ -19,7 +19,7 @@
 #include "player/ui/output_pane.h"
 #include "player/ui/picture_window.h"
 #include "player/ui/units.h"
-#include "tests/player/ui/window_fixture.h"
+#include "window_fixture.h"
 
 namespace tavrin::ui::testing {
 namespace {
