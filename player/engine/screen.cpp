@@ -108,7 +108,6 @@ void Screen::SetInventory(const std::vector<std::string>& rows) {
 }
 
 void Screen::SetInventoryPanelVisible(bool on) {
-    // Every ask counts: the user may have shown or hidden the panel since the last one.
     inventory_panel_visible_ = on;
     Changed(kInventoryPanel);
 }

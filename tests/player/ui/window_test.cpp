@@ -57,6 +57,19 @@ TEST_F(WindowTest, LayoutFollowsTheInventoryAndTheInputLine) {
                 client - TwipsToPixels(window->geometry().items.width + 23, dpi.x), 1);
 }
 
+// Every inv_visible of a quest acts, also after the user hid the panel it had shown.
+TEST_F(WindowTest, TheQuestShowsTheInventoryAgainAfterTheUserHidIt) {
+    Start(Q(WriteQuest("inv.qst", ":start\ninv_visible true\nbtn start, Снова\nend\n")));
+    QAction* inv = window->findChild<QAction*>("inv");
+    EXPECT_TRUE(inv->isChecked());
+    EXPECT_TRUE(window->inventoryList()->isVisible());
+    inv->trigger();
+    EXPECT_FALSE(window->inventoryList()->isVisible());
+    QTest::keyClick(window->buttonList(), Qt::Key_1);
+    EXPECT_TRUE(inv->isChecked());
+    EXPECT_TRUE(window->inventoryList()->isVisible());
+}
+
 TEST_F(WindowTest, SplittersMoveUnlessPinned) {
     Start();
     window->resize(800, 600);
