@@ -75,6 +75,21 @@ void ChoicePanel::Choose(int row) {
     }
 }
 
+bool ChoicePanel::ChooseByKey(int key, bool keypad) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && buttons_->count() > 0 &&
+        buttons_->currentRow() >= 0 && !buttons_->selectedItems().isEmpty()) {
+        Choose(buttons_->currentRow() + 1);
+        return true;
+    }
+    if (keypad || key < Qt::Key_1 || key > Qt::Key_9) return false;
+    const int d = key - Qt::Key_0;
+    if (buttons_->count() >= d) {
+        buttons_->setCurrentRow(d - 1);
+        if (buttons_->currentRow() == d - 1) Choose(d);
+    }
+    return true;
+}
+
 void ChoicePanel::EnterInput() {
     if (!input_shown()) return;
     session_.TypeInput(ToQuest(input_->text()));

@@ -56,6 +56,9 @@ class ChoicePanel : public QObject {
     // Chooses button `row` (from 1), then selects the row again, or the first when it is
     // gone, unless one click chooses.
     void Choose(int row);
+    // Enter chooses the selected row, a digit 1 to 9 of the main keyboard the row of that
+    // number when there is one; true when the key was one of these.
+    bool ChooseByKey(int key, bool keypad);
     // Enter in the input line: the game takes the line.
     void EnterInput();
     void SetOneClick(bool on);

@@ -275,19 +275,7 @@ bool MainWindow::HandleKey(QKeyEvent* e) {
         if (code) session_->PressKey(code);
         return false;
     }
-    ButtonList* list = buttonList();
-    if (code == 13 && list->count() > 0 && list->currentRow() >= 0 && !list->selectedItems().isEmpty()) {
-        choice_panel_->Choose(list->currentRow() + 1);
-        return true;
-    }
-    if (!keypad && e->key() >= Qt::Key_1 && e->key() <= Qt::Key_9) {
-        const int d = e->key() - Qt::Key_0;
-        if (list->count() >= d) {
-            list->setCurrentRow(d - 1);
-            if (list->currentRow() == d - 1) choice_panel_->Choose(d);
-        }
-        return true;
-    }
+    if (choice_panel_->ChooseByKey(e->key(), keypad)) return true;
     if (code) session_->PressKey(code);
     return false;
 }
