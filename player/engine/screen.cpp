@@ -108,7 +108,6 @@ void Screen::SetInventory(const std::vector<std::string>& rows) {
 }
 
 void Screen::SetInventoryPanelVisible(bool on) {
-    if (on == inventory_panel_visible_) return;
     inventory_panel_visible_ = on;
     Changed(kInventoryPanel);
 }

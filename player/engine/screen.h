@@ -140,6 +140,8 @@ class Screen {
     // The inventory rows, "Инвентарь" first.
     void SetInventory(const std::vector<std::string>& rows);
     const std::vector<std::string>& inventory() const { return inventory_; }
+    // A quest asks to show or hide the panel; each ask is a change, as the user may have
+    // toggled the panel since the last one.
     void SetInventoryPanelVisible(bool on);
     bool inventory_panel_visible() const { return inventory_panel_visible_; }
 

@@ -169,19 +169,28 @@ void Session::Quit() {
 void Session::SetOptions(const PlayerOptions& options) {
     const PlayerOptions before = options_;
     options_ = options;
-    Verb(
-        [&] {
-            if (before.sounds && !options.sounds) port_.media.StopSound();
-            if (before.music && !options.music) engine_->StopMusic();
-            if (!before.pictures && options.pictures) engine_->ApplyStyles();
-            if (before.pictures && !options.pictures) engine_->HidePictures();
-            if (options.scheme && before.scheme != options.scheme) {
-                if (before.scheme) screen_.Recolour(before.scheme->text, options.scheme->text);
-                engine_->ApplyColours();
-            }
-            return true;
-        },
-        false);
+    const auto apply = [&] {
+        if (before.sounds && !options.sounds) port_.media.StopSound();
+        if (before.music && !options.music) engine_->StopMusic();
+        if (!before.pictures && options.pictures) engine_->ApplyStyles();
+        if (before.pictures && !options.pictures) engine_->HidePictures();
+        if (options.scheme && before.scheme != options.scheme) {
+            if (before.scheme) screen_.Recolour(before.scheme->text, options.scheme->text);
+            engine_->ApplyColours();
+        }
+        return true;
+    };
+    if (!busy_) {
+        Verb(apply, false);
+        return;
+    }
+    // Changed from a notice during a run (a quest's own settings file, read as the quest
+    // opens): the run takes the new options from here on and publishes them when it returns.
+    if (quit_) return;
+    try {
+        apply();
+    } catch (const QuestError&) {
+    }
 }
 
 bool Session::quest_loaded() const { return engine_->script().loaded; }

@@ -106,7 +106,8 @@ class Session {
     // The options, changed with what the menus do besides: sounds or music turned off stop
     // at once, pictures turned on are shown at once, pictures turned off go, and a new
     // colour scheme applies to the panels, the colour variables and the text in the old
-    // scheme's colour.
+    // scheme's colour. Called from a notice while a run goes on (a quest's own settings file
+    // read as it opens), the options take effect in that run.
     const PlayerOptions& options() const { return options_; }
     void SetOptions(const PlayerOptions& options);
 

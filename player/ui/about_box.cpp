@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "player/engine/screen.h"
+#include "player/ui/caption.h"
+
 namespace tavrin::ui {
 
 // The credits, drawn at the scroll offset.
@@ -24,7 +27,7 @@ class CreditsView : public QWidget {
 
     double TwipsPerPixel() const {
         const double dpi = screen() ? screen()->logicalDotsPerInchY() : 96.0;
-        return 1440.0 / dpi;
+        return kTwipsPerInch / dpi;
     }
     int TextHeight() const {
         return fontMetrics().boundingRect(QRect(0, 0, width(), 100000),
@@ -63,7 +66,7 @@ AboutBox::AboutBox(AboutState& state, QWidget* parent) : QDialog(parent), state_
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("О программе"));
     setModal(true);
-    auto* product = new QLabel(QStringLiteral("Tavrin 1.27 beta 2"), this);
+    auto* product = new QLabel(QString::fromLatin1(kPlayerCaption), this);
     product->setObjectName(QStringLiteral("lblProduct"));
     QFont big = product->font();
     big.setBold(true);

@@ -32,6 +32,9 @@ bool Exists(const char* path) {
 Audio::Audio(QObject* parent) : QObject(parent) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_audio) return;  // one device per process; a second player stays silent
+    // The program's signals stay its own: SDL would turn a termination request into an
+    // event nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     if (Exists(kSoundFont)) Mix_SetSoundFonts(kSoundFont);
     if (Exists(kTimidityConfig)) Mix_SetTimidityCfg(kTimidityConfig);
@@ -100,14 +103,14 @@ void Audio::StopSound() {
     if (open_) Mix_HaltChannel(kSoundChannel);
 }
 
-void Audio::PlayMusic(const std::filesystem::path& file) {
-    if (!open_) return;
+bool Audio::PlayMusic(const std::filesystem::path& file) {
+    if (!open_) return false;
     StopMusic();
     FreeMusic();
     Mix_Music* music = Mix_LoadMUS(file.c_str());
-    if (!music) return;
+    if (!music) return false;
     music_ = music;
-    Mix_PlayMusic(music, 0);
+    return Mix_PlayMusic(music, 0) == 0;
 }
 
 void Audio::StopMusic() {

@@ -15,7 +15,8 @@ class Audio : public QObject {
 
     void PlaySound(const std::filesystem::path& file);  // MediaPlayer1
     void StopSound();
-    void PlayMusic(const std::filesystem::path& file);  // MediaPlayer2
+    // MediaPlayer2; false when the file cannot be played.
+    bool PlayMusic(const std::filesystem::path& file);
     void StopMusic();
     bool MusicPlaying() const;
     bool HasDevice() const { return open_; }

@@ -9,7 +9,7 @@
 
 #include "player/formats/analyser.h"
 #include "player/values/text.h"
-#include "player/engine/view.h"
+#include "player/engine/port.h"
 #include "player/ui/dialogs.h"
 #include "player/values/files.h"
 

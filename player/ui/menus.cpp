@@ -1,21 +1,37 @@
-// The menu bar and the popup menus of the main window; every item carries the
-// object name the tests and the settings look it up by.
+// The main window's menus and the preferences behind their check marks.
 #include <QAction>
 #include <QCoreApplication>
-#include <QLabel>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <cmath>
 
-#include "player/ui/audio.h"
-#include "player/ui/game.h"
+#include "player/ui/choice_panel.h"
+#include "player/ui/inventory_panel.h"
 #include "player/ui/main_window.h"
-#include "player/ui/menu_table.h"
-#include "player/ui/panels.h"
-#include "player/ui/picture_window.h"
+#include "player/ui/output_pane.h"
+#include "player/ui/recent_menu.h"
+#include "player/ui/splitter_bars.h"
+#include "player/ui/text_panes.h"
 #include "player/ui/units.h"
-#include "player/ui/window_view.h"
 
 namespace tavrin::ui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QFont MakeFont(const FontSpec& f) {
+    QFont font(QString::fromStdString(f.name));
+    font.setPointSizeF(f.size > 0 ? f.size : 9);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStrikeOut(f.strikeout);
+    return font;
+}
+
+}  // namespace
 
 void MainWindow::BuildMenus() {
     menus_ = BuildMenuBar(menuBar());
@@ -25,103 +41,154 @@ void MainWindow::BuildMenus() {
         return a;
     };
 
-    file_ = menus_.menu("mFileF");
-    new_game_ = item("mFileNewgame");
-    connect(new_game_, &QAction::triggered, this, [this] { game_->NewGame(); });
-    load_game_ = item("mFileLoadgame");
-    connect(load_game_, &QAction::triggered, this, &MainWindow::LoadGameDialog);
-    load_quest_ = item("mFileLoadquest");
-    connect(load_quest_, &QAction::triggered, this, &MainWindow::LoadQuestDialog);
-    history_ = menus_.menu("Histoti");
-    history_empty_ = item("mFileP5");
-    for (int i = 1; i <= RecentQuests::kSize; ++i) {
-        auto* a = new QAction(history_);
-        a->setObjectName(QString("mLast%1").arg(i));
-        a->setVisible(false);
-        history_->insertAction(history_empty_, a);
-        connect(a, &QAction::triggered, this, [this, a] { OpenQuest(a->text()); });
-        last_[static_cast<std::size_t>(i)] = a;
-    }
+    connect(item("mFileNewgame"), &QAction::triggered, this, [this] { session_->NewGame(); });
+    connect(item("mFileLoadgame"), &QAction::triggered, this, &MainWindow::LoadGameDialog);
+    connect(item("mFileLoadquest"), &QAction::triggered, this, &MainWindow::LoadQuestDialog);
+    recent_menu_ = new RecentMenu(menus_.menu("Histoti"), item("mFileP5"), recent_);
+    connect(recent_menu_, &RecentMenu::chosen, this, [this](const QString& path) { OpenQuest(path); });
     connect(item("mFileExit"), &QAction::triggered, this, &QWidget::close);
 
-    vid_ = menus_.menu("vid");
-    inv_ = item("inv");
-    connect(inv_, &QAction::triggered, this, [this] {
-        items_->setVisible(inv_->isChecked());
-        LayOutPanes();
-    });
-    svet1_ = item("svet1");
-    svet3_ = item("svet3");
-    connect(svet1_, &QAction::triggered, this, [this] { ApplyScheme(true); });
-    connect(svet3_, &QAction::triggered, this, [this] { ApplyScheme(false); });
-
-    clk_ = item("clk");
-    connect(clk_, &QAction::toggled, list1_, &ButtonList::SetOneClick);
-    zvuk_ = item("Zvuk");
-    connect(zvuk_, &QAction::triggered, this, [this](bool on) {
-        if (!on) audio_->StopSound();
-    });
-    music_ = item("Music");
-    connect(music_, &QAction::triggered, this, [this](bool on) {
-        if (!on) audio_->StopMusic();
-    });
-    pic_ = item("pic");
-    connect(pic_, &QAction::triggered, this, [this](bool on) {
-        if (on) {
-            game_->ApplyStyles();
-        } else {
-            view_->HidePictureWindow();
-            form1_->SetMainPicture(std::nullopt);
-            client_->setAutoFillBackground(false);
-        }
-    });
-    mark_ = item("mark");
-    clocwindow_ = item("clocwindow");
-    connect(clocwindow_, &QAction::triggered, this, [this](bool on) {
-        res1_->setCursor(on ? Qt::ArrowCursor : Qt::SizeVerCursor);
-        res2_->setCursor(on ? Qt::ArrowCursor : Qt::SizeHorCursor);
-    });
-    connect(item("ss"), &QAction::triggered, this, [this] {
-        if (!WriteSettingsFile(options_.places.settings_file, CurrentSettings(), recent_.SavedPaths()))
-            dialogs_->Message(this, QString::fromUtf8("Не удалось записать файл настроек ") +
-                                        FromPath(options_.places.settings_file),
-                              16, QString::fromUtf8("Таврин"));
-    });
+    QMenu* view = menus_.menu("vid");
+    connect(text_panes_, &TextPanes::contextMenuAt, view, [view](const QPoint& p) { view->popup(p); });
+    for (const Switch& sw : Switches()) {
+        if (sw.field == &Preferences::dos_scheme) continue;
+        connect(item(sw.menu_item), &QAction::triggered, this,
+                [this, field = sw.field](bool on) { SetSwitch(field, on); });
+    }
+    // Each scheme's item chooses its scheme, checked or not.
+    connect(item("svet1"), &QAction::triggered, this, [this] { SetSwitch(&Preferences::dos_scheme, false); });
+    connect(item(SwitchOf(&Preferences::dos_scheme).menu_item), &QAction::triggered, this,
+            [this] { SetSwitch(&Preferences::dos_scheme, true); });
+    // The menu command also shows the bars' pointers as pinned or not; the settings file
+    // only sets the mark.
+    connect(item(SwitchOf(&Preferences::pinned_windows).menu_item), &QAction::triggered, splitter_bars_,
+            &SplitterBars::ShowPinned);
+    connect(item("ss"), &QAction::triggered, this, &MainWindow::SaveSettings);
     connect(item("delini"), &QAction::triggered, this,
             [this] { DeleteSettingsFile(options_.places.settings_file); });
-    commands_ = new MenuCommands(menus_, *this,
-                                 options_.program_folder.isEmpty()
-                                     ? QCoreApplication::applicationDirPath()
-                                     : options_.program_folder,
-                                 this);
-
-    inventar_ = new QMenu(QString::fromUtf8("Инвентарь"), this);
-    inventar_->setObjectName("inventar");
-    inventar_empty_ = inventar_->addAction(QString::fromUtf8("(пусто)"));
-    inventar_empty_->setObjectName("mFileP7");
-    inventar_empty_->setEnabled(false);
-    connect(inventar_, &QMenu::triggered, this, [this](QAction* a) {
-        if (a != inventar_empty_) RunAction(a);
-    });
-    // The game consults the check marks through the session's options.
-    for (QAction* a : {zvuk_, music_, pic_, mark_, clocwindow_})
-        connect(a, &QAction::toggled, this, &MainWindow::SyncOptions);
-    SyncOptions();
-    BuildRecentMenu();
+    new MenuCommands(menus_, *this,
+                     options_.program_folder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                       : options_.program_folder,
+                     this);
 }
 
-void MainWindow::SyncOptions() {
-    game_->SetOptions(zvuk_->isChecked(), music_->isChecked(), pic_->isChecked(), mark_->isChecked(),
-                      clocwindow_->isChecked());
+// ---------------------------------------------------------------- preferences
+
+void MainWindow::SetSwitch(bool Preferences::*field, bool on) {
+    preferences_.*field = on;
+    ApplyOptions();
 }
 
-void MainWindow::BuildRecentMenu() {
-    for (int i = 0; i < RecentQuests::kSize; ++i) {
-        QAction* a = last_[static_cast<std::size_t>(i + 1)];
-        a->setText(QString::fromStdString(recent_.Entry(i)));
-        a->setVisible(recent_.Visible(i));
+void MainWindow::ApplyOptions() {
+    const Preferences& p = preferences_;
+    for (const Switch& sw : Switches()) menus_.action(sw.menu_item)->setChecked(p.*sw.field);
+    menus_.action("svet1")->setChecked(!p.dos_scheme);
+    choice_panel_->SetOneClick(p.one_click);
+    if (inventoryList()->isHidden() == p.inventory_shown) {
+        inventoryList()->setVisible(p.inventory_shown);
+        LayOutPanes();
     }
-    history_empty_->setVisible(recent_.PlaceholderVisible());
+    const PlayerOptions engine = EngineOptions(p, desktop_scheme_);
+    if (engine != session_->options()) session_->SetOptions(engine);
+}
+
+bool MainWindow::ReadPreferences(const fs::path& file, const Preferences& before,
+                                 std::vector<std::string>* recent) {
+    Preferences after = before;
+    if (!ReadSettingsFile(file, after, recent)) return false;
+    preferences_ = after;
+    ApplyOptions();
+    if (after.width != before.width || after.height != before.height) {
+        if (after.width > 0 && after.height > 0) resize(PxX(after.width), PxY(after.height));
+    }
+    if (after.window_state != before.window_state) {
+        setWindowState(after.window_state == 2   ? Qt::WindowMaximized
+                       : after.window_state == 1 ? Qt::WindowMinimized
+                                                 : Qt::WindowNoState);
+    }
+    if (after.inventory_width > 0) geometry_.items.width = after.inventory_width;
+    if (after.buttons_height > 0) geometry_.list1.height = after.buttons_height;
+    if (after.output_font != before.output_font || after.inventory_font != before.inventory_font ||
+        after.buttons_font != before.buttons_font)
+        ApplyFonts();
+    LayOutPanes();
+    return true;
+}
+
+Preferences MainWindow::CurrentPreferences() const {
+    Preferences p = preferences_;
+    p.window_state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
+    const QSize size = isMaximized() || isMinimized() ? normalGeometry().size() : this->size();
+    p.width = std::round(TwipsX(size.width()));
+    p.height = std::round(TwipsY(size.height()));
+    p.inventory_width = geometry_.items.width;
+    p.buttons_height = geometry_.list1.height;
+    return p;
+}
+
+void MainWindow::ApplyFonts() {
+    text_panes_->SetOutputFont(MakeFont(preferences_.output_font));
+    inventoryList()->setFont(MakeFont(preferences_.inventory_font));
+    choice_panel_->SetButtonsFont(MakeFont(preferences_.buttons_font));
+}
+
+void MainWindow::SetInventoryShown(bool on) { SetSwitch(&Preferences::inventory_shown, on); }
+
+void MainWindow::SaveSettings() {
+    if (!WriteSettingsFile(options_.places.settings_file, CurrentPreferences(), recent_.SavedPaths()))
+        dialogs_->Message(this, QString::fromUtf8("Не удалось записать файл настроек ") +
+                                    FromPath(options_.places.settings_file),
+                          msgbox::kCritical, QString::fromUtf8("Таврин"));
+}
+
+// ---------------------------------------------------------------- file dialogs
+
+void MainWindow::LoadGameDialog() {
+    const QString file = dialogs_->OpenFile(this, QString::fromUtf8("Загрузить квест"),
+                                            FromPath(options_.places.quests_folder),
+                                            QString::fromUtf8("Сохранения квестов (*.qsv)"));
+    if (!file.isEmpty() && QFileInfo(file).isFile()) session_->LoadGame(ToPath(file));
+}
+
+void MainWindow::LoadQuestDialog() {
+    OpenQuest(dialogs_->OpenFile(this, QString::fromUtf8("Загрузить квест"),
+                                 FromPath(options_.places.quests_folder),
+                                 QString::fromUtf8("Все поддерживаемые типы квестов (*.qst *.qs1 *.qs3)")));
+}
+
+// ---------------------------------------------------------------- the commands of "Шрифт", "Утилиты" and "?"
+
+QWidget* MainWindow::Owner() { return this; }
+
+Dialogs& MainWindow::dialogs() { return *dialogs_; }
+
+QString MainWindow::LastQuestPath() { return QString::fromStdString(session_->quest_path().string()); }
+
+QString MainWindow::NotepadSetting() { return QString::fromStdString(preferences_.notepad); }
+
+QFont MainWindow::TargetFont(FontTarget target) {
+    switch (target) {
+        case FontTarget::kOutput: return outputPane()->font();
+        case FontTarget::kInventory: return inventoryList()->font();
+        case FontTarget::kButtons: break;
+    }
+    return buttonList()->font();
+}
+
+void MainWindow::ApplyFont(FontTarget target, const QFont& font) {
+    FontSpec chosen;
+    chosen.name = font.family().toStdString();
+    chosen.size = font.pointSizeF();
+    chosen.bold = font.bold();
+    chosen.italic = font.italic();
+    chosen.underline = font.underline();
+    chosen.strikeout = font.strikeOut();
+    switch (target) {
+        case FontTarget::kOutput: preferences_.output_font = chosen; break;
+        case FontTarget::kInventory: preferences_.inventory_font = chosen; break;
+        case FontTarget::kButtons: preferences_.buttons_font = chosen; break;
+    }
+    ApplyFonts();
 }
 
 }  // namespace tavrin::ui

@@ -7,10 +7,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <algorithm>
 
-#include "player/engine/view.h"
+#include "player/engine/screen.h"
 #include "player/ui/units.h"
 #include "player/values/text.h"
 
@@ -18,7 +17,7 @@ namespace tavrin::ui {
 
 namespace {
 
-// Past the pane's limit the oldest text of a document goes; returns the characters removed.
+// Past the pane's limit the oldest text of the document goes; returns the characters removed.
 int DropOldest(QTextDocument* doc) {
     const int count = doc->characterCount();
     if (static_cast<std::size_t>(count) <= kMaxOutputChars) return 0;
@@ -36,16 +35,23 @@ int DropOldest(QTextDocument* doc) {
     return cut;
 }
 
+// Quest text as the document takes it: a line feed starts a paragraph, a carriage return
+// shows nothing.
+QString PaneText(std::string_view cp1251) {
+    QString text = FromQuest(cp1251);
+    text.remove(QChar('\r'));
+    return text;
+}
+
 }  // namespace
 
-OutputPane::OutputPane(QWidget* parent) : QTextEdit(parent), rtb_(new QTextDocument(this)) {
+OutputPane::OutputPane(QWidget* parent) : QTextEdit(parent) {
     setObjectName("txtText");
     setAccessibleName(QString::fromUtf8("Текст квеста"));
     setReadOnly(true);
     // Read-only but still readable by a screen reader and selectable with the mouse.
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setUndoRedoEnabled(false);
-    rtb_->setUndoRedoEnabled(false);
     setContextMenuPolicy(Qt::NoContextMenu);
     // The pane never takes the keyboard: it stays with the buttons or the input line.
     setFocusPolicy(Qt::NoFocus);
@@ -54,42 +60,29 @@ OutputPane::OutputPane(QWidget* parent) : QTextEdit(parent), rtb_(new QTextDocum
     });
 }
 
-void OutputPane::Append(std::string_view cp1251, std::int32_t bgr) {
-    std::string utf8 = Cp1251ToUtf8(cp1251);
-    ReplaceAll(utf8, "\r\n", "\n");
-    QTextCursor c(rtb_);
-    c.movePosition(QTextCursor::End);
-    QTextCharFormat f;
-    f.setForeground(ColourFromBgr(bgr));
-    c.insertText(QString::fromStdString(utf8).remove(QChar('\r')), f);
-    const int dropped = DropOldest(rtb_);
-    if (dropped == 0) return;
-    if (dropped < flushed_) {
-        flushed_ -= dropped;
-    } else {
-        // Text never shown went too: the pane starts afresh from what the buffer keeps.
+void OutputPane::Render(const Screen& screen) {
+    if (screen.clears() != clears_ || screen.recolours() != recolours_ ||
+        screen.dropped() > shown_end_) {
         clear();
-        flushed_ = 0;
+        clears_ = screen.clears();
+        recolours_ = screen.recolours();
+        shown_end_ = screen.dropped();
     }
-}
-
-void OutputPane::Flush() {
-    // Only what the buffer gained since the last flush is copied: the pane already
-    // holds the rest, so a flush costs the new text, not the game's history.
-    QTextCursor from(rtb_);
-    from.setPosition(flushed_);
-    from.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    const int end = from.position();
-    if (end == flushed_) return;
-    const bool fresh = flushed_ == 0;
+    if (screen.visible_end() <= shown_end_) return;
     QTextCursor to(document());
     to.movePosition(QTextCursor::End);
     const int old_end = to.position();
-    to.insertFragment(QTextDocumentFragment(from));
-    flushed_ = end;
+    to.beginEditBlock();
+    screen.ForEachVisibleRun(shown_end_, [&to](std::string_view text, std::int32_t bgr) {
+        QTextCharFormat f;
+        f.setForeground(ColourFromBgr(bgr));
+        to.insertText(PaneText(text), f);
+    });
+    to.endEditBlock();
+    shown_end_ = screen.visible_end();
     const int dropped = DropOldest(document());
     QScrollBar* bar = verticalScrollBar();
-    if (fresh) {
+    if (old_end == 0) {
         bar->setValue(0);
         return;
     }
@@ -98,12 +91,6 @@ void OutputPane::Flush() {
     at.setPosition(std::max(0, old_end - dropped));
     const QRect r = cursorRect(at);
     if (r.top() > viewport()->height()) bar->setValue(bar->value() + r.top());
-}
-
-void OutputPane::Clear() {
-    clear();
-    rtb_->clear();
-    flushed_ = 0;
 }
 
 std::string OutputPane::VisibleText() const {
@@ -115,7 +102,6 @@ std::string OutputPane::VisibleText() const {
 void OutputPane::SetPaneFont(const QFont& font) {
     setFont(font);
     document()->setDefaultFont(font);
-    rtb_->setDefaultFont(font);
 }
 
 void OutputPane::ScrollHome() { verticalScrollBar()->setValue(0); }

@@ -1,13 +1,15 @@
 #pragma once
-// txtText, the output pane, and rtb, the off-screen buffer the engine prints into.
-// A flush brings the buffer's new text to the pane; nothing else ever writes there.
+// txtText, the output pane: it shows what the screen's output shows. The screen keeps the
+// text printed since the last flush out of sight, so the pane only ever adds what a flush
+// made visible.
 
 #include <QTextEdit>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-class QTextDocument;
+namespace tavrin {
+class Screen;
+}
 
 namespace tavrin::ui {
 
@@ -16,12 +18,12 @@ class OutputPane : public QTextEdit {
   public:
     explicit OutputPane(QWidget* parent = nullptr);
 
-    void Append(std::string_view cp1251, std::int32_t bgr);
-    void Flush();
-    void Clear();
+    // Brings the pane up to the screen: the text it gained since the last call is added, so
+    // a flush costs the new text, not the game's history. A cleared or recoloured screen,
+    // or one that dropped text the pane never showed, is shown afresh.
+    void Render(const Screen& screen);
     // The pane's text in Windows-1251, lines ending with CR LF.
     std::string VisibleText() const;
-    QTextDocument* Buffer() const { return rtb_; }
     void SetPaneFont(const QFont& font);
     // Scrolling from the keys.
     void ScrollHome();
@@ -39,8 +41,11 @@ class OutputPane : public QTextEdit {
   private:
     void CopySelection();
 
-    QTextDocument* rtb_;
-    int flushed_ = 0;  // the buffer's characters already in the pane
+    // What of the screen the pane shows: up to this position, after these clears and
+    // recolourings.
+    std::size_t shown_end_ = 0;
+    std::uint64_t clears_ = 0;
+    std::uint64_t recolours_ = 0;
     bool pressed_ = false;
 };
 

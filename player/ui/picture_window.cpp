@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
+#include "player/ui/units.h"
+
 namespace tavrin::ui {
 
 namespace {
@@ -42,45 +44,62 @@ QLabel* PictureWindow::Picture(int n) const {
     return n >= 2 && n <= 101 ? overlays_[static_cast<std::size_t>(n)] : nullptr;
 }
 
-void PictureWindow::SetMainPicture(const std::optional<QString>& file) {
+void PictureWindow::Render(const Pictures& pictures) {
+    if (pictures.main != shown_.main) SetMainPicture(pictures.main);
+    for (int n = Pictures::kFirstOverlay; n <= Pictures::kLastOverlay; ++n) {
+        if (pictures.overlay(n) != shown_.overlay(n)) SetOverlay(n, pictures.overlay(n));
+    }
+    if (pictures.frame != shown_.frame) SetFrame(pictures.frame);
+    shown_ = pictures;
+    if (!pictures.window_shown) {
+        hide();
+        return;
+    }
+    if (!placed_ && parentWidget()) {
+        const QRect r = parentWidget()->frameGeometry();
+        move(std::max(r.left(), r.right() - width()), r.top());
+        placed_ = true;
+    }
+    show();
+}
+
+void PictureWindow::SetMainPicture(const std::optional<std::filesystem::path>& file) {
     if (!file) {
         main_->clear();
         main_->resize(0, 0);
         return;
     }
     QPixmap pixmap;
-    if (!pixmap.load(*file)) return;  // a picture that cannot be read leaves the old one
+    if (!pixmap.load(FromPath(*file))) return;  // a picture that cannot be read leaves the old one
     main_->setPixmap(pixmap);
     main_->resize(pixmap.size());
     FitToPicture();
 }
 
-void PictureWindow::SetOverlay(int n, const std::optional<QString>& file, bool shown,
-                               double left_twips, double top_twips) {
-    if (n < 2 || n > 101) return;
+void PictureWindow::SetOverlay(int n, const Overlay& overlay) {
     QLabel*& label = overlays_[static_cast<std::size_t>(n)];
     if (!label) {
         label = new QLabel(main_);
         label->setObjectName(QString("picture2_%1").arg(n));
         label->installEventFilter(this);
     }
-    if (!file || !shown) {
+    if (!overlay.file || !overlay.shown) {
         label->clear();
         label->hide();
         return;
     }
     QPixmap pixmap;
-    if (pixmap.load(*file)) {
+    if (pixmap.load(FromPath(*overlay.file))) {
         label->setPixmap(pixmap);
         label->resize(pixmap.size());
     }
     const Dpi dpi = ScreenDpi(this);
-    label->move(TwipsToPixels(left_twips, dpi.x), TwipsToPixels(top_twips, dpi.y));
+    label->move(TwipsToPixels(overlay.left, dpi.x), TwipsToPixels(overlay.top, dpi.y));
     label->show();
     label->raise();
 }
 
-void PictureWindow::SetFrame(const std::optional<QString>& caption) {
+void PictureWindow::SetFrame(const std::optional<std::string>& caption) {
     const bool framed = caption.has_value();
     const bool visible = isVisible();
     if (framed != framed_) {
@@ -89,22 +108,13 @@ void PictureWindow::SetFrame(const std::optional<QString>& caption) {
         framed_ = framed;
         if (visible) show();
     }
-    setWindowTitle(framed ? *caption : QString::fromUtf8("Имаге"));
+    setWindowTitle(framed ? FromQuest(*caption) : QString::fromUtf8("Имаге"));
     FitToPicture();
 }
 
 void PictureWindow::FitToPicture() {
     // The frame is the window system's; the client area is exactly the picture.
     if (!main_->pixmap().isNull()) setFixedSize(main_->size());
-}
-
-void PictureWindow::ClearAll() {
-    main_->clear();
-    for (QLabel* label : overlays_) {
-        if (!label) continue;
-        label->clear();
-        label->hide();
-    }
 }
 
 bool PictureWindow::event(QEvent* e) {

@@ -1,13 +1,14 @@
 #pragma once
-// Form1: the picture window, a main picture (1) with overlay pictures 2 to 101.
-// Dragged with the left button; presses on the pictures reach the quest.
+// Form1: the picture window, a main picture (1) with overlay pictures 2 to 101, as the
+// screen's pictures say. Dragged with the left button; presses on the pictures reach the
+// quest.
 
 #include <QPoint>
 #include <QWidget>
 #include <array>
 #include <optional>
 
-#include "player/ui/units.h"
+#include "player/engine/screen.h"
 
 class QLabel;
 
@@ -18,12 +19,9 @@ class PictureWindow : public QWidget {
   public:
     explicit PictureWindow(QWidget* owner);
 
-    void SetMainPicture(const std::optional<QString>& file);
-    void SetOverlay(int n, const std::optional<QString>& file, bool shown, double left_twips,
-                    double top_twips);
-    // A caption gives a bordered tool window with room for it; none a borderless one.
-    void SetFrame(const std::optional<QString>& caption);
-    void ClearAll();
+    // Shows what changed since the last call; shown for the first time, the window goes to
+    // its owner's upper right corner, and the user moves it from there.
+    void Render(const Pictures& pictures);
     QLabel* Picture(int n) const;  // 1 main, 2..101 overlays
 
   signals:
@@ -36,7 +34,14 @@ class PictureWindow : public QWidget {
     bool event(QEvent* event) override;
 
   private:
+    void SetMainPicture(const std::optional<std::filesystem::path>& file);
+    void SetOverlay(int n, const Overlay& overlay);
+    // A caption gives a bordered tool window with room for it; none a borderless one.
+    void SetFrame(const std::optional<std::string>& caption);
     void FitToPicture();
+
+    Pictures shown_;  // what the labels show
+    bool placed_ = false;
 
     QLabel* main_;
     std::array<QLabel*, 102> overlays_{};

@@ -95,59 +95,71 @@ std::optional<std::string> ReadBytes(const fs::path& file) {
     return ss.str();
 }
 
-bool ApplyKey(std::string_view line, Settings& s) {
+// "KEY=value" with the one value that acts.
+bool ApplySwitch(std::string_view line, const Switch& sw, Preferences& p) {
+    const std::string wanted = std::string(sw.key) + (sw.acts ? "=true" : "=false");
+    if (!Has(line, wanted)) return false;
+    p.*sw.field = sw.acts;
+    return true;
+}
+
+bool ApplyKey(std::string_view line, Preferences& p) {
     // A size the window cannot use is skipped like any other failing line.
     auto size = [&](std::string_view key, FontSpec& f) {
         const double v = NumberOfText(ValueAfter(line, key));
         if (v > 0 && v < 1000) f.size = v;
     };
-    if (Has(line, "Dos=true")) return s.dos = true;
-    if (Has(line, "InvVisible=true")) return s.inv_visible = true;
-    if (Has(line, "Width=")) return s.width = NumberOfText(ValueAfter(line, "Width=")), true;
-    if (Has(line, "Height=")) return s.height = NumberOfText(ValueAfter(line, "Height=")), true;
+    const std::span<const Switch> switches = Switches();
+    for (std::size_t i = 0; i < kSwitchesBeforeSizes; ++i) {
+        if (ApplySwitch(line, switches[i], p)) return true;
+    }
+    if (Has(line, "Width=")) return p.width = NumberOfText(ValueAfter(line, "Width=")), true;
+    if (Has(line, "Height=")) return p.height = NumberOfText(ValueAfter(line, "Height=")), true;
     if (Has(line, "Maximized=")) {
         const double v = std::nearbyint(NumberOfText(ValueAfter(line, "Maximized=")));
-        if (v >= -32768 && v <= 32767) s.maximized = static_cast<int>(v);
+        if (v >= -32768 && v <= 32767) p.window_state = static_cast<int>(v);
         return true;
     }
     if (Has(line, "Widthinv="))
-        return s.width_inv = NumberOfText(ValueAfter(line, "Widthinv=")), true;
+        return p.inventory_width = NumberOfText(ValueAfter(line, "Widthinv=")), true;
     if (Has(line, "Heightbtn="))
-        return s.height_btn = NumberOfText(ValueAfter(line, "Heightbtn=")), true;
-    if (Has(line, "Notepad=")) return s.notepad = std::string(ValueAfter(line, "Notepad=")), true;
-    if (Has(line, "Click=true")) return s.click = true;
-    if (Has(line, "Music=false")) return !(s.music = false);
-    if (Has(line, "Sound=false")) return !(s.sound = false);
-    if (Has(line, "Image=false")) return !(s.image = false);
-    if (Has(line, "mark=true")) return s.mark = true;
-    if (Has(line, "Fixed=true")) return s.fixed = true;
+        return p.buttons_height = NumberOfText(ValueAfter(line, "Heightbtn=")), true;
+    if (Has(line, "Notepad=")) return p.notepad = std::string(ValueAfter(line, "Notepad=")), true;
+    for (std::size_t i = kSwitchesBeforeSizes; i < switches.size(); ++i) {
+        if (ApplySwitch(line, switches[i], p)) return true;
+    }
     struct FontKeys {
         const char* prefix;
         FontSpec* font;
         bool bold_off;  // the inventory font is bold by default: only "false" acts
     };
-    const FontKeys fonts[] = {{"Font1.", &s.font1, false},
-                              {"Font2.", &s.font2, true},
-                              {"Font3.", &s.font3, false}};
+    const FontKeys fonts[] = {{"Font1.", &p.output_font, false},
+                              {"Font2.", &p.inventory_font, true},
+                              {"Font3.", &p.buttons_font, false}};
     for (const FontKeys& k : fonts) {
-        const std::string p = k.prefix;
-        if (Has(line, p + "name=")) return k.font->name = ValueAfter(line, p + "name="), true;
-        if (Has(line, p + "Size=")) return size(p + "Size=", *k.font), true;
+        const std::string f = k.prefix;
+        if (Has(line, f + "name=")) return k.font->name = ValueAfter(line, f + "name="), true;
+        if (Has(line, f + "Size=")) return size(f + "Size=", *k.font), true;
         if (k.bold_off) {
-            if (Has(line, p + "Bold=false")) return !(k.font->bold = false);
-        } else if (Has(line, p + "Bold=true")) {
+            if (Has(line, f + "Bold=false")) return !(k.font->bold = false);
+        } else if (Has(line, f + "Bold=true")) {
             return k.font->bold = true;
         }
-        if (Has(line, p + "Italic=true")) return k.font->italic = true;
-        if (Has(line, p + "Underline=true")) return k.font->underline = true;
-        if (Has(line, p + "Strikethrough=true")) return k.font->strikeout = true;
+        if (Has(line, f + "Italic=true")) return k.font->italic = true;
+        if (Has(line, f + "Underline=true")) return k.font->underline = true;
+        if (Has(line, f + "Strikethrough=true")) return k.font->strikeout = true;
     }
     return false;
 }
 
+// "KEY=True" or "KEY=False" as the model holds it.
+std::string SwitchLine(bool Preferences::*field, const Preferences& p) {
+    return std::string(SwitchOf(field).key) + "=" + Flag(p.*field) + "\r\n";
+}
+
 }  // namespace
 
-void ReadSettings(std::string_view bytes, Settings& s, std::vector<std::string>* recent) {
+void ReadSettings(std::string_view bytes, Preferences& p, std::vector<std::string>* recent) {
     const std::string text = DecodeText(bytes);
     bool in_files = false;
     int files_line = 0;
@@ -162,38 +174,36 @@ void ReadSettings(std::string_view bytes, Settings& s, std::vector<std::string>*
             if (recent) (*recent)[static_cast<std::size_t>(files_line)] = std::string(line);
             ++files_line;
         }
-        ApplyKey(line, s);
+        ApplyKey(line, p);
     }
 }
 
-bool ReadSettingsFile(const fs::path& file, Settings& s, std::vector<std::string>* recent) {
+bool ReadSettingsFile(const fs::path& file, Preferences& p, std::vector<std::string>* recent) {
     const std::optional<std::string> bytes = ReadBytes(file);
     if (!bytes) return false;
-    ReadSettings(*bytes, s, recent);
+    ReadSettings(*bytes, p, recent);
     return true;
 }
 
-std::string SettingsText(const Settings& s, const std::vector<std::string>& recent) {
+std::string SettingsText(const Preferences& p, const std::vector<std::string>& recent) {
+    using P = Preferences;
     std::string out;
     out += "[Vid]\r\n";
-    out += "Dos=" + Flag(s.dos) + "\r\n";
-    out += "InvVisible=" + Flag(s.inv_visible) + "\r\n";
-    out += "Maximized=" + std::to_string(s.maximized) + "\r\n";
-    out += "Width=" + Number(s.width) + "\r\n";
-    out += "Height=" + Number(s.height) + "\r\n";
-    out += "WidthInv=" + Number(s.width_inv) + "\r\n";
-    out += "HeightBtn=" + Number(s.height_btn) + "\r\n";
+    out += SwitchLine(&P::dos_scheme, p);
+    out += SwitchLine(&P::inventory_shown, p);
+    out += "Maximized=" + std::to_string(p.window_state) + "\r\n";
+    out += "Width=" + Number(p.width) + "\r\n";
+    out += "Height=" + Number(p.height) + "\r\n";
+    out += "WidthInv=" + Number(p.inventory_width) + "\r\n";
+    out += "HeightBtn=" + Number(p.buttons_height) + "\r\n";
     out += "[Options]\r\n";
-    out += "Notepad=" + s.notepad + "\r\n";
-    out += "Sound=" + Flag(s.sound) + "\r\n";
-    out += "Music=" + Flag(s.music) + "\r\n";
-    out += "Image=" + Flag(s.image) + "\r\n";
-    out += "Click=" + Flag(s.click) + "\r\n";
-    out += "Mark=" + Flag(s.mark) + "\r\n";
-    out += "Fixed=" + Flag(s.fixed) + "\r\n";
-    FontLines(out, "[Font1]", "Font1", s.font1);
-    FontLines(out, "[Font2]", "font2", s.font2);
-    FontLines(out, "[Font3]", "Font3", s.font3);
+    out += "Notepad=" + p.notepad + "\r\n";
+    for (bool P::*field : {&P::sounds, &P::music, &P::pictures, &P::one_click,
+                           &P::count_visits_by_name, &P::pinned_windows})
+        out += SwitchLine(field, p);
+    FontLines(out, "[Font1]", "Font1", p.output_font);
+    FontLines(out, "[Font2]", "font2", p.inventory_font);
+    FontLines(out, "[Font3]", "Font3", p.buttons_font);
     out += "[Files]\r\n";
     RecentLines(out, recent);
     return EncodeText(out);
@@ -216,9 +226,9 @@ std::string RecentOnlyText(std::string_view old_bytes, const std::vector<std::st
     return EncodeText(out);
 }
 
-bool WriteSettingsFile(const fs::path& file, const Settings& s,
+bool WriteSettingsFile(const fs::path& file, const Preferences& p,
                        const std::vector<std::string>& recent) {
-    return WriteBytes(file, SettingsText(s, recent));
+    return WriteBytes(file, SettingsText(p, recent));
 }
 
 bool WriteRecentOnlyFile(const fs::path& file, const std::vector<std::string>& recent) {
@@ -229,12 +239,6 @@ bool WriteRecentOnlyFile(const fs::path& file, const std::vector<std::string>& r
 void DeleteSettingsFile(const fs::path& file) {
     std::error_code ec;
     fs::remove(file, ec);
-}
-
-fs::path QuestSettingsPath(const fs::path& quest) {
-    const std::string name = quest.filename().string();
-    const std::string stem = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
-    return quest.parent_path() / (stem + ".ini");
 }
 
 Places FindPlaces(const fs::path& program_folder, const EnvLookup& env) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "player/formats/quest_file.h"
-#include "player/engine/view.h"
+#include "player/engine/port.h"
 #include "player/ui/dialogs.h"
 
 namespace tavrin::ui {

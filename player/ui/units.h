@@ -1,6 +1,5 @@
 #pragma once
-// Window geometry is designed in twips (1440 to the inch); quests give colours as
-// 0x00BBGGRR integers.
+// Window geometry is designed in twips; quests give colours as 0x00BBGGRR integers.
 
 #include <QColor>
 #include <QWidget>
@@ -11,18 +10,16 @@
 #include <string>
 #include <string_view>
 
+#include "player/engine/screen.h"
 #include "player/values/text.h"
 
 namespace tavrin::ui {
-
-inline constexpr double kTwipsPerInch = 1440.0;
 
 // Twips and pixels at a logical resolution in dots per inch.
 inline int TwipsToPixels(double twips, double dpi) {
     return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch));
 }
 inline double PixelsToTwips(double pixels, double dpi) { return pixels * kTwipsPerInch / dpi; }
-inline double TwipsPerPixel(double dpi) { return kTwipsPerInch / dpi; }
 
 struct Dpi {
     double x = 96.0;

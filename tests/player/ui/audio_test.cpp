@@ -1,10 +1,11 @@
 // Music that reaches its end starts again; without a device everything is silent.
 #include <QSignalSpy>
+#include <csignal>
 #include <cmath>
 #include <cstdint>
 
 #include "player/ui/audio.h"
-#include "tests/player/ui/window_fixture.h"
+#include "window_fixture.h"
 
 namespace tavrin::ui::testing {
 namespace {
@@ -45,6 +46,17 @@ TEST_F(WindowTest, MusicThatEndsStartsAgain) {
     QTest::qWait(400);
     EXPECT_EQ(ends.count(), count);
     EXPECT_FALSE(window->audio().MusicPlaying());
+}
+
+// The audio library takes no signals: a request to terminate still ends the player.
+TEST_F(WindowTest, TheAudioDeviceLeavesTheSignalsAlone) {
+    Make();
+    if (!window->audio().HasDevice()) GTEST_SKIP() << "no audio device, not even a dummy one";
+    for (int signal : {SIGTERM, SIGINT}) {
+        struct sigaction action {};
+        ASSERT_EQ(sigaction(signal, nullptr, &action), 0);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << signal;
+    }
 }
 
 TEST_F(WindowTest, WithoutADeviceEverythingIsSilent) {

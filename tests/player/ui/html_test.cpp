@@ -1,6 +1,6 @@
 // An HTML-mode quest shows its page in the browser pane.
 #include "player/ui/html_pane.h"
-#include "tests/player/ui/window_fixture.h"
+#include "window_fixture.h"
 
 namespace tavrin::ui::testing {
 namespace {
@@ -17,6 +17,7 @@ TEST_F(WindowTest, HtmlQuestPageIsReadBackFromTheBrowser) {
                                       "end\n");
     Start(Q(quest));
     HtmlPane* wb = window->htmlPane();
+    ASSERT_NE(wb, nullptr);
     EXPECT_TRUE(wb->isVisible());
     EXPECT_FALSE(window->findChild<QWidget*>("txtText")->isVisible());
     QString text;

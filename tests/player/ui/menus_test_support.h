@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "player/engine/view.h"
+#include "player/engine/port.h"
 #include "player/ui/dialogs.h"
 
 namespace tavrin::ui::testing {

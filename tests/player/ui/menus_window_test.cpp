@@ -6,13 +6,14 @@
 #include <QTextDocument>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
-#include "player/engine/engine.h"
 #include "player/ui/audio.h"
+#include "player/ui/choice_panel.h"
+#include "player/ui/inventory_panel.h"
 #include "player/ui/output_pane.h"
-#include "player/ui/panels.h"
 #include "player/ui/picture_window.h"
-#include "tests/player/ui/window_fixture.h"
+#include "window_fixture.h"
 
 namespace tavrin::ui::testing {
 namespace {
@@ -53,6 +54,11 @@ void WriteTone(const fs::path& file, int seconds) {
                u32(static_cast<std::uint32_t>(data.size())) + data;
 }
 
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 class MenusInWindow : public WindowTest {
   protected:
     void MakeWithFonts() {
@@ -67,11 +73,55 @@ class MenusInWindow : public WindowTest {
         EXPECT_NE(a, nullptr) << name;
         return a;
     }
-    double Var(const char* name) {
-        return window->game().engine().values().GetVar(name).number();
-    }
+    double Number(const char* name) { return window->session().values().GetVar(name).number(); }
     FontAnswers* fonts = nullptr;
 };
+
+// Every switch from the settings file through the preferences to its check mark and the
+// game's options, and back: the menu turns it again, and "Сохранить настройки" writes that.
+TEST_F(MenusInWindow, PreferencesFromTheSettingsFileToTheMenusAndTheGame) {
+    using Option = std::function<bool(const PlayerOptions&)>;
+    const auto flag = [](bool PlayerOptions::*f) { return Option([f](const PlayerOptions& o) { return o.*f; }); };
+    const struct {
+        const char* line;       // read from the settings file
+        const char* menu_item;  // checked as the line says
+        Option option;          // the game's option, on when checked; none: the window's own
+        const char* written;    // the key written after the menu turned the switch back
+    } rows[] = {
+        {"Sound=false", "Zvuk", flag(&PlayerOptions::sounds), "Sound=True"},
+        {"music=FALSE", "Music", flag(&PlayerOptions::music), "Music=True"},
+        {"Image=false", "pic", flag(&PlayerOptions::pictures), "Image=True"},
+        {"Mark=true", "mark", flag(&PlayerOptions::count_visits_by_name), "Mark=False"},
+        {"Fixed=true", "clocwindow", flag(&PlayerOptions::pinned_windows), "Fixed=False"},
+        {"Dos=true", "svet3", [](const PlayerOptions& o) { return o.scheme == kDosScheme; }, "Dos=False"},
+        {"Click=true", "clk", nullptr, "Click=False"},
+        {"InvVisible=true", "inv", nullptr, "InvVisible=False"},
+    };
+    const fs::path ini = dir_ / "config" / "tavrin.ini";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        window.reset();
+        fs::create_directories(ini.parent_path());
+        std::ofstream(ini, std::ios::binary) << "[Options]\r\n" << row.line << "\r\n";
+        Start();
+        QAction* item = Item(row.menu_item);
+        const bool on = std::string(row.line).ends_with("true");
+        EXPECT_EQ(item->isChecked(), on);
+        if (row.option) {
+            EXPECT_EQ(row.option(window->session().options()), on);
+        }
+        if (std::string(row.menu_item) == "inv") {
+            EXPECT_TRUE(window->inventoryList()->isVisible());
+        }
+        (std::string(row.menu_item) == "svet3" ? Item("svet1") : item)->trigger();
+        EXPECT_EQ(item->isChecked(), !on);
+        if (row.option) {
+            EXPECT_EQ(row.option(window->session().options()), !on);
+        }
+        Item("ss")->trigger();
+        EXPECT_NE(ReadBytes(ini).find(std::string("\r\n") + row.written + "\r\n"), std::string::npos);
+    }
+}
 
 TEST_F(MenusInWindow, UncheckingMusicStopsItAndCheckingDoesNotRestartIt) {
     WriteTone(dir_ / "long.wav", 5);
@@ -101,15 +151,13 @@ TEST_F(MenusInWindow, PicturesOffHidesThePictureWindowAndOnAppliesTheStylesAtOnc
 
 TEST_F(MenusInWindow, VisitCountingFollowsTheMarkAtTheNextEntry) {
     Start(Q(WriteQuest("visits.qst", ":start\nbtn room,Войти\nend\n:room\nbtn room,Еще раз\nend\n")));
-    window->ChooseButton(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, 5000));
-    EXPECT_EQ(Var("count_room"), 1);
+    window->session().ChooseButton(1);
+    EXPECT_EQ(Number("count_room"), 1);
     Item("mark")->trigger();
     EXPECT_TRUE(Item("mark")->isChecked());
-    window->ChooseButton(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, 5000));
-    EXPECT_EQ(Var("count_room"), 1);
-    EXPECT_EQ(Var("room"), 1);
+    window->session().ChooseButton(1);
+    EXPECT_EQ(Number("count_room"), 1);
+    EXPECT_EQ(Number("room"), 1);
 }
 
 TEST_F(MenusInWindow, ColourSchemesColourThePanelsAndTheQuestsColourVariables) {
@@ -122,8 +170,8 @@ TEST_F(MenusInWindow, ColourSchemesColourThePanelsAndTheQuestsColourVariables) {
     EXPECT_EQ(window->buttonList()->palette().color(QPalette::Base), black);
     EXPECT_EQ(window->inputLine()->palette().color(QPalette::Base), black);
     EXPECT_EQ(window->outputPane()->palette().color(QPalette::Base), black);
-    EXPECT_EQ(Var("Style_TextColor"), 12632256);
-    EXPECT_EQ(Var("Style_BackColor"), 0);
+    EXPECT_EQ(Number("Style_TextColor"), 12632256);
+    EXPECT_EQ(Number("Style_BackColor"), 0);
 
     Item("svet1")->trigger();
     EXPECT_TRUE(Item("svet1")->isChecked());
@@ -132,8 +180,8 @@ TEST_F(MenusInWindow, ColourSchemesColourThePanelsAndTheQuestsColourVariables) {
     const QColor tip = QApplication::palette().color(QPalette::ToolTipBase);
     EXPECT_EQ(window->inventoryList()->palette().color(QPalette::Text), text);
     EXPECT_EQ(window->inventoryList()->palette().color(QPalette::Base), tip);
-    EXPECT_EQ(Var("Style_TextColor"), text.red() + text.green() * 256 + text.blue() * 65536);
-    EXPECT_EQ(Var("Style_BackColor"), tip.red() + tip.green() * 256 + tip.blue() * 65536);
+    EXPECT_EQ(Number("Style_TextColor"), text.red() + text.green() * 256 + text.blue() * 65536);
+    EXPECT_EQ(Number("Style_BackColor"), tip.red() + tip.green() * 256 + tip.blue() * 65536);
 }
 
 TEST_F(MenusInWindow, FontDialogsSetThePanesAndCancellingChangesNothing) {
@@ -157,14 +205,15 @@ TEST_F(MenusInWindow, FontDialogsSetThePanesAndCancellingChangesNothing) {
 
     Item("shr3")->trigger();
     EXPECT_EQ(window->outputPane()->font().family(), QStringLiteral("DejaVu Serif"));
-    EXPECT_EQ(window->outputPane()->Buffer()->defaultFont().family(), QStringLiteral("DejaVu Serif"));
-    EXPECT_EQ(window->outputPane()->Buffer()->defaultFont().pointSizeF(), 13);
+    // Text printed from now on takes the font too.
+    EXPECT_EQ(window->outputPane()->document()->defaultFont().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(window->outputPane()->document()->defaultFont().pointSizeF(), 13);
 
     Item("shr1")->trigger();
     EXPECT_EQ(window->inventoryList()->font().family(), QStringLiteral("DejaVu Serif"));
     // The settings file keeps the choice.
-    EXPECT_EQ(window->CurrentSettings().font3.name, "DejaVu Serif");
-    EXPECT_EQ(window->CurrentSettings().font1.size, 13);
+    EXPECT_EQ(window->CurrentPreferences().buttons_font.name, "DejaVu Serif");
+    EXPECT_EQ(window->CurrentPreferences().output_font.size, 13);
 }
 
 TEST_F(MenusInWindow, SaveSettingsWritesTheFileAndDeleteRemovesIt) {
@@ -173,8 +222,7 @@ TEST_F(MenusInWindow, SaveSettingsWritesTheFileAndDeleteRemovesIt) {
     Item("clk")->trigger();
     Item("ss")->trigger();
     ASSERT_TRUE(fs::exists(ini));
-    std::ifstream in(ini, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text = ReadBytes(ini);
     EXPECT_NE(text.find("Click=True"), std::string::npos) << text;
     Item("delini")->trigger();
     EXPECT_FALSE(fs::exists(ini));

@@ -1,39 +1,41 @@
-// Escape pressed while a network include waits cancels it, and goes no further.
+// The wait for a network include: a modal dialog that Escape cancels, gone once the window's
+// own loop runs again.
 #include "player/ui/network_wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
+#include <QProgressDialog>
+#include <QTest>
 
 #include "menus_test_support.h"
 
 namespace tavrin::ui {
 namespace {
 
-TEST(NetworkWait, EscapeCancelsAndOtherKeysPassThrough) {
-    QLineEdit line;
-    line.show();
-    const auto press = [&line](Qt::Key key, const QString& text) {
-        QCoreApplication::postEvent(&line, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-    };
-    const auto pump = [] { QCoreApplication::processEvents(); };
+TEST(NetworkWait, EscapeCancelsTheDownloadAndTheDialogGoesWithIt) {
+    QWidget window;
+    window.show();
+    {
+        NetworkWait slow(&window, 60000);
+        EXPECT_TRUE(slow.KeepWaiting());  // a quick download shows nothing
+        EXPECT_EQ(slow.dialog(), nullptr);
+    }
 
-    press(Qt::Key_A, QStringLiteral("a"));
-    EXPECT_TRUE(PumpWhileNetworkWaits(pump));
-    EXPECT_EQ(line.text(), QStringLiteral("a"));
-
-    press(Qt::Key_Escape, QString());
-    EXPECT_FALSE(PumpWhileNetworkWaits(pump));
-    // The watch ends with the wait: later presses reach the window again.
-    press(Qt::Key_B, QStringLiteral("b"));
-    EXPECT_TRUE(PumpWhileNetworkWaits(pump));
-    EXPECT_EQ(line.text(), QStringLiteral("ab"));
-    EXPECT_THROW(PumpWhileNetworkWaits([] { throw 1; }), int);
-    press(Qt::Key_Escape, QString());
-    pump();  // no watch is left behind by the throw
-    EXPECT_TRUE(PumpWhileNetworkWaits(pump));
+    NetworkWait wait(&window, 0);
+    EXPECT_TRUE(wait.KeepWaiting());
+    ASSERT_NE(wait.dialog(), nullptr);
+    EXPECT_TRUE(wait.dialog()->isVisible());
+    EXPECT_TRUE(wait.dialog()->isModal());
+    EXPECT_TRUE(wait.KeepWaiting());  // the same download: the same dialog
+    QCoreApplication::postEvent(wait.dialog(),
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_FALSE(wait.KeepWaiting());
+    EXPECT_FALSE(wait.KeepWaiting());  // cancelled for the rest of the download
+    QTest::qWait(0);  // the run is over: the window's loop runs again
+    EXPECT_EQ(wait.dialog(), nullptr);
+    EXPECT_TRUE(wait.KeepWaiting());  // the next download starts afresh
 }
 
 }  // namespace

@@ -3,16 +3,12 @@
 #include <QAction>
 #include <QTest>
 
-#include "player/ui/game.h"
-#include "player/ui/output_pane.h"
-#include "player/ui/panels.h"
+#include "player/ui/choice_panel.h"
 #include "player/ui/saved_game_quest.h"
-#include "tests/player/ui/window_fixture.h"
+#include "window_fixture.h"
 
 namespace tavrin::ui::testing {
 namespace {
-
-std::string Text(MainWindow& w) { return Cp1251ToUtf8(w.outputPane()->VisibleText()); }
 
 // A saved game as the player writes it: variables, the screen, buttons, the inventory.
 const char* kSaved = "шаги=3\nPrintLn Вы у маяка.\nxBtn start,{},Наверх\nInv+ 1,ключ\nend";
@@ -45,12 +41,8 @@ TEST_F(SavedGame, QuestIsFoundByNameBesideThenRecentThenAlone) {
 TEST_F(SavedGame, OpensItsQuestAndRestoresEvenWhenTheQuestStartsByAsking) {
     WriteQuest("mayak.qst", ":start\npln Как вас зовут?\ninput имя\npln Привет, #имя$.\nend\n");
     const fs::path saved = WriteQuest("mayak-1.qsv", kSaved);
-    Make();
-    Driver d([this] { return Idle(); });
-    d.Then([&] { Start(QuestPathFromCommandLine({"\"" + Q(saved) + "\""})); });
-    ASSERT_TRUE(d.Run());
-    (void)QTest::qWaitFor([&] { return Text(*window) == "Вы у маяка.\r\n"; }, 5000);
-    EXPECT_EQ(Text(*window), "Вы у маяка.\r\n");
+    Start(QuestPathFromCommandLine({"\"" + Q(saved) + "\""}));
+    EXPECT_EQ(Text(), "Вы у маяка.\r\n");
     EXPECT_FALSE(window->inputLine()->isVisible());
     EXPECT_EQ(window->buttonList()->count(), 1);
     EXPECT_EQ(window->recent().Entry(0), (dir_ / "mayak.qst").string());
@@ -63,14 +55,14 @@ TEST_F(SavedGame, WithoutItsQuestAMessageSaysSoAndNothingOpens) {
     Start(Q(saved));
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_TRUE(dialogs->messages[0].contains(QString::fromUtf8("«odin.qsv»"))) << dialogs->messages[0].toStdString();
-    EXPECT_EQ(Text(*window), "");
+    EXPECT_EQ(Text(), "");
     EXPECT_FALSE(window->findChild<QAction*>("mFileLoadgame")->isEnabled());
 
     // A drop takes the same way.
     WriteQuest("odin.qst", ":start\npln Начало\nend\n");
     window->DropUrls({QUrl::fromLocalFile(Q(saved))});
-    (void)QTest::qWaitFor([&] { return Text(*window) == "Вы у маяка.\r\n"; }, 5000);
-    EXPECT_EQ(Text(*window), "Вы у маяка.\r\n");
+    (void)QTest::qWaitFor([&] { return Text() == "Вы у маяка.\r\n"; }, 5000);
+    EXPECT_EQ(Text(), "Вы у маяка.\r\n");
     EXPECT_EQ(dialogs->messages.size(), 1u);
 }
 

@@ -12,24 +12,24 @@ namespace tavrin::ui {
 namespace {
 
 TEST(Settings, WrittenFileReadsBackTheSameState) {
-    Settings s;
-    s.dos = true;
-    s.inv_visible = true;
-    s.maximized = 2;
+    Preferences s;
+    s.dos_scheme = true;
+    s.inventory_shown = true;
+    s.window_state = 2;
     s.width = 12000;
     s.height = 8000;
-    s.width_inv = 3000;
-    s.height_btn = 1500;
+    s.inventory_width = 3000;
+    s.buttons_height = 1500;
     s.notepad = "/usr/bin/gedit --new-window";
-    s.sound = false;
+    s.sounds = false;
     s.music = false;
-    s.image = false;
-    s.click = true;
-    s.mark = true;
-    s.fixed = true;
-    s.font1 = {"Times New Roman", 12, true, true, true, true};
-    s.font2 = {"Arial", 9, false, true, false, false};
-    s.font3 = {"Courier New", 11, true, false, true, false};
+    s.pictures = false;
+    s.one_click = true;
+    s.count_visits_by_name = true;
+    s.pinned_windows = true;
+    s.output_font = {"Times New Roman", 12, true, true, true, true};
+    s.inventory_font = {"Arial", 9, false, true, false, false};
+    s.buttons_font = {"Courier New", 11, true, false, true, false};
     const std::vector<std::string> recent = {"/q/one.qst", "/q/Лес.qst"};
     const std::string text = SettingsText(s, recent);
     // Windows-1251 with CR LF, in the fixed order, the inventory font keys in lower case.
@@ -37,7 +37,7 @@ TEST(Settings, WrittenFileReadsBackTheSameState) {
     EXPECT_NE(text.find("\r\nfont2.name=Arial\r\nfont2.Size=9\r\n"), std::string::npos);
     EXPECT_NE(text.find("[Files]\r\n/q/one.qst\r\n/q/" + W("Лес") + ".qst\r\n"), std::string::npos);
 
-    Settings back;
+    Preferences back;
     std::vector<std::string> entries;
     ReadSettings(text, back, &entries);
     EXPECT_EQ(back, s);
@@ -48,46 +48,46 @@ TEST(Settings, WrittenFileReadsBackTheSameState) {
 }
 
 TEST(Settings, FontSizesAreWrittenAsWholePointsRoundedToEven) {
-    const std::string text = SettingsText(Settings(), {});
+    const std::string text = SettingsText(Preferences(), {});
     EXPECT_NE(text.find("Font1.Size=10\r\n"), std::string::npos);  // 9.75
     EXPECT_NE(text.find("font2.Size=8\r\n"), std::string::npos);   // 8.25
-    Settings s;
-    s.font3.size = 10.5;
+    Preferences s;
+    s.buttons_font.size = 10.5;
     EXPECT_NE(SettingsText(s, {}).find("Font3.Size=10\r\n"), std::string::npos);
 }
 
 TEST(Settings, OnlyTheListedValuesAct) {
     struct Case {
         const char* line;
-        bool Settings::*flag;
+        bool Preferences::*flag;
         bool expected;
     };
     const Case cases[] = {
-        {"Music=True", &Settings::music, true},     {"music=FALSE", &Settings::music, false},
-        {"Sound=false", &Settings::sound, false},   {"Image=False", &Settings::image, false},
-        {"Dos=False", &Settings::dos, false},       {"Dos=true", &Settings::dos, true},
-        {"Click=True", &Settings::click, true},     {"Fixed=TRUE", &Settings::fixed, true},
-        {"Mark=true", &Settings::mark, true},       {"InvVisible=false", &Settings::inv_visible, false},
+        {"Music=True", &Preferences::music, true},     {"music=FALSE", &Preferences::music, false},
+        {"Sound=false", &Preferences::sounds, false},   {"Image=False", &Preferences::pictures, false},
+        {"Dos=False", &Preferences::dos_scheme, false},       {"Dos=true", &Preferences::dos_scheme, true},
+        {"Click=True", &Preferences::one_click, true},     {"Fixed=TRUE", &Preferences::pinned_windows, true},
+        {"Mark=true", &Preferences::count_visits_by_name, true},       {"InvVisible=false", &Preferences::inventory_shown, false},
     };
     for (const Case& c : cases) {
-        Settings s;
+        Preferences s;
         ReadSettings(std::string("[Vid]\r\n") + c.line + "\r\n", s, nullptr);
         EXPECT_EQ(s.*(c.flag), c.expected) << c.line;
     }
-    Settings s;
+    Preferences s;
     ReadSettings("Font2.Bold=true\r\n", s, nullptr);
-    EXPECT_TRUE(s.font2.bold);
+    EXPECT_TRUE(s.inventory_font.bold);
     ReadSettings("Font2.Bold=false\r\n", s, nullptr);
-    EXPECT_FALSE(s.font2.bold);
+    EXPECT_FALSE(s.inventory_font.bold);
     ReadSettings("Font1.Bold=false\r\n", s, nullptr);
-    EXPECT_FALSE(s.font1.bold);
+    EXPECT_FALSE(s.output_font.bold);
 }
 
 TEST(Settings, FilesSectionKeepsTenLinesAndStillTestsKeys) {
     std::string text = "[Options]\r\n[Files]\r\n";
     for (int i = 1; i <= 12; ++i) text += "/q/" + std::to_string(i) + ".qst\r\n";
     text += "Width=9000\r\n";
-    Settings s;
+    Preferences s;
     std::vector<std::string> entries;
     ReadSettings(text, s, &entries);
     ASSERT_EQ(entries.size(), 10u);
@@ -96,25 +96,25 @@ TEST(Settings, FilesSectionKeepsTenLinesAndStillTestsKeys) {
     EXPECT_EQ(s.width, 9000);
 
     // A key line among the first ten is an entry and acts as a key.
-    Settings t;
+    Preferences t;
     ReadSettings("[Files]\r\nWidth=7777\r\n", t, &entries);
     EXPECT_EQ(entries[0], "Width=7777");
     EXPECT_EQ(t.width, 7777);
 }
 
 TEST(Settings, KeysAreFoundAnywhereAndHeadersBeforeFilesSwitchNothing) {
-    Settings s;
+    Preferences s;
     ReadSettings(
         "[Something]\nHeightBtn=2000\n[Font1]\nFont1.name=Times New Roman\nFont1.Size=11,5\n"
         "Notepad=kate\r\nMaximized=1\r\n  WidthInv=3100",
         s, nullptr);
-    EXPECT_EQ(s.height_btn, 2000);
-    EXPECT_EQ(s.font1.name, "Times New Roman");
-    EXPECT_EQ(s.font1.size, 11.5);
+    EXPECT_EQ(s.buttons_height, 2000);
+    EXPECT_EQ(s.output_font.name, "Times New Roman");
+    EXPECT_EQ(s.output_font.size, 11.5);
     EXPECT_EQ(s.notepad, "kate");
-    EXPECT_EQ(s.maximized, 1);
+    EXPECT_EQ(s.window_state, 1);
     // The value starts after the key's length: leading blanks shift it.
-    EXPECT_EQ(s.width_inv, 0);
+    EXPECT_EQ(s.inventory_width, 0);
 }
 
 TEST(Settings, RecentOnlyKeepsEverythingBeforeFiles) {
@@ -125,10 +125,7 @@ TEST(Settings, RecentOnlyKeepsEverythingBeforeFiles) {
     EXPECT_EQ(RecentOnlyText("[Vid]\nDos=True\n", {"/a.qst"}), "[Vid]\r\nDos=True\r\n[Files]\r\n/a.qst\r\n");
 }
 
-TEST(Settings, QuestSettingsFileAndPlaces) {
-    EXPECT_EQ(QuestSettingsPath("/games/forest.qst"), "/games/forest.ini");
-    EXPECT_EQ(QuestSettingsPath("/games/forest.qs3"), "/games/forest.ini");
-
+TEST(Settings, Places) {
     const auto env = [](const char* name) -> std::string {
         if (std::string(name) == "HOME") return "/home/u";
         if (std::string(name) == "XDG_CONFIG_HOME") return "relative/ignored";
@@ -160,22 +157,22 @@ TEST(Settings, WritingCreatesTheFolder) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("tavrin-write-" + std::to_string(::getpid()));
     const std::filesystem::path file = dir / "config" / "tavrin" / "tavrin.ini";
-    ASSERT_TRUE(WriteSettingsFile(file, Settings(), {"/x.qst"}));
+    ASSERT_TRUE(WriteSettingsFile(file, Preferences(), {"/x.qst"}));
     ASSERT_TRUE(WriteRecentOnlyFile(file, {"/y.qst"}));
-    Settings s;
+    Preferences s;
     std::vector<std::string> entries;
     ASSERT_TRUE(ReadSettingsFile(file, s, &entries));
     EXPECT_EQ(entries[0], "/y.qst");
-    Settings expected;
-    expected.font1.size = 10;
-    expected.font2.size = expected.font3.size = 8;
+    Preferences expected;
+    expected.output_font.size = 10;
+    expected.inventory_font.size = expected.buttons_font.size = 8;
     EXPECT_EQ(s, expected);
     DeleteSettingsFile(file);
     DeleteSettingsFile(file);  // a missing file is no error
     EXPECT_FALSE(std::filesystem::exists(file));
     // A folder that cannot be made fails the write instead of claiming success.
     std::ofstream(file) << "x";
-    EXPECT_FALSE(WriteSettingsFile(file / "under-a-file" / "tavrin.ini", Settings(), {}));
+    EXPECT_FALSE(WriteSettingsFile(file / "under-a-file" / "tavrin.ini", Preferences(), {}));
     std::filesystem::remove_all(dir);
 }
 

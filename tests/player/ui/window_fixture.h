@@ -1,23 +1,22 @@
 #pragma once
-// A main window over a private folder, with dialogs that answer from a script, and
-// a driver that acts step by step while the quest runs (a waiting run keeps the
-// event loop busy inside it, so the steps run from timers).
+// A main window over a private folder, with dialogs that answer from a script. Every verb
+// returns once its run ends or waits, so a test acts, then reads the widgets; the waits that
+// time ends it answers itself.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
 #include <atomic>
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 
 #include "player/ui/dialogs.h"
-#include "player/ui/game.h"
 #include "player/ui/main_window.h"
+#include "player/ui/output_pane.h"
+#include "player/values/values.h"
 #include "player/values/text.h"
 
 namespace tavrin::ui::testing {
@@ -53,47 +52,6 @@ class ScriptedDialogs : public Dialogs {
         q.pop_front();
         return s;
     }
-};
-
-// Steps run in order, each when its condition holds, from a timer that fires in
-// whatever event loop is running.
-class Driver {
-  public:
-    // idle tells when the player waits for the user; each step waits for it too.
-    explicit Driver(std::function<bool()> idle) : idle_(std::move(idle)) {}
-    void Then(std::function<void()> act, std::function<bool()> when = [] { return true; }) {
-        steps_.push_back({std::move(when), std::move(act)});
-    }
-    // Runs every step; false when a step waited longer than the timeout.
-    bool Run(int timeout_ms = 20000) {
-        Tick();
-        return QTest::qWaitFor([this] { return steps_.empty() && !busy_; }, timeout_ms);
-    }
-
-  private:
-    struct Step {
-        std::function<bool()> when;
-        std::function<void()> act;
-    };
-    void Tick() {
-        if (steps_.empty()) return;
-        if (!idle_() || !steps_.front().when()) {
-            QTimer::singleShot(5, &context_, [this] { Tick(); });
-            return;
-        }
-        Step s = std::move(steps_.front());
-        steps_.pop_front();
-        // The next tick is armed first: the act may not return while a quest waits.
-        QTimer::singleShot(5, &context_, [this] { Tick(); });
-        busy_ = true;
-        s.act();
-        busy_ = false;
-    }
-    std::function<bool()> idle_;
-    std::deque<Step> steps_;
-    bool busy_ = false;
-    // Ticks still armed when the driver goes are dropped with it.
-    QObject context_;
 };
 
 class WindowTest : public ::testing::Test {
@@ -142,7 +100,22 @@ class WindowTest : public ::testing::Test {
     }
     static QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
-    bool Idle() const { return !window || window->game().Idle(); }
+    // Ends the pauses and gives a long run its turns at once, as the window's timer would
+    // later, until the game stops or waits for the user.
+    void Finish() {
+        Session& s = window->session();
+        for (;;) {
+            const Awaited::Run r = s.screen().awaited().run;
+            if (r != Awaited::Run::kPause && r != Awaited::Run::kSlice) return;
+            s.Continue();
+        }
+    }
+    // What the output pane shows, and a quest variable, as UTF-8.
+    std::string Text() const { return Cp1251ToUtf8(window->outputPane()->VisibleText()); }
+    std::string Var(const char* utf8_name) const {
+        const ValueContext& v = window->session().values();
+        return Cp1251ToUtf8(v.TextOf(v.GetVar(W(utf8_name))));
+    }
 
     fs::path dir_;
     std::unique_ptr<MainWindow> window;

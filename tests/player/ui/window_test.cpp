@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -12,22 +13,17 @@
 #include <QTextDocument>
 #include <QUrl>
 
-#include "player/engine/engine.h"
-#include "player/ui/game.h"
+#include "player/engine/screen.h"
+#include "player/ui/choice_panel.h"
+#include "player/ui/inventory_panel.h"
 #include "player/ui/output_pane.h"
-#include "player/ui/panels.h"
 #include "player/ui/picture_window.h"
 #include "player/ui/units.h"
-#include "tests/player/ui/window_fixture.h"
+#include "window_fixture.h"
 
 namespace tavrin::ui::testing {
 namespace {
 
-std::string Text(MainWindow& w) { return Cp1251ToUtf8(w.outputPane()->VisibleText()); }
-std::string Var(MainWindow& w, const char* utf8_name) {
-    ValueContext& v = w.game().engine().values();
-    return Cp1251ToUtf8(v.TextOf(v.GetVar(W(utf8_name))));
-}
 void TypeText(QWidget* w, const QString& text) {
     for (QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
@@ -61,6 +57,19 @@ TEST_F(WindowTest, LayoutFollowsTheInventoryAndTheInputLine) {
                 client - TwipsToPixels(window->geometry().items.width + 23, dpi.x), 1);
 }
 
+// Every inv_visible of a quest acts, also after the user hid the panel it had shown.
+TEST_F(WindowTest, TheQuestShowsTheInventoryAgainAfterTheUserHidIt) {
+    Start(Q(WriteQuest("inv.qst", ":start\ninv_visible true\nbtn start, Снова\nend\n")));
+    QAction* inv = window->findChild<QAction*>("inv");
+    EXPECT_TRUE(inv->isChecked());
+    EXPECT_TRUE(window->inventoryList()->isVisible());
+    inv->trigger();
+    EXPECT_FALSE(window->inventoryList()->isVisible());
+    QTest::keyClick(window->buttonList(), Qt::Key_1);
+    EXPECT_TRUE(inv->isChecked());
+    EXPECT_TRUE(window->inventoryList()->isVisible());
+}
+
 TEST_F(WindowTest, SplittersMoveUnlessPinned) {
     Start();
     window->resize(800, 600);
@@ -92,64 +101,94 @@ TEST_F(WindowTest, DigitsAndEnterChooseButtons) {
     list->setCurrentRow(-1);
     QTest::keyClick(list, Qt::Key_5);  // fewer rows: nothing
     QTest::keyClick(list, Qt::Key_Return);  // no selected row: no choice
-    EXPECT_EQ(Text(*window), "Начало\r\n");
+    EXPECT_EQ(Text(), "Начало\r\n");
     QTest::keyClick(list, Qt::Key_2);
-    EXPECT_NE(Text(*window).find("Выбрана вторая"), std::string::npos);
+    EXPECT_NE(Text().find("Выбрана вторая"), std::string::npos);
     // After the choice the first row is selected (the chosen row 2 is gone), and Enter chooses it.
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->currentRow(), 0);
     QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_EQ(Text(*window), "Начало\r\n");
+    EXPECT_EQ(Text(), "Начало\r\n");
     EXPECT_EQ(list->count(), 3);
     // A keypad digit is another key.
     QTest::keyClick(list, Qt::Key_1, Qt::KeypadModifier);
-    EXPECT_EQ(Text(*window), "Начало\r\n");
+    EXPECT_EQ(Text(), "Начало\r\n");
 }
 
 TEST_F(WindowTest, InputLineFlowAndScrollKeysStayAway) {
-    const fs::path quest = WriteQuest("input.qst",
-                                      ":start\npln Имя?\ninput имя\npln Привет, #имя$!\n"
-                                      "btn start, Снова\nend\n");
-    Make();
+    Start(Q(WriteQuest("input.qst",
+                       ":start\npln Имя?\ninput имя\npln Привет, #имя$!\nbtn start, Снова\nend\n")));
     InputLine* line = window->inputLine();
-    Driver d([this] { return Idle(); });
-    d.Then([&] { Start(Q(quest)); });
-    d.Then(
-        [&] {
-            EXPECT_EQ(line->text(), ">");
-            EXPECT_FALSE(window->buttonList()->isEnabled());
-            EXPECT_FALSE(window->findChild<QMenu*>("mFileF")->isEnabled());
-            EXPECT_LT(window->outputPane()->geometry().bottom(), line->y());
-            TypeText(line, "Аня");
-            line->setCursorPosition(2);
-            for (Qt::Key k : {Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown})
-                QTest::keyClick(line, k);
-            EXPECT_EQ(line->cursorPosition(), 2);  // the scrolling keys never reach the line
-            QTest::keyClick(line, Qt::Key_Return);
-        },
-        [&] { return line->isVisible(); });
-    ASSERT_TRUE(d.Run());
+    ASSERT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), ">");
+    EXPECT_TRUE(line->hasFocus());
+    EXPECT_FALSE(window->buttonList()->isEnabled());
+    EXPECT_FALSE(window->findChild<QMenu*>("mFileF")->isEnabled());
+    EXPECT_LT(window->outputPane()->geometry().bottom(), line->y());
+    TypeText(line, "Аня");
+    line->setCursorPosition(2);
+    for (Qt::Key k : {Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown})
+        QTest::keyClick(line, k);
+    EXPECT_EQ(line->cursorPosition(), 2);  // the scrolling keys never reach the line
+    QTest::keyClick(line, Qt::Key_Return);
     EXPECT_FALSE(line->isVisible());
     EXPECT_TRUE(window->buttonList()->isEnabled());
-    EXPECT_EQ(Text(*window), "Имя?\r\nПривет, Аня!\r\n");
+    EXPECT_TRUE(window->findChild<QMenu*>("mFileF")->isEnabled());
+    EXPECT_EQ(Text(), "Имя?\r\nПривет, Аня!\r\n");
 }
 
+// A click on the picture during an input runs image_click; the input still waits for its
+// line, with the choices closed, and Enter stores it and opens them again. The rest of the
+// superseded run never runs, and what image_click offered is there to choose.
+TEST_F(WindowTest, APictureClickDuringAnInputLeavesTheLineToFinish) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    image.save(Q(dir_ / "bay.png"));
+    Start(Q(WriteQuest("bay.qst", ":start\nImage = \"bay.png\"\npln Имя?\ninput имя\npln после\nend\n"
+                                  ":image_click\npln клик\nbtn дальше, Дальше\nend\n"
+                                  ":дальше\npln Дальше, #имя$.\nend\n")));
+    InputLine* line = window->inputLine();
+    ASSERT_TRUE(line->isVisible());
+    TypeText(line, "Аня");
+    ASSERT_TRUE(window->pictureWindow()->isVisible());
+    QTest::mouseClick(window->pictureWindow()->Picture(1), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(Text(), "Имя?\r\nклик\r\n");
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QString::fromUtf8(">Аня"));  // nothing typed is lost
+    EXPECT_FALSE(window->buttonList()->isEnabled());
+    EXPECT_FALSE(window->findChild<QMenu*>("mFileF")->isEnabled());
+
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(Var("имя"), "Аня");
+    EXPECT_FALSE(line->isVisible());
+    EXPECT_TRUE(window->buttonList()->isEnabled());
+    EXPECT_TRUE(window->findChild<QMenu*>("mFileF")->isEnabled());
+    EXPECT_EQ(Text(), "Имя?\r\nклик\r\n");
+    ASSERT_EQ(window->buttonList()->count(), 1);
+    QTest::keyClick(window->buttonList(), Qt::Key_1);
+    EXPECT_EQ(Text(), "Дальше, Аня.\r\n");
+}
+
+// A quest that pauses in an endless loop goes round on the window's timer; a choice made
+// meanwhile is taken at once, and closing the window ends the loop.
 TEST_F(WindowTest, ChoicesDuringAnEndlessPauseLoopAreTaken) {
-    const fs::path quest = WriteQuest("loop.qst",
-                                      ":start\nbtn next, Дальше\n:loop\npause 20\ngoto loop\n"
-                                      ":next\ncls\npln Дальше #count_next$\nbtn start, Снова\nend\n");
-    Make();
+    Start(Q(WriteQuest("loop.qst",
+                       ":start\nbtn next, Дальше\n:loop\npause 20\ngoto loop\n"
+                       ":next\ncls\npln Дальше #count_next$\nbtn start, Снова\nend\n")));
     ButtonList* list = window->buttonList();
-    Driver d([this] { return Idle(); });
-    d.Then([&] { Start(Q(quest)); });
     for (int round = 1; round <= 3; ++round) {
-        d.Then([&] { QTest::keyClick(list, Qt::Key_1); }, [&] { return list->count() == 1; });
-        d.Then([&] { QTest::keyClick(list, Qt::Key_1); },
-               [&, round] { return Text(*window) == "Дальше " + std::to_string(round) + "\r\n"; });
+        ASSERT_EQ(list->count(), 1);
+        const double laps = std::stod(Var("count_loop"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::stod(Var("count_loop")) > laps + 1; }, 5000));
+        QTest::keyClick(list, Qt::Key_1);
+        EXPECT_EQ(Text(), "Дальше " + std::to_string(round) + "\r\n");
+        QTest::keyClick(list, Qt::Key_1);
     }
-    d.Then([&] { window->close(); }, [&] { return list->count() == 1; });  // inside the loop
-    ASSERT_TRUE(d.Run());
-    EXPECT_TRUE(Idle());
+    window->close();  // inside the loop
+    const std::string laps = Var("count_loop");
+    QTest::qWait(100);
+    EXPECT_EQ(Var("count_loop"), laps);
+    EXPECT_EQ(window->session().screen().awaited().run, Awaited::Run::kNone);
 }
 
 TEST_F(WindowTest, SelectionGoesToTheClipboardAndLeavesNone) {
@@ -164,8 +203,9 @@ TEST_F(WindowTest, SelectionGoesToTheClipboardAndLeavesNone) {
 }
 
 // Past its limit the pane keeps the newest text, from the start of a line, and so does the
-// buffer the engine prints into; text dropped before it was ever shown is not shown.
+// screen's buffer the engine prints into; text dropped before it was ever shown is not shown.
 TEST_F(WindowTest, TheOutputPaneKeepsItsNewestText) {
+    Screen screen;
     OutputPane pane;
     pane.resize(640, 400);
     pane.show();
@@ -175,24 +215,31 @@ TEST_F(WindowTest, TheOutputPaneKeepsItsNewestText) {
         for (int k = from; k < to; ++k) {
             std::string lines;
             for (int i = 0; i < 100; ++i) lines += std::to_string(k * 100 + i) + " " + words + "\r\n";
-            pane.Append(lines, 0);
-            if (flush) pane.Flush();
+            screen.Append(lines, 0);
+            if (flush) {
+                screen.Flush();
+                pane.Render(screen);
+            }
         }
     };
     print(0, 90, true);  // nine thousand lines of a thousand characters
     const int most = static_cast<int>(kMaxOutputChars);
-    for (QTextDocument* doc : {pane.document(), pane.Buffer()}) {
-        EXPECT_LE(doc->characterCount(), most + 1);
-        EXPECT_GE(doc->characterCount(), most / 2);
-        EXPECT_TRUE(doc->firstBlock().text().contains(QRegularExpression("^[1-9][0-9]* word")));
-        EXPECT_TRUE(doc->lastBlock().previous().text().startsWith("8999 word"));
-    }
-    pane.Clear();
+    QTextDocument* doc = pane.document();
+    EXPECT_LE(doc->characterCount(), most + 1);
+    EXPECT_GE(doc->characterCount(), most / 2);
+    EXPECT_TRUE(doc->firstBlock().text().contains(QRegularExpression("^[1-9][0-9]* word")));
+    EXPECT_TRUE(doc->lastBlock().previous().text().startsWith("8999 word"));
+    EXPECT_LE(screen.BufferedText().size(), kMaxOutputChars);
+    EXPECT_TRUE(QString::fromStdString(std::string(screen.BufferedText().substr(0, 20)))
+                    .contains(QRegularExpression("^[1-9][0-9]* word")));
+
+    screen.ClearOutput();
     print(0, 1, true);
     print(1, 90, false);  // the first hundred lines go before they are shown
-    pane.Flush();
+    screen.Flush();
+    pane.Render(screen);
     EXPECT_FALSE(pane.VisibleText().starts_with("0 word"));
-    EXPECT_LE(pane.document()->characterCount(), most + 1);
+    EXPECT_LE(doc->characterCount(), most + 1);
     EXPECT_TRUE(pane.VisibleText().ends_with("\r\n8999 " + words + "\r\n"));
 }
 
@@ -212,16 +259,16 @@ TEST_F(WindowTest, CommandLineQuotesAndDrops) {
     const fs::path one = WriteQuest("one.qst", ":start\npln Один\nend\n");
     const fs::path two = WriteQuest("two.qst", ":start\npln Два\nend\n");
     Start(QuestPathFromCommandLine({"\"\"" + Q(one) + "\"\""}));
-    EXPECT_EQ(Text(*window), "Один\r\n");
+    EXPECT_EQ(Text(), "Один\r\n");
 
     auto drop = [&](const QList<QUrl>& urls) {
         window->DropUrls(urls);
         QTest::qWait(20);
     };
     drop({QUrl::fromLocalFile(Q(two)), QUrl::fromLocalFile(Q(one))});
-    EXPECT_EQ(Text(*window), "Один\r\n");
+    EXPECT_EQ(Text(), "Один\r\n");
     drop({QUrl::fromLocalFile(Q(two))});
-    EXPECT_EQ(Text(*window), "Два\r\n");
+    EXPECT_EQ(Text(), "Два\r\n");
     EXPECT_EQ(window->recent().Entry(0), two.string());
     EXPECT_TRUE(window->findChild<QAction*>("mFileNewgame")->isEnabled());
 }
@@ -229,14 +276,14 @@ TEST_F(WindowTest, CommandLineQuotesAndDrops) {
 TEST_F(WindowTest, PictureClicksReachOnlyAQuestWithImageClick) {
     Start(Q(WriteQuest("pic.qst", ":start\npln Без картинки\nend\n")));
     emit window->pictureWindow()->pictureClicked(1, 1511, 3022, 2);
-    EXPECT_EQ(Var(*window, "BMouse1"), "0");
-    EXPECT_EQ(Var(*window, "xmouse"), "0");
+    EXPECT_EQ(Var("BMouse1"), "0");
+    EXPECT_EQ(Var("xmouse"), "0");
 
     window->OpenQuest(Q(WriteQuest("click.qst",
                                    ":start\nend\n:image_click\ncls\npln #xmouse$ #ymouse$ #BMouse1$\nend\n")));
     emit window->pictureWindow()->pictureClicked(1, 1511, 3022, 2);
-    EXPECT_EQ(Text(*window), "100 200 2\r\n");
-    EXPECT_EQ(Var(*window, "BMouse1"), "0");
+    EXPECT_EQ(Text(), "100 200 2\r\n");
+    EXPECT_EQ(Var("BMouse1"), "0");
 }
 
 TEST_F(WindowTest, ExitAsksToCreateTheSettingsFileAndWritesWhatItShould) {
@@ -253,9 +300,9 @@ TEST_F(WindowTest, ExitAsksToCreateTheSettingsFileAndWritesWhatItShould) {
     window->findChild<QAction*>("svet3")->trigger();
     window->close();
     window.reset();
-    Settings s;
+    Preferences s;
     ASSERT_TRUE(ReadSettingsFile(ini, s, nullptr));
-    EXPECT_TRUE(s.dos);
+    EXPECT_TRUE(s.dos_scheme);
 
     // A quest opened: only the recent list is written; the scheme stays as it was saved.
     const fs::path quest = WriteQuest("q.qst", ":start\npln Текст\nend\n");
@@ -265,9 +312,9 @@ TEST_F(WindowTest, ExitAsksToCreateTheSettingsFileAndWritesWhatItShould) {
     window->close();
     window.reset();
     std::vector<std::string> recent;
-    Settings t;
+    Preferences t;
     ASSERT_TRUE(ReadSettingsFile(ini, t, &recent));
-    EXPECT_TRUE(t.dos);
+    EXPECT_TRUE(t.dos_scheme);
     EXPECT_EQ(recent[0], quest.string());
 }
 
@@ -276,62 +323,50 @@ TEST_F(WindowTest, QuestSettingsFileSwitchesTheScheme) {
     WriteQuest("dark.ini", "Dos=true\n");
     Start(Q(quest));
     EXPECT_TRUE(window->findChild<QAction*>("svet3")->isChecked());
-    EXPECT_EQ(Text(*window), "0\r\n");
+    EXPECT_EQ(Text(), "0\r\n");
     EXPECT_EQ(window->buttonList()->palette().color(QPalette::Base), QColor(0, 0, 0));
 }
 
 TEST_F(WindowTest, DemoQuestPlaysToItsEnd) {
-    Make();
+    Start(Q(fs::path(TAVRIN_SOURCE_DIR) / "samples" / "demo.qst"));
     InventoryList* items = window->inventoryList();
     ButtonList* list = window->buttonList();
-    auto key = [&](Qt::Key k) {
-        return [this, list, k] {
-            list->setFocus();
-            QTest::keyClick(list, k);
-        };
+    const auto key = [&](Qt::Key k) {
+        list->setFocus();
+        QTest::keyClick(list, k);
     };
-    auto use = [&](const char* item, const char* action) {
-        return [this, items, item, action] {
-            const auto found = items->findItems(QString::fromUtf8(item), Qt::MatchExactly);
-            ASSERT_EQ(found.size(), 1) << item;
-            const QRect r = items->visualItemRect(found.front());
-            QTest::mouseClick(items->viewport(), Qt::RightButton, {}, r.center());
-            QMenu* menu = window->inventoryMenu();
-            QAction* chosen = nullptr;
-            for (QAction* a : menu->actions()) {
-                if (a->isVisible() && a->text() == QString::fromUtf8(action)) chosen = a;
-            }
-            menu->close();
-            ASSERT_NE(chosen, nullptr) << action;
-            chosen->trigger();
-        };
+    const auto use = [&](const char* item, const char* action) {
+        const auto found = items->findItems(QString::fromUtf8(item), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << item;
+        const QRect r = items->visualItemRect(found.front());
+        QTest::mouseClick(items->viewport(), Qt::RightButton, {}, r.center());
+        QMenu* menu = window->inventoryMenu();
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->isVisible() && a->text() == QString::fromUtf8(action)) chosen = a;
+        }
+        menu->close();
+        ASSERT_NE(chosen, nullptr) << action;
+        chosen->trigger();
     };
-    Driver d([this] { return Idle(); });
-    d.Then([&] { Start(Q(fs::path(TAVRIN_SOURCE_DIR) / "samples" / "demo.qst")); });
-    d.Then(
-        [&] {
-            TypeText(window->inputLine(), "Аня");
-            QTest::keyClick(window->inputLine(), Qt::Key_Return);
-        },
-        [&] { return window->inputLine()->isVisible(); });
-    d.Then(key(Qt::Key_1));  // down to the shore
-    d.Then(key(Qt::Key_1));  // a pebble
-    d.Then(key(Qt::Key_2));  // the keeper's house
-    d.Then(key(Qt::Key_1));  // matches
-    d.Then([&] { window->SetInventoryShown(true); });
-    d.Then(use("спички", "Пересчитать"));
-    d.Then(key(Qt::Key_1));  // the oil
-    d.Then(use("бутыль с маслом", "Осмотреть"));
-    d.Then(key(Qt::Key_1));  // back to the shore
-    d.Then(key(Qt::Key_3));  // up the stairs
-    d.Then(key(Qt::Key_1));  // the lamp room
-    d.Then([&] {
-        // The last choice with the mouse: a double click on the row.
-        const QRect r = list->visualItemRect(list->item(0));
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
-    });
-    ASSERT_TRUE(d.Run());
-    const std::string screen = Text(*window);
+    ASSERT_TRUE(window->inputLine()->isVisible());
+    TypeText(window->inputLine(), "Аня");
+    QTest::keyClick(window->inputLine(), Qt::Key_Return);
+    key(Qt::Key_1);  // down to the shore
+    key(Qt::Key_1);  // a pebble
+    key(Qt::Key_2);  // the keeper's house
+    key(Qt::Key_1);  // matches
+    window->SetInventoryShown(true);
+    use("спички", "Пересчитать");
+    key(Qt::Key_1);  // the oil
+    use("бутыль с маслом", "Осмотреть");
+    key(Qt::Key_1);  // back to the shore
+    key(Qt::Key_3);  // up the stairs
+    key(Qt::Key_1);  // the lamp room
+    // The last choice with the mouse: a double click on the row.
+    const QRect r = list->visualItemRect(list->item(0));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    const std::string screen = Text();
     EXPECT_NE(screen.find("Спасибо, Аня!"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Конец."), std::string::npos) << screen;
     EXPECT_EQ(list->count(), 0);

@@ -1,0 +1,129 @@
+#include "player/ui/choice_panel.h"
+
+#include <QMouseEvent>
+
+#include "player/engine/session.h"
+#include "player/ui/units.h"
+
+namespace tavrin::ui {
+
+ButtonList::ButtonList(QWidget* parent) : QListWidget(parent) {
+    setObjectName("List1");
+    setAccessibleName(QString::fromUtf8("Кнопки"));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void ButtonList::mousePressEvent(QMouseEvent* event) {
+    if (count() == 0) {
+        emit pressedEmpty();
+        return;
+    }
+    QListWidget::mousePressEvent(event);
+    if (one_click_ && currentRow() >= 0 && itemAt(event->position().toPoint()))
+        emit choose(currentRow() + 1);
+}
+
+void ButtonList::mouseDoubleClickEvent(QMouseEvent* event) {
+    QListWidget::mouseDoubleClickEvent(event);
+    if (currentRow() >= 0 && !selectedItems().isEmpty()) emit choose(currentRow() + 1);
+}
+
+InputLine::InputLine(QWidget* parent) : QLineEdit(parent) {
+    setObjectName("Text1");
+    setAccessibleName(QString::fromUtf8("Ввод"));
+}
+
+ChoicePanel::ChoicePanel(QWidget* client, Session& session)
+    : QObject(client), session_(session), buttons_(new ButtonList(client)), input_(new InputLine(client)) {
+    input_->hide();
+    connect(buttons_, &ButtonList::choose, this, &ChoicePanel::Choose);
+    connect(buttons_, &ButtonList::pressedEmpty, this, [this] { session_.PressKey(13); });
+    connect(input_, &QLineEdit::returnPressed, this, &ChoicePanel::EnterInput);
+}
+
+void ChoicePanel::ShowButtons(const std::vector<std::string>& rows) {
+    buttons_->clear();
+    for (const std::string& row : rows) buttons_->addItem(FromQuest(row));
+}
+
+bool ChoicePanel::Follow(const Awaited& awaited) {
+    const bool was_shown = input_shown();
+    if (!awaited.input_line) {
+        input_->hide();
+        return was_shown;
+    }
+    if (awaited.run == Awaited::Run::kInput && awaited.serial != input_serial_) {
+        input_serial_ = awaited.serial;
+        input_->setText(">");
+        input_->show();
+        input_->setFocus();
+        input_->setCursorPosition(input_->text().size());
+    } else {
+        input_->show();
+    }
+    return !was_shown;
+}
+
+void ChoicePanel::Choose(int row) {
+    if (row < 1 || row > buttons_->count()) return;
+    session_.ChooseButton(row);
+    if (one_click_) return;
+    if (row <= buttons_->count()) {
+        buttons_->setCurrentRow(row - 1);
+    } else if (buttons_->count() > 0) {
+        buttons_->setCurrentRow(0);
+    }
+}
+
+bool ChoicePanel::ChooseByKey(int key, bool keypad) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && buttons_->count() > 0 &&
+        buttons_->currentRow() >= 0 && !buttons_->selectedItems().isEmpty()) {
+        Choose(buttons_->currentRow() + 1);
+        return true;
+    }
+    if (keypad || key < Qt::Key_1 || key > Qt::Key_9) return false;
+    const int d = key - Qt::Key_0;
+    if (buttons_->count() >= d) {
+        buttons_->setCurrentRow(d - 1);
+        if (buttons_->currentRow() == d - 1) Choose(d);
+    }
+    return true;
+}
+
+void ChoicePanel::EnterInput() {
+    if (!input_shown()) return;
+    session_.TypeInput(ToQuest(input_->text()));
+    // A new input may have begun the line again; else the buttons take the keyboard.
+    if (input_shown()) return;
+    buttons_->setFocus();
+    if (buttons_->count() > 0) buttons_->setCurrentRow(0);
+}
+
+void ChoicePanel::SetOneClick(bool on) {
+    one_click_ = on;
+    buttons_->SetOneClick(on);
+}
+
+void ChoicePanel::SetColours(const QColor& fore, const QColor& back) {
+    for (QWidget* w : {static_cast<QWidget*>(buttons_), static_cast<QWidget*>(input_)}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Text, fore);
+        p.setColor(QPalette::Base, back);
+        w->setPalette(p);
+    }
+}
+
+void ChoicePanel::SetButtonsFont(const QFont& font) {
+    buttons_->setFont(font);
+    input_->setFont(font);
+}
+
+void ChoicePanel::FocusBack() {
+    if (input_shown()) {
+        input_->setFocus();
+    } else {
+        buttons_->setFocus();
+    }
+}
+
+}  // namespace tavrin::ui

@@ -1,0 +1,45 @@
+#include "player/ui/preferences.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace tavrin::ui {
+
+namespace {
+
+using P = Preferences;
+
+const std::array<Switch, 8> kSwitches = {{
+    {&P::dos_scheme, "Dos", true, "svet3"},
+    {&P::inventory_shown, "InvVisible", true, "inv"},
+    {&P::one_click, "Click", true, "clk"},
+    {&P::music, "Music", false, "Music"},
+    {&P::sounds, "Sound", false, "Zvuk"},
+    {&P::pictures, "Image", false, "pic"},
+    {&P::count_visits_by_name, "Mark", true, "mark"},
+    {&P::pinned_windows, "Fixed", true, "clocwindow"},
+}};
+
+}  // namespace
+
+std::span<const Switch> Switches() { return kSwitches; }
+
+const Switch& SwitchOf(bool Preferences::*field) {
+    for (const Switch& s : kSwitches) {
+        if (s.field == field) return s;
+    }
+    std::abort();  // every switch field is listed
+}
+
+PlayerOptions EngineOptions(const Preferences& p, const ColourScheme& desktop_scheme) {
+    PlayerOptions o;
+    o.sounds = p.sounds;
+    o.music = p.music;
+    o.pictures = p.pictures;
+    o.count_visits_by_name = p.count_visits_by_name;
+    o.pinned_windows = p.pinned_windows;
+    o.scheme = p.dos_scheme ? kDosScheme : desktop_scheme;
+    return o;
+}
+
+}  // namespace tavrin::ui

@@ -1,0 +1,58 @@
+#include "player/ui/window_port.h"
+
+#include <QWidget>
+
+#include "player/ui/audio.h"
+#include "player/ui/dialogs.h"
+#include "player/ui/network_wait.h"
+#include "player/ui/units.h"
+
+namespace tavrin::ui {
+
+namespace fs = std::filesystem;
+
+WindowPort::WindowPort(QWidget& owner, const std::unique_ptr<Dialogs>& dialogs, Audio& audio,
+                       fs::path saves_folder, Notified notified)
+    : owner_(owner), dialogs_(dialogs), audio_(audio), saves_folder_(std::move(saves_folder)),
+      notified_(std::move(notified)), network_wait_(new NetworkWait(&owner)) {}
+
+WindowPort::~WindowPort() = default;
+
+std::string WindowPort::AskText(std::string_view prompt, std::string_view title) {
+    return ToQuest(dialogs_->AskText(&owner_, FromQuest(prompt), FromQuest(title)));
+}
+
+int WindowPort::ShowMessage(std::string_view text, int style, std::string_view title) {
+    return dialogs_->Message(&owner_, FromQuest(text), style, FromQuest(title));
+}
+
+fs::path WindowPort::AskSaveFile(const fs::path& folder) {
+    (void)folder;  // saved games go to the player's quests folder, which survives an uninstall
+    std::error_code ec;
+    fs::create_directories(saves_folder_, ec);
+    const QString file = dialogs_->SaveFile(&owner_, QString::fromUtf8("Сохранить игру"),
+                                            FromPath(saves_folder_),
+                                            QString::fromUtf8("Сохранения квестов (*.qsv)"));
+    return file.isEmpty() ? fs::path() : ToPath(file);
+}
+
+bool WindowPort::KeepWaitingForNetwork() { return network_wait_->KeepWaiting(); }
+
+void WindowPort::PlaySound(const fs::path& file) { audio_.PlaySound(file); }
+void WindowPort::StopSound() { audio_.StopSound(); }
+bool WindowPort::PlayMusic(const fs::path& file) { return audio_.PlayMusic(file); }
+void WindowPort::StopMusic() { audio_.StopMusic(); }
+
+void WindowPort::QuestOpening(const fs::path& quest, const fs::path& settings) {
+    if (notified_.quest_opening) notified_.quest_opening(quest, settings);
+}
+
+void WindowPort::GameReset() {
+    if (notified_.game_reset) notified_.game_reset();
+}
+
+void WindowPort::ShowError(std::string_view message) {
+    dialogs_->Message(&owner_, FromQuest(message), msgbox::kCritical, owner_.windowTitle());
+}
+
+}  // namespace tavrin::ui
