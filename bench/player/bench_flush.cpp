@@ -1,5 +1,6 @@
-// The output pane over a long game: 10,000 printed lines, a flush after each of
-// 1,000 stops. The cost per flush must not grow with the game's history.
+// The output pane over a long game: 10,000 printed lines, a flush of the screen and the pane
+// brought up to it after each of 1,000 stops. The cost per stop must not grow with the game's
+// history.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 
 #include <string>
 
+#include "player/engine/screen.h"
 #include "player/ui/output_pane.h"
 
 namespace {
@@ -20,12 +22,15 @@ QApplication& App() {
     return app;
 }
 
-void PrintStop(tavrin::ui::OutputPane& pane, int stop) {
+// Prints a stop's ten lines and shows them.
+void PrintStop(tavrin::Screen& screen, tavrin::ui::OutputPane& pane, int stop) {
     for (int line = 0; line < 10; ++line) {
         const std::string text = "Stop " + std::to_string(stop) + ", line " + std::to_string(line) +
                                  ": the lamp burns, the sea is calm.\r\n";
-        pane.Append(text, (stop * 10 + line) % 2 ? 0x000000 : 0x800000);
+        screen.Append(text, (stop * 10 + line) % 2 ? 0x000000 : 0x800000);
     }
+    screen.Flush();
+    pane.Render(screen);
 }
 
 double CpuMicroseconds() {
@@ -39,14 +44,14 @@ double CpuMicroseconds() {
 void BM_LongGame(benchmark::State& state) {
     App();
     for (auto _ : state) {
+        tavrin::Screen screen;
         tavrin::ui::OutputPane pane;
         pane.resize(640, 400);
         pane.show();
         double first = 0, last = 0;
         for (int stop = 0; stop < 1000; ++stop) {
             const double t0 = CpuMicroseconds();
-            PrintStop(pane, stop);
-            pane.Flush();
+            PrintStop(screen, pane, stop);
             QCoreApplication::processEvents();
             const double us = CpuMicroseconds() - t0;
             if (stop < 100) first += us;
@@ -61,18 +66,15 @@ BENCHMARK(BM_LongGame)->Unit(benchmark::kMillisecond)->Iterations(3);
 // One stop after a history of N stops already on the screen.
 void BM_StopAfterHistory(benchmark::State& state) {
     App();
+    tavrin::Screen screen;
     tavrin::ui::OutputPane pane;
     pane.resize(640, 400);
     pane.show();
     int stop = 0;
-    for (; stop < state.range(0); ++stop) {
-        PrintStop(pane, stop);
-        pane.Flush();
-    }
+    for (; stop < state.range(0); ++stop) PrintStop(screen, pane, stop);
     QCoreApplication::processEvents();
     for (auto _ : state) {
-        PrintStop(pane, stop++);
-        pane.Flush();
+        PrintStop(screen, pane, stop++);
         QCoreApplication::processEvents();
     }
 }

@@ -6,7 +6,6 @@
 namespace {
 
 struct NullHost : tavrin::ValueHost {
-    bool EvalCondition(std::string_view) override { return true; }
     void PrintLine(std::string_view) override {}
 };
 
