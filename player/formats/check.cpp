@@ -51,6 +51,13 @@ struct Line {
         o.col += static_cast<int>(pos - in->at);
         return o;
     }
+    // n when the n characters from pos (n > 0) stand together in one line as written, else 0.
+    int Together(std::size_t pos, std::size_t n) const {
+        const Origin first = OriginAt(pos), last = OriginAt(pos + n - 1);
+        const bool together = last.file == first.file && last.line == first.line &&
+                              last.col == first.col + static_cast<int>(n) - 1;
+        return together ? static_cast<int>(n) : 0;
+    }
     // Text removal keeps the pieces pointing at what is left of them; the text after the cut
     // becomes a piece of its own, so it keeps its column.
     void Erase(std::size_t pos, std::size_t n) {
@@ -81,6 +88,7 @@ struct Label {
     std::string key;
     int index;
     Origin origin;
+    int length;  // as Line::Together gives it
 };
 
 SourceSpot Spot(Origin o) { return SourceSpot{o.file, o.line, o.col}; }
@@ -136,7 +144,7 @@ class Checker {
         std::unordered_map<std::string, std::size_t, NoCaseHash, NoCaseEqual> winner;
         for (const Label& l : labels_) {
             winner[l.key] = report.labels.size();
-            report.labels.push_back(LabelDefinition{l.key, Spot(l.origin), false});
+            report.labels.push_back(LabelDefinition{l.key, Spot(l.origin), l.length, false});
         }
         for (const auto& [key, at] : winner) report.labels[at].wins = true;
         report.uses = std::move(uses_);
@@ -402,8 +410,9 @@ class Checker {
                 continue;
             }
             if (!line.text.empty() && line.text[0] == ':') {
-                labels_.push_back(Label{std::string(TrimRightBlanks(line.text)),
-                                        static_cast<int>(i), line.OriginAt(0)});
+                const std::string key(TrimRightBlanks(line.text));
+                labels_.push_back(Label{key, static_cast<int>(i), line.OriginAt(0),
+                                        line.Together(0, key.size())});
             }
         }
         if (in_comment) {
@@ -537,14 +546,9 @@ class Checker {
         use.kind = kind;
         use.name = std::string(name);
         use.key = std::move(key);
-        const Origin first = current_->OriginAt(at);
-        use.at = Spot(first);
+        use.at = Spot(current_->OriginAt(at));
+        use.length = current_->Together(at, name.size());
         use.dynamic = Dynamic(name);
-        const Origin last = current_->OriginAt(at + name.size() - 1);
-        if (last.file == first.file && last.line == first.line &&
-            last.col == first.col + static_cast<int>(name.size()) - 1) {
-            use.length = static_cast<int>(name.size());
-        }
         uses_.push_back(std::move(use));
     }
 

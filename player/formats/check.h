@@ -31,6 +31,7 @@ struct SourceSpot {
 struct LabelDefinition {
     std::string key;
     SourceSpot at;      // the ":"
+    int length = 0;     // as LabelUse::length, of the key
     bool wins = false;  // the last line of this key, where jumps go
 };
 

@@ -274,7 +274,8 @@ TEST_F(Check, LabelsAndUsesKeepTheirFileLineAndColumn) {
         "end\r\n"
         ":дом\r\n"
         "include extra.qst\r\n";
-    Write("extra.qst", "\tpln Привет & goto дом\n:far\nend\n  :sub\nend\n:Common_2\nend\n");
+    Write("extra.qst",
+          "\tpln Привет & goto дом\n:far\nend\n  :sub\nend\n:Common_2\nend\n:lo\n_ng\n");
     const fs::path path = dir / "quest.qst";
     const CheckReport r = CheckQuest(path, [&](const fs::path& p) -> std::optional<std::string> {
         if (p == path) return quest;
@@ -291,11 +292,13 @@ TEST_F(Check, LabelsAndUsesKeepTheirFileLineAndColumn) {
     };
     std::vector<std::string> labels;
     for (const LabelDefinition& l : r.labels) {
-        labels.push_back(Cp1251ToUtf8(l.key) + " " + at(l.at) + (l.wins ? " wins" : ""));
+        labels.push_back(Cp1251ToUtf8(l.key) + " " + at(l.at) + "+" + std::to_string(l.length) +
+                         (l.wins ? " wins" : ""));
     }
-    EXPECT_EQ(labels, (std::vector<std::string>{":start 0:1:0 wins", ":дом 0:10:0",
-                                                ":дом 0:12:0 wins", ":far 1:2:0 wins",
-                                                ":sub 1:4:2 wins", ":Common_2 1:6:0 wins"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{
+                          ":start 0:1:0+6 wins", ":дом 0:10:0+4", ":дом 0:12:0+4 wins",
+                          ":far 1:2:0+4 wins", ":sub 1:4:2+4 wins", ":Common_2 1:6:0+9 wins",
+                          ":long 1:8:0+0 wins"}));
 
     static const char* const kKinds[] = {"goto", "proc", "btn", "xbtn", "Common"};
     std::vector<std::string> uses;
