@@ -166,7 +166,7 @@ bool MayName(std::string_view pattern, std::string_view name) {
     return parts.size() == 1 ? rest.empty() : rest.ends_with(parts.back());
 }
 
-// What a quest's label statements and media statements name at a place in an editor line.
+// What completion offers at a place of a line.
 enum class Wanted { kNothing, kLabels, kStatements, kVariables, kPictures, kSounds, kMusic };
 
 struct Completion {
@@ -183,8 +183,14 @@ std::size_t LastNoCase(std::string_view hay, std::string_view needle) {
     return found;
 }
 
+// Blanks and tabs, as the loader strips them from a line's start.
 std::string_view TrimLeft(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    return s;
+}
+
+std::string_view TrimRight(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
 }
 
@@ -247,9 +253,9 @@ Completion WhatFits(std::string_view before) {
     return {Wanted::kVariables};
 }
 
+// Whether a word after `before` (the line up to it) is where a statement starts.
 bool StatementWordStart(std::string_view before) {
-    before = TrimBlanks(before);
-    while (!before.empty() && before.back() == '\t') before.remove_suffix(1);
+    before = TrimLeft(TrimRight(before));
     return before.empty() || before.back() == '&' || before.back() == '{' ||
            EndsWithNoCase(before, " then") || EndsWithNoCase(before, " else") ||
            EqualsNoCase(before, "then") || EqualsNoCase(before, "else");
@@ -434,6 +440,8 @@ class Server {
             const auto doc = docs_.find(Key(*path));
             if (doc != docs_.end()) doc->second.crlf_on_disk = CrLfOnDisk(doc->first);
             // Other files of its quests may have been saved with it.
+            for (auto& [root, analysis] : roots_) analysis.stale = true;
+        } else if (method == "workspace/didChangeWatchedFiles") {
             for (auto& [root, analysis] : roots_) analysis.stale = true;
         }
     }

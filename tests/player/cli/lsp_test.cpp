@@ -158,6 +158,7 @@ class LspProtocol : public ::testing::Test {
         std::ofstream(dir_ / "quest.qst", std::ios::binary) << Cp1251(kQuest);
         std::ofstream(dir_ / "extra.qst", std::ios::binary)
             << Cp1251(":дом\npln Дома\nend\n:common\nend\n");
+        std::ofstream(dir_ / "лес.png") << "picture";
     }
 
     static std::string Cp1251(std::string_view utf8) {
@@ -188,6 +189,11 @@ class LspProtocol : public ::testing::Test {
     json At(int line, int character) const {
         return {{"textDocument", {{"uri", Uri("quest.qst")}}},
                 {"position", {{"line", line}, {"character", character}}}};
+    }
+    json RenameAt(int line, int character, const std::string& name) const {
+        json params = At(line, character);
+        params["newName"] = name;
+        return params;
     }
     // Expected JSON, "$DIR" standing for the folder's URI.
     json J(std::string text) const {
@@ -240,6 +246,29 @@ TEST_F(LspProtocol, AnswersAsTheProtocolSays) {
           {Request(6, "textDocument/references", At(1, 24)),
            {J(R"({"id":6,"result":[{"uri":"$DIR/quest.qst",
                   "range":{"start":{"line":1,"character":21},"end":{"line":1,"character":24}}}]})")}},
+          {shutdown + exit, {J(R"({"id":99})")}}},
+         0},
+        {"hover, symbols, completion and rename; a rename leaves targets built with #...$ and "
+         "names their lines",
+         {{initialize, {initialized}},
+          {Open(":start\ngoto room#n$\nbtn room1, Go\nImage = \"\nend\n:room1\nend\n"
+                "include extra.qst\n"),
+           {}},
+          {Request(11, "textDocument/hover", At(2, 1)) + Request(12, "textDocument/hover", At(2, 5)),
+           {J(R"({"id":11,"result":{"contents":{"value":"добавляет кнопку, ведущую на метку"}}})"),
+            J(R"({"id":12,"result":{"contents":{"value":":room1 — named in 1 place"}}})")}},
+          {Request(13, "textDocument/documentSymbol", J(R"({"textDocument":{"uri":"$DIR/quest.qst"}})")),
+           {J(R"({"id":13,"result":[{"name":":start"},{"name":":room1",
+                  "selectionRange":{"start":{"line":5,"character":1},"end":{"line":5,"character":6}}}]})")}},
+          {Request(14, "textDocument/completion", At(3, 9)),
+           {J(R"({"id":14,"result":{"items":[{"label":"лес.png"}]}})")}},
+          {Request(15, "textDocument/rename", RenameAt(5, 2, "hall")),
+           {J(R"({"method":"window/showMessage","params":{"type":2,"message":"quest.qst:2"}})"),
+            J(R"({"id":15,"result":{"changes":{"$DIR/quest.qst":[
+                  {"newText":"hall","range":{"start":{"line":5,"character":1},"end":{"line":5,"character":6}}},
+                  {"newText":"hall","range":{"start":{"line":2,"character":4},"end":{"line":2,"character":9}}}]}}})")}},
+          {Request(16, "textDocument/rename", RenameAt(5, 2, "a;b")),
+           {J(R"({"id":16,"error":{"code":-32602}})")}},
           {shutdown + exit, {J(R"({"id":99})")}}},
          0},
         {"an unknown method gets its error, an unknown notification nothing",
