@@ -21,9 +21,9 @@ namespace tavrin::cli {
 
 namespace {
 
-using nlohmann::json;
 using lsp::Position;
 using lsp::SourceText;
+using nlohmann::json;
 namespace fs = std::filesystem;
 
 constexpr KeywordHelp kHelp[] = {
@@ -123,22 +123,28 @@ bool Coded(const fs::path& p) {
 
 int Int(const json& j) {
     if (j.is_number_integer()) {
-        return static_cast<int>(std::clamp<std::int64_t>(j.get<std::int64_t>(), 0,
-                                                         std::numeric_limits<int>::max()));
+        return static_cast<int>(
+            std::clamp<std::int64_t>(j.get<std::int64_t>(), 0, std::numeric_limits<int>::max()));
     }
     if (j.is_number_unsigned()) {
-        return static_cast<int>(std::min<std::uint64_t>(j.get<std::uint64_t>(),
-                                                        std::numeric_limits<int>::max()));
+        return static_cast<int>(
+            std::min<std::uint64_t>(j.get<std::uint64_t>(), std::numeric_limits<int>::max()));
     }
     throw RequestError{kInvalidParams, "a position holds a number that is not whole"};
 }
 
-json ToJson(Position p) { return {{"line", p.line}, {"character", p.character}}; }
+json ToJson(Position p) {
+    return {{"line", p.line}, {"character", p.character}};
+}
 
-json Range(Position from, Position to) { return {{"start", ToJson(from)}, {"end", ToJson(to)}}; }
+json Range(Position from, Position to) {
+    return {{"start", ToJson(from)}, {"end", ToJson(to)}};
+}
 
 // The label name of a key, for showing.
-std::string NameOf(const std::string& key) { return Cp1251ToUtf8(std::string_view(key).substr(1)); }
+std::string NameOf(const std::string& key) {
+    return Cp1251ToUtf8(std::string_view(key).substr(1));
+}
 
 // Whether a target built with #...$ may name the label: its written parts, in order, with
 // anything between them.
@@ -262,8 +268,7 @@ bool StatementWordStart(std::string_view before) {
 }
 
 bool WordChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 const KeywordHelp* FindHelp(std::string_view word) {
@@ -328,8 +333,8 @@ class Server {
             const lsp::Incoming message = in_.Next();
             if (message.kind == lsp::Incoming::kEnd) break;
             if (message.kind == lsp::Incoming::kBadHeader) {
-                SendError(nullptr, kParseError, "a message header cannot be read: " +
-                                                    message.problem);
+                SendError(nullptr, kParseError,
+                          "a message header cannot be read: " + message.problem);
                 continue;
             }
             Handle(message.body);
@@ -358,7 +363,8 @@ class Server {
         try {
             message = json::parse(body);
         } catch (const json::exception& e) {
-            return SendError(nullptr, kParseError, std::string("the message is no JSON: ") + e.what());
+            return SendError(nullptr, kParseError,
+                             std::string("the message is not JSON: ") + e.what());
         }
         if (!message.is_object()) {
             return SendError(nullptr, kInvalidRequest, "a message must be a JSON object");
@@ -366,8 +372,7 @@ class Server {
         const auto method = message.find("method");
         const auto id = message.find("id");
         const bool has_id = id != message.end();
-        if (has_id && !id->is_string() && !id->is_number_integer() &&
-            !id->is_number_unsigned()) {
+        if (has_id && !id->is_string() && !id->is_number_integer() && !id->is_number_unsigned()) {
             return SendError(nullptr, kInvalidRequest, "a request's id is a number or a text");
         }
         if (method == message.end() || !method->is_string()) {
@@ -435,7 +440,8 @@ class Server {
         } else if (method == "textDocument/didClose") {
             Close(params.at("textDocument").at("uri").get<std::string>());
         } else if (method == "textDocument/didSave") {
-            const auto path = lsp::PathOfUri(params.at("textDocument").at("uri").get<std::string>());
+            const auto path =
+                lsp::PathOfUri(params.at("textDocument").at("uri").get<std::string>());
             if (!path) return;
             const auto doc = docs_.find(Key(*path));
             if (doc != docs_.end()) doc->second.crlf_on_disk = CrLfOnDisk(doc->first);
@@ -449,18 +455,17 @@ class Server {
     json Initialize() {
         if (initialized_) throw RequestError{kInvalidRequest, "initialize came already"};
         initialized_ = true;
-        return {
-            {"capabilities",
-             {{"positionEncoding", "utf-16"},
-              {"textDocumentSync",
-               {{"openClose", true}, {"change", 1}, {"save", {{"includeText", false}}}}},
-              {"definitionProvider", true},
-              {"referencesProvider", true},
-              {"documentSymbolProvider", true},
-              {"hoverProvider", true},
-              {"renameProvider", {{"prepareProvider", true}}},
-              {"completionProvider", {{"triggerCharacters", {" ", "\""}}}}}},
-            {"serverInfo", {{"name", "tavrin-cli"}}}};
+        return {{"capabilities",
+                 {{"positionEncoding", "utf-16"},
+                  {"textDocumentSync",
+                   {{"openClose", true}, {"change", 1}, {"save", {{"includeText", false}}}}},
+                  {"definitionProvider", true},
+                  {"referencesProvider", true},
+                  {"documentSymbolProvider", true},
+                  {"hoverProvider", true},
+                  {"renameProvider", {{"prepareProvider", true}}},
+                  {"completionProvider", {{"triggerCharacters", {" ", "\""}}}}}},
+                {"serverInfo", {{"name", "tavrin-cli"}}}};
     }
 
     // ------------------------------------------------------------------ documents
@@ -504,9 +509,9 @@ class Server {
                     ++start;
                 }
                 const std::size_t end = std::min(whole.find('\n', start), whole.size());
-                return start + lsp::Utf8OffsetOfUtf16(
-                                   std::string_view(whole).substr(start, end - start),
-                                   Int(p.at("character")));
+                return start +
+                       lsp::Utf8OffsetOfUtf16(std::string_view(whole).substr(start, end - start),
+                                              Int(p.at("character")));
             };
             const std::size_t from = offset(range->at("start"));
             const std::size_t to = std::max(from, offset(range->at("end")));
@@ -523,9 +528,8 @@ class Server {
         const fs::path root = doc->second.root;
         MarkStale(doc->first);
         docs_.erase(doc);
-        const bool still_open = std::any_of(docs_.begin(), docs_.end(), [&](const auto& d) {
-            return d.second.root == root;
-        });
+        const bool still_open = std::any_of(docs_.begin(), docs_.end(),
+                                            [&](const auto& d) { return d.second.root == root; });
         if (still_open) return;
         // Nothing of this quest is open any more: its findings go with it.
         const auto analysis = roots_.find(root);
@@ -629,8 +633,7 @@ class Server {
                 name = name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string_view();
             if (name.empty()) continue;
             // Names are Windows-1251 in a quest and UTF-8 in an editor's text.
-            const std::string written =
-                IsValidUtf8(name) ? Utf8ToCp1251(name) : std::string(name);
+            const std::string written = IsValidUtf8(name) ? Utf8ToCp1251(name) : std::string(name);
             files.push_back(Key(ResolveQuestPath(quest.parent_path(), written)));
         }
         return files;
@@ -666,7 +669,8 @@ class Server {
         std::map<fs::path, json> lists;
         for (const fs::path& key : fresh.keys) lists[key] = json::array();
         for (const formats::Finding& f : fresh.report.findings) {
-            const auto file = std::find(fresh.report.files.begin(), fresh.report.files.end(), f.file);
+            const auto file =
+                std::find(fresh.report.files.begin(), fresh.report.files.end(), f.file);
             if (file == fresh.report.files.end()) continue;
             const std::size_t i = static_cast<std::size_t>(file - fresh.report.files.begin());
             const Position start = fresh.texts[i].ToPosition(f.line, 0);
@@ -699,7 +703,8 @@ class Server {
     // The analysis that holds a document, read afresh when it is out of date.
     std::pair<Analysis*, int> AnalysisOf(const fs::path& key) {
         const auto doc = docs_.find(key);
-        auto found = roots_.try_emplace(doc != docs_.end() ? doc->second.root : FindRoot(key)).first;
+        auto found =
+            roots_.try_emplace(doc != docs_.end() ? doc->second.root : FindRoot(key)).first;
         if (found->second.stale) Analyse(found->first, found->second);
         if (found->second.FileOf(key) < 0) {
             // Its quest no longer splices it in.
@@ -731,7 +736,8 @@ class Server {
         const auto [analysis, file] = AnalysisOf(Key(*path));
         const json& p = params.at("position");
         const Position position{Int(p.at("line")), Int(p.at("character"))};
-        const auto [line, column] = analysis->texts[static_cast<std::size_t>(file)].FromPosition(position);
+        const auto [line, column] =
+            analysis->texts[static_cast<std::size_t>(file)].FromPosition(position);
         return Place{analysis, file, line, column, position};
     }
 
@@ -740,8 +746,8 @@ class Server {
         for (std::size_t i = 0; i < r.uses.size(); ++i) {
             const formats::LabelUse& u = r.uses[i];
             const int length = u.length > 0 ? u.length : static_cast<int>(u.name.size());
-            if (!u.dynamic && u.at.file == file && u.at.line == line &&
-                column >= u.at.column && column <= u.at.column + length) {
+            if (!u.dynamic && u.at.file == file && u.at.line == line && column >= u.at.column &&
+                column <= u.at.column + length) {
                 return Hit{u.key, i, std::nullopt};
             }
         }
@@ -823,11 +829,10 @@ class Server {
             int last = text.EditorLines() - 1;
             if (i + 1 < own.size()) last = text.ToPosition(own[i + 1]->at.line, 0).line - 1;
             last = std::max(last, start.line);
-            json symbol = {
-                {"name", Cp1251ToUtf8(d.key)},
-                {"kind", kSymbolFunction},
-                {"range", Range(start, {last, text.Utf16Length(last)})},
-                {"selectionRange", NameLocation(*analysis, d)["range"]}};
+            json symbol = {{"name", Cp1251ToUtf8(d.key)},
+                           {"kind", kSymbolFunction},
+                           {"range", Range(start, {last, text.Utf16Length(last)})},
+                           {"selectionRange", NameLocation(*analysis, d)["range"]}};
             if (!d.wins) symbol["detail"] = "defined again below: jumps go to the last one";
             list.push_back(std::move(symbol));
         }
@@ -848,13 +853,15 @@ class Server {
                 a.report.labels.begin(), a.report.labels.end(),
                 [&](const formats::LabelDefinition& d) { return EqualsNoCase(d.key, hit->key); });
             if (defined == 0) text += "; no such label";
-            if (defined > 1) text += "; defined " + std::to_string(defined) + " times, jumps go to the last";
+            if (defined > 1)
+                text += "; defined " + std::to_string(defined) + " times, jumps go to the last";
             return {{"contents", {{"kind", "plaintext"}, {"value", text}}}};
         }
         const SourceText& source = a.texts[static_cast<std::size_t>(place.file)];
         const std::string_view line = source.EditorLine(place.position.line);
-        const std::size_t at = source.utf8() ? lsp::Utf8OffsetOfUtf16(line, place.position.character)
-                                             : std::min<std::size_t>(place.position.character, line.size());
+        const std::size_t at = source.utf8()
+                                   ? lsp::Utf8OffsetOfUtf16(line, place.position.character)
+                                   : std::min<std::size_t>(place.position.character, line.size());
         const KeywordHelp* help = KeywordAt(line, at);
         if (!help) return nullptr;
         return {{"contents",
@@ -867,11 +874,18 @@ class Server {
         const Analysis& a = *place.analysis;
         const SourceText& source = a.texts[static_cast<std::size_t>(place.file)];
         const std::string_view line = source.EditorLine(place.position.line);
-        const std::size_t at = source.utf8() ? lsp::Utf8OffsetOfUtf16(line, place.position.character)
-                                             : std::min<std::size_t>(place.position.character, line.size());
+        const std::size_t at = source.utf8()
+                                   ? lsp::Utf8OffsetOfUtf16(line, place.position.character)
+                                   : std::min<std::size_t>(place.position.character, line.size());
         const std::string before =
             source.utf8() ? Utf8ToCp1251(line.substr(0, at)) : std::string(line.substr(0, at));
-        const Completion fits = WhatFits(before);
+        Completion fits = WhatFits(before);
+        // A blank or a quote typed asks only for what a statement names after it.
+        const auto context = params.find("context");
+        const bool typed = context != params.end() && context->is_object() &&
+                           context->value("triggerKind", 1) == 2;
+        if (typed && (fits.wanted == Wanted::kStatements || fits.wanted == Wanted::kVariables))
+            fits.wanted = Wanted::kNothing;
         json items = json::array();
         const auto add = [&](const std::string& label, int kind, const std::string& detail) {
             json item = {{"label", label}, {"kind", kind}};
@@ -885,8 +899,9 @@ class Server {
                 for (const formats::LabelDefinition& d : a.report.labels) {
                     if (!d.wins || d.key.size() < 2) continue;
                     add(NameOf(d.key), kCompletionReference,
-                        "label, " + a.keys[static_cast<std::size_t>(d.at.file)].filename().string() +
-                            ":" + std::to_string(d.at.line));
+                        "label, " +
+                            a.keys[static_cast<std::size_t>(d.at.file)].filename().string() + ":" +
+                            std::to_string(d.at.line));
                 }
                 break;
             case Wanted::kStatements:
@@ -906,7 +921,8 @@ class Server {
             case Wanted::kPictures:
             case Wanted::kSounds:
             case Wanted::kMusic:
-                for (const std::string& name : MediaFiles(a.keys.front().parent_path(), fits.wanted)) {
+                for (const std::string& name :
+                     MediaFiles(a.keys.front().parent_path(), fits.wanted)) {
                     json item = {{"label", name}, {"kind", kCompletionFile}};
                     if (fits.quote) item["insertText"] = "\"" + name + "\"";
                     items.push_back(std::move(item));
@@ -921,13 +937,13 @@ class Server {
     static std::vector<std::string> MediaFiles(const fs::path& folder, Wanted wanted) {
         static const std::vector<std::string_view> kPictures = {
             ".bmp", ".ico", ".rle", ".wmf", ".emf", ".gif", ".jpg", ".jpeg", ".png"};
-        static const std::vector<std::string_view> kSounds = {".wav", ".ogg", ".mp3", ".flac",
-                                                              ".mid", ".midi"};
-        static const std::vector<std::string_view> kMusic = {".mid", ".midi", ".mp3", ".ogg",
-                                                             ".wav", ".flac", ".mod", ".xm",
-                                                             ".s3m", ".it"};
-        const auto& extensions =
-            wanted == Wanted::kPictures ? kPictures : wanted == Wanted::kSounds ? kSounds : kMusic;
+        static const std::vector<std::string_view> kSounds = {".wav",  ".ogg", ".mp3",
+                                                              ".flac", ".mid", ".midi"};
+        static const std::vector<std::string_view> kMusic = {
+            ".mid", ".midi", ".mp3", ".ogg", ".wav", ".flac", ".mod", ".xm", ".s3m", ".it"};
+        const auto& extensions = wanted == Wanted::kPictures ? kPictures
+                                 : wanted == Wanted::kSounds ? kSounds
+                                                             : kMusic;
         std::vector<std::string> names;
         std::size_t seen = 0;
         const auto scan = [&](const fs::path& dir, const std::string& prefix, bool deeper,
@@ -999,7 +1015,8 @@ class Server {
         const std::string key = ":" + name;
         for (const formats::LabelDefinition& d : a.report.labels) {
             if (EqualsNoCase(d.key, key) && !EqualsNoCase(d.key, hit.key))
-                throw RequestError{kRequestFailed, "the label " + Cp1251ToUtf8(key) + " exists already"};
+                throw RequestError{kRequestFailed,
+                                   "the label " + Cp1251ToUtf8(key) + " exists already"};
         }
         std::map<std::string, json> changes;
         std::vector<std::string> untouched;  // places named "FILE:LINE"
@@ -1021,7 +1038,8 @@ class Server {
         }
         for (const formats::LabelUse& u : a.report.uses) {
             if (u.dynamic) {
-                if (MayName(u.name, std::string_view(hit.key).substr(1))) untouched.push_back(where(u.at));
+                if (MayName(u.name, std::string_view(hit.key).substr(1)))
+                    untouched.push_back(where(u.at));
                 continue;
             }
             if (!EqualsNoCase(u.key, hit.key)) continue;
@@ -1035,14 +1053,14 @@ class Server {
             }
             // Common names its location by the part after "Common_".
             if (!StartsWithNoCase(name, "Common_")) {
-                throw RequestError{kRequestFailed,
-                                   "Common = ... chooses this label at " + where(u.at) +
-                                       ", so its name must begin with Common_"};
+                throw RequestError{kRequestFailed, "Common = ... chooses this label at " +
+                                                       where(u.at) +
+                                                       ", so its name must begin with Common_"};
             }
             const std::string value = name.substr(7);
-            const bool digits = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
-                return c >= '0' && c <= '9';
-            });
+            const bool digits =
+                !value.empty() && std::all_of(value.begin(), value.end(),
+                                              [](char c) { return c >= '0' && c <= '9'; });
             const bool quoted = !std::all_of(u.name.begin(), u.name.end(),
                                              [](char c) { return c >= '0' && c <= '9'; });
             edit(UseLocation(a, u), quoted || digits ? value : "\"" + value + "\"");
@@ -1070,9 +1088,13 @@ class Server {
 
 }  // namespace
 
-std::span<const KeywordHelp> StatementHelp() { return kHelp; }
+std::span<const KeywordHelp> StatementHelp() {
+    return kHelp;
+}
 
-int ServeLanguage(std::istream& in, std::ostream& out) { return Server(in, out).Run(); }
+int ServeLanguage(std::istream& in, std::ostream& out) {
+    return Server(in, out).Run();
+}
 
 int RunLsp(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err) {

@@ -14,7 +14,9 @@ constexpr std::size_t kMaxHeaderLine = 8192;
 // JSON escapes add to it.
 constexpr std::size_t kMaxBody = 512u << 20;
 
-bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool Continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -101,7 +103,9 @@ Incoming MessageReader::Next() {
     return message;
 }
 
-bool MessageReader::MoreAtHand() const { return in_.rdbuf()->in_avail() > 0; }
+bool MessageReader::MoreAtHand() const {
+    return in_.rdbuf()->in_avail() > 0;
+}
 
 void WriteMessage(std::ostream& out, std::string_view body) {
     out << "Content-Length: " << body.size() << "\r\n\r\n";
@@ -186,7 +190,8 @@ SourceText::SourceText(std::string text) : text_(std::move(text)) {
 }
 
 std::size_t SourceText::Advance(std::size_t from, int characters, std::size_t end) const {
-    if (!utf8_) return from + std::min<std::size_t>(static_cast<std::size_t>(characters), end - from);
+    if (!utf8_)
+        return from + std::min<std::size_t>(static_cast<std::size_t>(characters), end - from);
     std::size_t i = from;
     while (i < end && characters > 0) {
         ++i;

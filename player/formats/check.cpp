@@ -72,9 +72,9 @@ struct Line {
             }
         }
         if (rest) {
-            const auto place = std::upper_bound(
-                pieces.begin(), pieces.end(), pos,
-                [](std::size_t at, const Piece& p) { return at < p.at; });
+            const auto place =
+                std::upper_bound(pieces.begin(), pieces.end(), pos,
+                                 [](std::size_t at, const Piece& p) { return at < p.at; });
             pieces.insert(place, Piece{pos, after});
         }
     }
@@ -91,7 +91,9 @@ struct Label {
     int length;  // as Line::Together gives it
 };
 
-SourceSpot Spot(Origin o) { return SourceSpot{o.file, o.line, o.col}; }
+SourceSpot Spot(Origin o) {
+    return SourceSpot{o.file, o.line, o.col};
+}
 
 // Bounds as the loader has them.
 constexpr std::size_t kMaxQuestBytes = 64u << 20;
@@ -563,8 +565,7 @@ class Checker {
         const std::string_view name = TrimBlanks(arg);
         if (name.empty()) return;
         Use(what == "goto" ? LabelUseKind::kGoto : LabelUseKind::kProc, name,
-            at + static_cast<std::size_t>(name.data() - arg.data()),
-            ":" + std::string(name));
+            at + static_cast<std::size_t>(name.data() - arg.data()), ":" + std::string(name));
         if (Dynamic(name)) return;
         Refer(name);
         if (!HasLabel(name)) {
@@ -839,7 +840,8 @@ CheckReport CheckQuest(const fs::path& quest, const QuestFileReader& read) {
 }
 
 CheckReport CheckQuest(const fs::path& quest) {
-    return CheckQuest(quest, [](const fs::path& file) { return ReadWholeFile(file, kMaxQuestBytes); });
+    return CheckQuest(quest,
+                      [](const fs::path& file) { return ReadWholeFile(file, kMaxQuestBytes); });
 }
 
 std::string FindingsText(const CheckReport& report) {

@@ -1,5 +1,7 @@
 // tavrin-cli lsp over pipes, as an editor talks to it: the framing, positions on Cyrillic
 // lines, errors that leave the server running, diagnostics after a change, and its end.
+#include "player/cli/lsp.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "player/cli/lsp.h"
 #include "player/values/files.h"
 #include "player/values/text.h"
 
@@ -107,7 +108,8 @@ std::string Frame(const std::string& body) {
 }
 
 std::string Request(int id, const std::string& method, const json& params) {
-    return Frame(json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump());
+    return Frame(
+        json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump());
 }
 
 std::string Notice(const std::string& method, const json& params) {
@@ -176,10 +178,11 @@ class LspProtocol : public ::testing::Test {
     std::string Uri(const std::string& name) const { return "file://" + (dir_ / name).string(); }
 
     std::string Open(std::string_view utf8) const {
-        return Notice("textDocument/didOpen",
-                      {{"textDocument",
-                        {{"uri", Uri("quest.qst")}, {"languageId", "urq"}, {"version", 1},
-                         {"text", Editor(utf8)}}}});
+        return Notice("textDocument/didOpen", {{"textDocument",
+                                                {{"uri", Uri("quest.qst")},
+                                                 {"languageId", "urq"},
+                                                 {"version", 1},
+                                                 {"text", Editor(utf8)}}}});
     }
     std::string ChangeTo(std::string_view utf8, int version) const {
         return Notice("textDocument/didChange",
@@ -214,7 +217,8 @@ class LspProtocol : public ::testing::Test {
 
 TEST_F(LspProtocol, AnswersAsTheProtocolSays) {
     const std::string initialize = Request(1, "initialize", json::object());
-    const json initialized = J(R"({"id":1,"result":{"capabilities":{"positionEncoding":"utf-16"}}})");
+    const json initialized =
+        J(R"({"id":1,"result":{"capabilities":{"positionEncoding":"utf-16"}}})");
     const std::string shutdown = Request(99, "shutdown", nullptr);
     const std::string exit = Notice("exit", nullptr);
     const std::string body = initialize.substr(initialize.find('{'));
@@ -254,10 +258,12 @@ TEST_F(LspProtocol, AnswersAsTheProtocolSays) {
           {Open(":start\ngoto room#n$\nbtn room1, Go\nImage = \"\nend\n:room1\nend\n"
                 "include extra.qst\n"),
            {}},
-          {Request(11, "textDocument/hover", At(2, 1)) + Request(12, "textDocument/hover", At(2, 5)),
+          {Request(11, "textDocument/hover", At(2, 1)) +
+               Request(12, "textDocument/hover", At(2, 5)),
            {J(R"({"id":11,"result":{"contents":{"value":"добавляет кнопку, ведущую на метку"}}})"),
             J(R"({"id":12,"result":{"contents":{"value":":room1 — named in 1 place"}}})")}},
-          {Request(13, "textDocument/documentSymbol", J(R"({"textDocument":{"uri":"$DIR/quest.qst"}})")),
+          {Request(13, "textDocument/documentSymbol",
+                   J(R"({"textDocument":{"uri":"$DIR/quest.qst"}})")),
            {J(R"({"id":13,"result":[{"name":":start"},{"name":":room1",
                   "selectionRange":{"start":{"line":5,"character":1},"end":{"line":5,"character":6}}}]})")}},
           {Request(14, "textDocument/completion", At(3, 9)),
@@ -310,7 +316,8 @@ TEST_F(LspProtocol, AnswersAsTheProtocolSays) {
         {"after shutdown only exit is served, and exit ends with 0",
          {{initialize, {initialized}},
           {shutdown, {J(R"({"id":99,"result":null})")}},
-          {Request(10, "textDocument/hover", At(0, 0)), {J(R"({"id":10,"error":{"code":-32600}})")}},
+          {Request(10, "textDocument/hover", At(0, 0)),
+           {J(R"({"id":10,"error":{"code":-32600}})")}},
           {exit, {}}},
          0},
         {"exit without shutdown ends with 1", {{initialize, {initialized}}, {exit, {}}}, 1},

@@ -295,17 +295,17 @@ TEST_F(Check, LabelsAndUsesKeepTheirFileLineAndColumn) {
         labels.push_back(Cp1251ToUtf8(l.key) + " " + at(l.at) + "+" + std::to_string(l.length) +
                          (l.wins ? " wins" : ""));
     }
-    EXPECT_EQ(labels, (std::vector<std::string>{
-                          ":start 0:1:0+6 wins", ":дом 0:10:0+4", ":дом 0:12:0+4 wins",
-                          ":far 1:2:0+4 wins", ":sub 1:4:2+4 wins", ":Common_2 1:6:0+9 wins",
-                          ":long 1:8:0+0 wins"}));
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{
+                  ":start 0:1:0+6 wins", ":дом 0:10:0+4", ":дом 0:12:0+4 wins", ":far 1:2:0+4 wins",
+                  ":sub 1:4:2+4 wins", ":Common_2 1:6:0+9 wins", ":long 1:8:0+0 wins"}));
 
     static const char* const kKinds[] = {"goto", "proc", "btn", "xbtn", "Common"};
     std::vector<std::string> uses;
     for (const LabelUse& u : r.uses) {
-        uses.push_back(std::string(kKinds[static_cast<int>(u.kind)]) + " " +
-                       Cp1251ToUtf8(u.name) + " " + Cp1251ToUtf8(u.key) + " " + at(u.at) + "+" +
-                       std::to_string(u.length) + (u.dynamic ? " dynamic" : ""));
+        uses.push_back(std::string(kKinds[static_cast<int>(u.kind)]) + " " + Cp1251ToUtf8(u.name) +
+                       " " + Cp1251ToUtf8(u.key) + " " + at(u.at) + "+" + std::to_string(u.length) +
+                       (u.dynamic ? " dynamic" : ""));
     }
     EXPECT_EQ(uses, (std::vector<std::string>{
                         "goto дом :дом 0:2:7+3",
