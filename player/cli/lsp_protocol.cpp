@@ -18,6 +18,15 @@ bool Continuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
+int Utf16Units(std::string_view utf8) {
+    int units = 0;
+    for (const char ch : utf8) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (!Continuation(c)) units += c >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -151,15 +160,6 @@ std::string UriOfPath(const std::filesystem::path& path) {
         }
     }
     return uri;
-}
-
-int Utf16Units(std::string_view utf8) {
-    int units = 0;
-    for (const char ch : utf8) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (!Continuation(c)) units += c >= 0xF0 ? 2 : 1;
-    }
-    return units;
 }
 
 std::size_t Utf8OffsetOfUtf16(std::string_view utf8, int units) {

@@ -73,8 +73,7 @@ class SourceText {
     std::vector<std::size_t> lf_starts_{0};
 };
 
-// UTF-16 units of UTF-8 text, and the byte offset reached after `units` of them.
-int Utf16Units(std::string_view utf8);
+// The byte offset of UTF-8 text reached after `units` UTF-16 units of it.
 std::size_t Utf8OffsetOfUtf16(std::string_view utf8, int units);
 
 }  // namespace tavrin::cli::lsp
