@@ -18,6 +18,8 @@ set(TAVRIN_DATA_DIR "${CMAKE_INSTALL_DATADIR}/tavrin")
 set(_tavrin_manual_dir "${TAVRIN_DATA_DIR}/manual")
 set(_tavrin_quests_dir "${TAVRIN_DATA_DIR}/quests")
 set(_tavrin_doc "${CMAKE_CURRENT_LIST_DIR}/../doc")
+# Where KDE's syntax engine (Kate, KWrite, KDevelop, Qt Creator) finds highlighting definitions.
+set(_tavrin_syntax_dir "${CMAKE_INSTALL_DATADIR}/org.kde.syntax-highlighting/syntax")
 
 # Bundled quests besides the demo, each "source folder|its folder below quests".
 set(_tavrin_quests
@@ -34,6 +36,7 @@ set(_tavrin_destinations
   "${_tavrin_icon_dir}/apps"
   "${_tavrin_icon_dir}/mimetypes"
   "${CMAKE_INSTALL_DATADIR}/metainfo"
+  "${_tavrin_syntax_dir}"
   "${CMAKE_INSTALL_MANDIR}/man1"
   "${_tavrin_manual_dir}"
   "${_tavrin_quests_dir}")
@@ -73,6 +76,7 @@ install(FILES ${_tavrin_packaging}/icons/text-x-urq-quest.svg
         DESTINATION ${_tavrin_icon_dir}/mimetypes)
 install(FILES ${_tavrin_packaging}/tavrin.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo RENAME org.tavrin.Tavrin.metainfo.xml)
+install(FILES ${_tavrin_packaging}/syntax/urq.xml DESTINATION ${_tavrin_syntax_dir})
 
 if(EXISTS "${_tavrin_doc}/manual/index.html")
   install(DIRECTORY "${_tavrin_doc}/manual/" DESTINATION ${_tavrin_manual_dir})

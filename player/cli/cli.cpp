@@ -7,6 +7,7 @@
 
 #include "player/cli/actions.h"
 #include "player/cli/expect.h"
+#include "player/cli/lsp.h"
 #include "player/cli/play.h"
 #include "player/formats/check.h"
 #include "player/cli/tools.h"
@@ -22,6 +23,9 @@ constexpr std::string_view kUsage =
     "  tavrin-cli compress|encipher|decode|analyse FILE    the quest tools\n"
     "  tavrin-cli check [--json] QUEST    report a quest's faults as FILE:LINE: warning|note: TEXT;\n"
     "                          exit 1 when there are warnings (--json: one object for editors)\n"
+    "  tavrin-cli lsp             serve editors as a language server for quests, over standard\n"
+    "                          input and output: the checker's findings, labels to jump to,\n"
+    "                          complete and rename\n"
     "  tavrin-cli --help | --version\n"
     "\n"
     "Options of play:\n"
@@ -157,6 +161,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     }
     if (command == "play") return PlayCommand(args, in, out, err);
     if (command == "check") return formats::RunCheck(args, out, err);
+    if (command == "lsp") return RunLsp(args, in, out, err);
     if (command == "compress" || command == "encipher" || command == "decode" ||
         command == "analyse") {
         return RunQuestTool(args, out, err);

@@ -11,5 +11,8 @@ int main(int argc, char** argv) {
         std::cout << "tavrin-cli " TAVRIN_VERSION "\n";
         return 0;
     }
+    // The language server reads standard input through a buffer of its own, which tells
+    // whether more messages have come before it answers.
+    if (!args.empty() && args[0] == "lsp") std::ios::sync_with_stdio(false);
     return tavrin::cli::RunCli(args, std::cin, std::cout, std::cerr);
 }

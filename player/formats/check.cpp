@@ -22,10 +22,12 @@ bool CheckReport::HasWarnings() const {
 
 namespace {
 
-// Where a piece of quest text was written: a file of the checker's list and a 1-based line.
+// Where a piece of quest text was written: a file of the checker's list, a 1-based line and
+// a 0-based column.
 struct Origin {
     int file = 0;
     int line = 1;
+    int col = 0;
 };
 
 // A line of the combined quest; pieces appended by continuation lines keep their own origin.
@@ -41,14 +43,26 @@ struct Line {
     std::vector<Piece> pieces;  // pieces[0].at is 0
 
     Origin OriginAt(std::size_t pos) const {
-        Origin o = pieces.front().origin;
+        const Piece* in = &pieces.front();
         for (const Piece& p : pieces) {
-            if (p.at <= pos) o = p.origin;
+            if (p.at <= pos) in = &p;
         }
+        Origin o = in->origin;
+        o.col += static_cast<int>(pos - in->at);
         return o;
     }
-    // Text removal keeps the pieces pointing at what is left of them.
+    // n when the n characters from pos (n > 0) stand together in one line as written, else 0.
+    int Together(std::size_t pos, std::size_t n) const {
+        const Origin first = OriginAt(pos), last = OriginAt(pos + n - 1);
+        const bool together = last.file == first.file && last.line == first.line &&
+                              last.col == first.col + static_cast<int>(n) - 1;
+        return together ? static_cast<int>(n) : 0;
+    }
+    // Text removal keeps the pieces pointing at what is left of them; the text after the cut
+    // becomes a piece of its own, so it keeps its column.
     void Erase(std::size_t pos, std::size_t n) {
+        const bool rest = pos + n < text.size();
+        const Origin after = rest ? OriginAt(pos + n) : Origin{};
         text.erase(pos, n);
         for (Piece& p : pieces) {
             if (p.at >= pos + n) {
@@ -56,6 +70,12 @@ struct Line {
             } else if (p.at > pos) {
                 p.at = pos;
             }
+        }
+        if (rest) {
+            const auto place =
+                std::upper_bound(pieces.begin(), pieces.end(), pos,
+                                 [](std::size_t at, const Piece& p) { return at < p.at; });
+            pieces.insert(place, Piece{pos, after});
         }
     }
     void Resize(std::size_t n) {
@@ -68,7 +88,12 @@ struct Label {
     std::string key;
     int index;
     Origin origin;
+    int length;  // as Line::Together gives it
 };
+
+SourceSpot Spot(Origin o) {
+    return SourceSpot{o.file, o.line, o.col};
+}
 
 // Bounds as the loader has them.
 constexpr std::size_t kMaxQuestBytes = 64u << 20;
@@ -84,11 +109,12 @@ bool NotText(unsigned char c) {
 
 class Checker {
   public:
-    explicit Checker(const fs::path& quest) : quest_(quest), folder_(quest.parent_path()) {}
+    Checker(const fs::path& quest, const QuestFileReader& read)
+        : quest_(quest), folder_(quest.parent_path()), read_(read) {}
 
     CheckReport Run() {
         CheckReport report;
-        const std::optional<std::string> bytes = ReadWholeFile(quest_);
+        const std::optional<std::string> bytes = read_(quest_);
         if (!bytes) {
             report.error = "cannot read " + quest_.string();
             return report;
@@ -116,6 +142,15 @@ class Checker {
         ReportLabels(lines);
 
         for (const Line& l : lines) report.lines.push_back(l.text);
+        report.files = files_;
+        std::unordered_map<std::string, std::size_t, NoCaseHash, NoCaseEqual> winner;
+        for (const Label& l : labels_) {
+            winner[l.key] = report.labels.size();
+            report.labels.push_back(LabelDefinition{l.key, Spot(l.origin), l.length, false});
+        }
+        for (const auto& [key, at] : winner) report.labels[at].wins = true;
+        report.uses = std::move(uses_);
+        report.variables = std::move(variables_);
         std::stable_sort(findings_.begin(), findings_.end(), [](const Found& a, const Found& b) {
             return a.origin.file != b.origin.file ? a.origin.file < b.origin.file
                                                   : a.origin.line < b.origin.line;
@@ -286,7 +321,7 @@ class Checker {
             out.push_back(Line{"", {Piece{0, o}}});
             return;
         }
-        const std::optional<std::string> bytes = ReadWholeFile(file);
+        const std::optional<std::string> bytes = read_(file);
         if (!bytes) {
             Warn(o, "included file " + Quoted(arg) + " cannot be read");
             out.push_back(Line{"", {Piece{0, o}}});
@@ -351,8 +386,15 @@ class Checker {
                 Line& above = lines[i - 1];
                 const std::size_t base = above.text.size();
                 above.text.append(line.text, 1, std::string::npos);
-                const std::size_t own_end =
-                    line.pieces.size() > 1 ? line.pieces[1].at : line.text.size();
+                // The line's own text ends where a line joined to it from below begins.
+                const Origin own = line.pieces.front().origin;
+                std::size_t own_end = line.text.size();
+                for (const Piece& p : line.pieces) {
+                    if (p.origin.file != own.file || p.origin.line != own.line) {
+                        own_end = p.at;
+                        break;
+                    }
+                }
                 bool first = true;
                 for (Piece p : line.pieces) {
                     if (first) {
@@ -360,6 +402,7 @@ class Checker {
                                                          1, own_end > 0 ? own_end - 1 : 0))
                                               .empty();
                     }
+                    if (p.at == 0) ++p.origin.col;  // past the "_"
                     p.at = first ? base : base + (p.at > 0 ? p.at - 1 : 0);
                     first = false;
                     above.pieces.push_back(p);
@@ -369,8 +412,9 @@ class Checker {
                 continue;
             }
             if (!line.text.empty() && line.text[0] == ':') {
-                labels_.push_back(Label{std::string(TrimRightBlanks(line.text)),
-                                        static_cast<int>(i), line.pieces.front().origin});
+                const std::string key(TrimRightBlanks(line.text));
+                labels_.push_back(Label{key, static_cast<int>(i), line.OriginAt(0),
+                                        line.Together(0, key.size())});
             }
         }
         if (in_comment) {
@@ -476,17 +520,18 @@ class Checker {
             html = true;
             return;
         }
-        if (starts(":") || starts("input ") || starts("input_box ") || starts("cls ") ||
-            starts("clsb ") || starts("clst ") || starts("inv+ ") || starts("inv- ") ||
-            starts("invkill ") || starts("perkill ")) {
+        if (starts("input ")) return Assigned(std::string_view(st).substr(6));
+        if (starts("input_box ")) return Assigned(std::string_view(st).substr(10));
+        if (starts(":") || starts("cls ") || starts("clsb ") || starts("clst ") ||
+            starts("inv+ ") || starts("inv- ") || starts("invkill ") || starts("perkill ")) {
             return;
         }
         if (st.find('=') != std::string::npos || st.find("++") != std::string::npos ||
             st.find("--") != std::string::npos) {
-            return Assignment(st, o);
+            return Assignment(st, at, o);
         }
-        if (starts("goto ")) return Jump(std::string_view(st).substr(5), "goto", o);
-        if (starts("proc ")) return Jump(std::string_view(st).substr(5), "proc", o);
+        if (starts("goto ")) return Jump(std::string_view(st).substr(5), at + 5, "goto", o);
+        if (starts("proc ")) return Jump(std::string_view(st).substr(5), at + 5, "proc", o);
         if (starts("play ")) {
             std::string name(TrimBlanks(std::string_view(st).substr(5)));
             if (name == "0" || name.empty() || Dynamic(name)) return;
@@ -497,9 +542,31 @@ class Checker {
 
     static bool Dynamic(std::string_view text) { return text.find('#') != std::string_view::npos; }
 
-    void Jump(std::string_view arg, std::string_view what, Origin o) {
-        const std::string_view name = TrimBlanks(arg);
+    // A label named as written at `at` of the current line.
+    void Use(LabelUseKind kind, std::string_view name, std::size_t at, std::string key) {
+        LabelUse use;
+        use.kind = kind;
+        use.name = std::string(name);
+        use.key = std::move(key);
+        use.at = Spot(current_->OriginAt(at));
+        use.length = current_->Together(at, name.size());
+        use.dynamic = Dynamic(name);
+        uses_.push_back(std::move(use));
+    }
+
+    // The name of a variable a statement stores into.
+    void Assigned(std::string_view name) {
+        name = TrimBlanks(name);
         if (name.empty() || Dynamic(name)) return;
+        if (assigned_.insert(std::string(name)).second) variables_.emplace_back(name);
+    }
+
+    void Jump(std::string_view arg, std::size_t at, std::string_view what, Origin o) {
+        const std::string_view name = TrimBlanks(arg);
+        if (name.empty()) return;
+        Use(what == "goto" ? LabelUseKind::kGoto : LabelUseKind::kProc, name,
+            at + static_cast<std::size_t>(name.data() - arg.data()), ":" + std::string(name));
+        if (Dynamic(name)) return;
         Refer(name);
         if (!HasLabel(name)) {
             Warn(o, std::string(what) + " names the label " + Quoted(name) +
@@ -544,7 +611,9 @@ class Checker {
             if (!action.empty()) ScanBlock(action, action_at, html);
         }
         const std::string_view target = TrimRightBlanks(arg.substr(0, c1));
-        if (target.empty() || Dynamic(target)) return;
+        if (target.empty()) return;
+        Use(x ? LabelUseKind::kXbtn : LabelUseKind::kBtn, target, at, ":" + std::string(target));
+        if (Dynamic(target)) return;
         Refer(target);
         if (!HasLabel(target)) {
             Warn(o, std::string(what) + " leads to the label " + Quoted(TrimBlanks(target)) +
@@ -561,20 +630,28 @@ class Checker {
         return std::string(v);
     }
 
-    void Assignment(std::string_view st, Origin o) {
+    // `at` is the statement's offset in its line.
+    void Assignment(std::string_view st, std::size_t at, Origin o) {
         const std::size_t eq = st.find('=');
-        if (eq == std::string_view::npos || eq == 0) return;
-        const char before = st[eq - 1];
-        if (before == '+' || before == '-' || before == '*' || before == '/' || before == '<' ||
-            before == '>' || before == '!') {
-            return;
+        if (eq == std::string_view::npos) {
+            const std::size_t step = std::min(st.find("++"), st.find("--"));
+            return Assigned(st.substr(0, step));
         }
+        if (eq == 0) return;
+        const char before = st[eq - 1];
+        if (before == '+' || before == '-' || before == '*' || before == '/') {
+            return Assigned(st.substr(0, eq - 1));
+        }
+        if (before == '<' || before == '>' || before == '!') return;
         const std::string_view name = TrimBlanks(st.substr(0, eq));
         const std::string_view value = TrimBlanks(st.substr(eq + 1));
+        Assigned(name);
         if (EqualsNoCase(name, "Common")) {
             std::string c;
+            std::string_view written = value;  // the text naming the label
             if (auto text = TextLiteral(value)) {
                 c = *text;
+                written = value.substr(1, value.size() - 2);
             } else if (!value.empty() && std::all_of(value.begin(), value.end(), [](char ch) {
                            return ch >= '0' && ch <= '9';
                        })) {
@@ -585,6 +662,8 @@ class Checker {
             }
             if (EqualsNoCase(c, "0")) return;
             const std::string label = "Common_" + c;
+            Use(LabelUseKind::kCommon, written,
+                at + static_cast<std::size_t>(written.data() - st.data()), ":" + label);
             Refer(label);
             if (!HasLabel(label)) {
                 Warn(o, "Common is set to " + Quoted(c) + ", but the label " +
@@ -627,6 +706,7 @@ class Checker {
         const std::size_t eq = arg.find('=');
         if (eq == std::string_view::npos) return;
         const std::string_view name = TrimBlanks(arg.substr(0, eq));
+        Assigned(name);
         std::string_view value = arg.substr(eq + 1);
         if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
         if (value.empty() || value == "0" || Dynamic(value) || !PictureVariable(name)) return;
@@ -721,6 +801,10 @@ class Checker {
     std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> index_;
     std::unordered_set<std::string> referenced_;  // folded label keys
     const Line* current_ = nullptr;
+    const QuestFileReader& read_;
+    std::vector<LabelUse> uses_;
+    std::vector<std::string> variables_;
+    std::unordered_set<std::string, NoCaseHash, NoCaseEqual> assigned_;
 };
 
 void JsonString(std::string& out, std::string_view s) {
@@ -751,7 +835,14 @@ const char* KindName(FindingKind k) { return k == FindingKind::kWarning ? "warni
 
 }  // namespace
 
-CheckReport CheckQuest(const fs::path& quest) { return Checker(quest).Run(); }
+CheckReport CheckQuest(const fs::path& quest, const QuestFileReader& read) {
+    return Checker(quest, read).Run();
+}
+
+CheckReport CheckQuest(const fs::path& quest) {
+    return CheckQuest(quest,
+                      [](const fs::path& file) { return ReadWholeFile(file, kMaxQuestBytes); });
+}
 
 std::string FindingsText(const CheckReport& report) {
     std::string out;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs into a temporary prefix and checks what the desktop reads there: the menu entries
 # and the metainfo pass their validators, every icon they name is installed, and a MIME
-# database built from the installed definition gives each quest and saved-game file its type.
+# database built from the installed definition gives each quest and saved-game file its type,
+# and KDE's syntax engine finds the quest highlighting.
 # Usage: desktop_test.sh BUILD_DIR WORK_DIR
 set -euo pipefail
 build=$1 work=$2
@@ -57,4 +58,9 @@ for name in "${!expected[@]}"; do
   icon=${expected[$name]/\//-}
   [ -f "$share/icons/hicolor/scalable/mimetypes/$icon.svg" ] || fail "no icon for ${expected[$name]}"
 done
-echo "menu entries, metainfo and file types are in order"
+# KDE's syntax engine finds the quest highlighting where it was installed.
+if command -v kate-syntax-highlighter >/dev/null; then
+  XDG_DATA_HOME=$work/no-home XDG_DATA_DIRS=$share kate-syntax-highlighter --list | grep -qx URQ ||
+    fail "KDE's syntax engine does not find the installed quest highlighting"
+fi
+echo "menu entries, metainfo, file types and highlighting are in order"

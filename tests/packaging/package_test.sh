@@ -24,6 +24,7 @@ has /usr/share/mime/packages/tavrin.xml
 has /usr/share/icons/hicolor/scalable/apps/tavrin.svg
 has /usr/share/icons/hicolor/scalable/mimetypes/text-x-urq-quest.svg
 has /usr/share/metainfo/org.tavrin.Tavrin.metainfo.xml
+has /usr/share/org.kde.syntax-highlighting/syntax/urq.xml
 has /usr/share/man/man1/tavrin-cli.1
 has /usr/share/tavrin/manual/index.html
 has /usr/share/tavrin/manual/style.css

@@ -254,6 +254,77 @@ TEST_F(Check, CommandLineFormsAndExitCodes) {
     EXPECT_EQ(RunCheck({"check"}, o6, e6), 2);
 }
 
+// Editors jump to labels and rename them from these spots, so each must point at the name's
+// first character in the line as written: past indents, comments, "&" chains and if
+// branches, in characters (not bytes) of an editor's UTF-8 text, and in an included file.
+TEST_F(Check, LabelsAndUsesKeepTheirFileLineAndColumn) {
+    // The quest comes from the reader alone (an editor's unsaved UTF-8 text); the include is
+    // read from disk in Windows-1251.
+    const std::string quest =
+        ":start\r\n"
+        "  goto дом & proc sub\r\n"
+        "pln a /* x */ & goto  far\r\n"
+        "if x then btn sub, Go else goto #d$\r\n"
+        "xbtn far, {goto дом}, Go\r\n"
+        "Common = \"2\"\r\n"
+        "goto fa\r\n"
+        "_r\r\n"
+        "счёт += 1 & n++ & input имя & СЧЁТ = 2\r\n"
+        ":дом\r\n"
+        "end\r\n"
+        ":дом\r\n"
+        "include extra.qst\r\n";
+    Write("extra.qst",
+          "\tpln Привет & goto дом\n:far\nend\n  :sub\nend\n:Common_2\nend\n:lo\n_ng\n");
+    const fs::path path = dir / "quest.qst";
+    const CheckReport r = CheckQuest(path, [&](const fs::path& p) -> std::optional<std::string> {
+        if (p == path) return quest;
+        return ReadWholeFile(p);
+    });
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    ASSERT_EQ(r.files.size(), 2u);
+    EXPECT_EQ(r.files[0], path.string());
+    EXPECT_EQ(fs::path(r.files[1]).filename(), "extra.qst");
+
+    const auto at = [](const SourceSpot& s) {
+        return std::to_string(s.file) + ":" + std::to_string(s.line) + ":" +
+               std::to_string(s.column);
+    };
+    std::vector<std::string> labels;
+    for (const LabelDefinition& l : r.labels) {
+        labels.push_back(Cp1251ToUtf8(l.key) + " " + at(l.at) + "+" + std::to_string(l.length) +
+                         (l.wins ? " wins" : ""));
+    }
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{
+                  ":start 0:1:0+6 wins", ":дом 0:10:0+4", ":дом 0:12:0+4 wins", ":far 1:2:0+4 wins",
+                  ":sub 1:4:2+4 wins", ":Common_2 1:6:0+9 wins", ":long 1:8:0+0 wins"}));
+
+    static const char* const kKinds[] = {"goto", "proc", "btn", "xbtn", "Common"};
+    std::vector<std::string> uses;
+    for (const LabelUse& u : r.uses) {
+        uses.push_back(std::string(kKinds[static_cast<int>(u.kind)]) + " " + Cp1251ToUtf8(u.name) +
+                       " " + Cp1251ToUtf8(u.key) + " " + at(u.at) + "+" + std::to_string(u.length) +
+                       (u.dynamic ? " dynamic" : ""));
+    }
+    EXPECT_EQ(uses, (std::vector<std::string>{
+                        "goto дом :дом 0:2:7+3",
+                        "proc sub :sub 0:2:18+3",
+                        "goto far :far 0:3:22+3",
+                        "btn sub :sub 0:4:14+3",
+                        "goto #d$ :#d$ 0:4:32+3 dynamic",
+                        "goto дом :дом 0:5:16+3",  // inside the action, met before the target
+                        "xbtn far :far 0:5:5+3",
+                        "Common 2 :Common_2 0:6:10+1",
+                        "goto far :far 0:7:5+0",  // its last letter is on the joined line
+                        "goto дом :дом 1:1:19+3",
+                    }));
+
+    std::vector<std::string> variables;
+    for (const std::string& v : r.variables) variables.push_back(Cp1251ToUtf8(v));
+    EXPECT_EQ(variables, (std::vector<std::string>{"Common", "счёт", "n", "имя"}));
+}
+
 // What the author ships with the player checks clean.
 TEST_F(Check, BundledQuestsCheckClean) {
     int seen = 0;

@@ -1,0 +1,29 @@
+// tavrin-cli lsp: a language server for quests, so that an author's editor shows the
+// checker's findings, jumps to labels, completes and renames them.
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrin::cli {
+
+// Serves one client over the streams until it sends "exit" or its input ends. Returns the
+// exit code: 0 after the client asked for a shutdown, 1 otherwise.
+int ServeLanguage(std::istream& in, std::ostream& out);
+
+// "lsp [--stdio]": serves over standard input and output.
+int RunLsp(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+           std::ostream& err);
+
+// A statement keyword, its form and the manual's one-line description of it (UTF-8).
+struct KeywordHelp {
+    std::string_view keyword;
+    std::string_view usage;
+    std::string_view text;
+};
+std::span<const KeywordHelp> StatementHelp();
+
+}  // namespace tavrin::cli
