@@ -12,6 +12,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                            : bytes.substr(split + 1));
     const tavrin::formats::CheckReport report = tavrin::formats::CheckQuest(quest);
     (void)tavrin::formats::FindingsText(report);
-    (void)tavrin::formats::FindingsJson(report);
     return 0;
 }

@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "player/cli/actions.h"
+#include "player/cli/check_command.h"
 #include "player/cli/expect.h"
 #include "player/cli/lsp.h"
 #include "player/cli/play.h"
-#include "player/formats/check.h"
 #include "player/cli/tools.h"
 #include "player/values/text.h"
 
@@ -160,7 +160,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         return 0;
     }
     if (command == "play") return PlayCommand(args, in, out, err);
-    if (command == "check") return formats::RunCheck(args, out, err);
+    if (command == "check") return RunCheck(args, out, err);
     if (command == "lsp") return RunLsp(args, in, out, err);
     if (command == "compress" || command == "encipher" || command == "decode" ||
         command == "analyse") {

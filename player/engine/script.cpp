@@ -32,7 +32,8 @@ std::size_t CountLineFeeds(const char* p, std::size_t size) {
 
 }  // namespace
 
-void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool add_frame) {
+void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool add_frame,
+                 LinePassObserver* observer) {
     ScriptLines& lines = script.lines;
     lines.clear();
     labels.Clear();
@@ -71,11 +72,13 @@ void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool
         if (in_comment) {
             const std::size_t open = std::string_view(p, size).find("/*");
             if (open != std::string_view::npos) {
+                if (observer) observer->CommentBegins(i);
                 size = open;
                 in_comment = false;
             } else {
                 size = 0;
             }
+            if (observer) observer->Kept(i, size);
         } else {
             std::size_t close;
             while ((close = std::string_view(p, size).find("*/")) != std::string_view::npos) {
@@ -85,6 +88,7 @@ void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool
                 if (open != std::string_view::npos) {
                     // Whichever side of the comment is shorter moves over it.
                     const std::size_t cut = close + 2 - open;
+                    if (observer) observer->Erased(i, open, cut);
                     if (open <= size - close - 2) {
                         std::memmove(p + cut, p, open);
                         p += cut;
@@ -93,21 +97,31 @@ void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool
                     }
                     size -= cut;
                 } else {
+                    if (observer) {
+                        observer->CommentEnds(i, close);
+                        observer->Erased(i, 0, close + 2);
+                    }
                     p += close + 2;
                     size -= close + 2;
                     in_comment = true;
                 }
             }
         }
-        if (const void* semi = std::memchr(p, ';', size))
+        if (const void* semi = std::memchr(p, ';', size)) {
             size = static_cast<std::size_t>(static_cast<const char*>(semi) - p);
-        while (size > 0 && (*p == ' ' || *p == '\t')) {
-            ++p;
-            --size;
+            if (observer) observer->Kept(i, size);
+        }
+        std::size_t blanks = 0;
+        while (blanks < size && (p[blanks] == ' ' || p[blanks] == '\t')) ++blanks;
+        if (blanks > 0) {
+            if (observer) observer->Erased(i, 0, blanks);
+            p += blanks;
+            size -= blanks;
         }
         spans[i].offset = static_cast<std::uint32_t>(p - base);
         spans[i].size = static_cast<std::uint32_t>(size);
         if (size > 0 && *p == '_' && i > 0) {
+            if (observer) observer->Joined(i);
             ScriptLines::Span& prev = spans[i - 1];
             std::memmove(base + prev.offset + prev.size, p + 1, size - 1);
             prev.size += static_cast<std::uint32_t>(size - 1);
@@ -115,6 +129,7 @@ void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool
             continue;
         }
         if (size > 0 && *p == ':') {
+            if (observer) observer->LabelLine(i);
             labels.list.emplace_back(TrimRightBlanks(std::string_view(p, size)));
             label_lines.push_back(static_cast<int>(i));
         }

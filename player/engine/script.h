@@ -37,6 +37,30 @@ struct LabelTable {
 
 struct QuestScript;
 
+// What the line pass does to the lines, told as it goes, so that a reader keeping a copy of
+// the lines of its own (the checker, which follows each character back to where the author
+// wrote it) repeats each edit on that copy. Lines are visited from the last to the first;
+// positions count in the line as it stands at that moment.
+class LinePassObserver {
+  public:
+    virtual ~LinePassObserver() = default;
+    // Characters [pos, pos + n) of line i went: a block comment, or blanks at its start.
+    virtual void Erased(std::size_t i, std::size_t pos, std::size_t n) = 0;
+    // Line i keeps its first n characters: a ";" comment, a block comment that begins
+    // there, or a line wholly inside a block comment (n = 0).
+    virtual void Kept(std::size_t i, std::size_t n) = 0;
+    // A "*/" at pos of line i with no "/*" before it: a block comment from an earlier line
+    // ends there (the text up to it goes next).
+    virtual void CommentEnds(std::size_t i, std::size_t pos) { (void)i, (void)pos; }
+    // The "/*" that begins such a comment is on line i (the line keeps what stands before
+    // it next). Not told for a comment no line begins.
+    virtual void CommentBegins(std::size_t i) { (void)i; }
+    // Line i began with "_": the rest of it is appended to line i - 1, and line i is empty.
+    virtual void Joined(std::size_t i) = 0;
+    // Line i is a label line.
+    virtual void LabelLine(std::size_t i) { (void)i; }
+};
+
 // The logical lines of a quest: its whole text in one buffer and, per line, where the
 // line's text lies in it, so a line costs eight bytes beside its text.
 class ScriptLines {
@@ -85,7 +109,7 @@ class ScriptLines {
 
   private:
     friend void BuildScript(std::string text, QuestScript& script, LabelTable& labels,
-                            bool add_frame);
+                            bool add_frame, LinePassObserver* observer);
     struct Span {
         std::uint32_t offset;
         std::uint32_t size;
@@ -103,8 +127,10 @@ struct QuestScript {
 
 // Splits at CR LF and applies comments, continuations and labels; the script keeps the
 // text as its buffer and edits it in place. With add_frame the script is that of the text
-// framed in line breaks ("\r\n" + text + "\r\n"), which a quest's text is.
-void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool add_frame = false);
+// framed in line breaks ("\r\n" + text + "\r\n"), which a quest's text is. An observer
+// is told every edit.
+void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool add_frame = false,
+                 LinePassObserver* observer = nullptr);
 
 // The largest quest, included file or saved game read, and the largest quest text with all
 // its includes spliced in: a file past it is refused, an include past it splices nothing.

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "player/engine/script.h"
 #include "player/formats/quest_file.h"
 #include "player/values/codepage.h"
 #include "player/values/files.h"
@@ -341,89 +342,92 @@ class Checker {
         active_.pop_back();
     }
 
-    // The loader's line rules, seen from the end of the quest, with what they drop reported.
+    // The loader's line pass over the quest, each of its edits repeated on the lines here, so
+    // every character keeps where it was written and what the pass drops is reported.
+    class FollowLinePass : public LinePassObserver {
+      public:
+        FollowLinePass(Checker& checker, std::vector<Line>& lines) : c_(checker), lines_(lines) {}
+        void Erased(std::size_t i, std::size_t pos, std::size_t n) override {
+            lines_[i].Erase(pos, n);
+            c_.ReportLostContinuations(lines_[i]);
+        }
+        void Kept(std::size_t i, std::size_t n) override {
+            Line& line = lines_[i];
+            if (in_comment_ && n == 0 && !TrimBlanks(line.text).empty()) ++emptied_;
+            line.Resize(n);
+            c_.ReportLostContinuations(line);
+        }
+        void CommentEnds(std::size_t i, std::size_t pos) override {
+            const Line& line = lines_[i];
+            opened_ = line.OriginAt(pos);
+            emptied_ = TrimBlanks(std::string_view(line.text).substr(0, pos)).empty() ? 0 : 1;
+            in_comment_ = true;
+        }
+        void CommentBegins(std::size_t) override { in_comment_ = false; }
+        void Joined(std::size_t i) override {
+            Line& line = lines_[i];
+            Line& above = lines_[i - 1];
+            const std::size_t base = above.text.size();
+            above.text.append(line.text, 1, std::string::npos);
+            // The line's own text ends where a line joined to it from below begins.
+            const Origin own = line.pieces.front().origin;
+            std::size_t own_end = line.text.size();
+            for (const Piece& p : line.pieces) {
+                if (p.origin.file != own.file || p.origin.line != own.line) {
+                    own_end = p.at;
+                    break;
+                }
+            }
+            bool first = true;
+            for (Piece p : line.pieces) {
+                if (first) {
+                    p.continuation = !TrimBlanks(std::string_view(line.text).substr(
+                                                     1, own_end > 0 ? own_end - 1 : 0))
+                                          .empty();
+                }
+                if (p.at == 0) ++p.origin.col;  // past the "_"
+                p.at = first ? base : base + (p.at > 0 ? p.at - 1 : 0);
+                first = false;
+                above.pieces.push_back(p);
+            }
+            line.Resize(0);
+            line.pieces.resize(1);
+        }
+        void LabelLine(std::size_t i) override {
+            const Line& line = lines_[i];
+            const std::string key(TrimRightBlanks(line.text));
+            c_.labels_.push_back(Label{key, static_cast<int>(i), line.OriginAt(0),
+                                                line.Together(0, key.size())});
+        }
+        // A comment that no line begins empties the quest above it.
+        void Finish() {
+            if (!in_comment_) return;
+            c_.Warn(opened_, "\"*/\" has no \"/*\" before it: every line above it, to the start "
+                             "of the quest, is dropped (" +
+                                 std::to_string(emptied_) + " with text)");
+        }
+
+      private:
+        Checker& c_;
+        std::vector<Line>& lines_;
+        bool in_comment_ = false;
+        Origin opened_{};  // the "*/" that ended the current comment
+        int emptied_ = 0;
+    };
+
     void Build(std::vector<Line>& lines) {
-        bool in_comment = false;
-        Origin opened{};  // the "*/" that started the current comment
-        int emptied = 0;
-        for (std::size_t i = lines.size(); i-- > 0;) {
-            Line& line = lines[i];
-            if (in_comment) {
-                const std::size_t open = line.text.find("/*");
-                if (open != std::string::npos) {
-                    line.Resize(open);
-                    in_comment = false;
-                } else {
-                    if (!TrimBlanks(line.text).empty()) ++emptied;
-                    line.Resize(0);
-                }
-            } else {
-                std::size_t close;
-                while ((close = line.text.find("*/")) != std::string::npos) {
-                    const std::size_t open =
-                        close >= 2 ? line.text.rfind("/*", close - 2) : std::string::npos;
-                    if (open != std::string::npos) {
-                        line.Erase(open, close + 2 - open);
-                    } else {
-                        opened = line.OriginAt(close);
-                        emptied = TrimBlanks(std::string_view(line.text).substr(0, close)).empty()
-                                      ? 0
-                                      : 1;
-                        line.Erase(0, close + 2);
-                        in_comment = true;
-                    }
-                }
-            }
-            const std::size_t semi = line.text.find(';');
-            if (semi != std::string::npos) line.Resize(semi);
-            ReportLostContinuations(line);
-            while (!line.text.empty() && (line.text[0] == ' ' || line.text[0] == '\t')) {
-                std::size_t n = 1;
-                while (n < line.text.size() && line.text[n] == ' ') ++n;
-                line.Erase(0, n);
-            }
-            if (!line.text.empty() && line.text[0] == '_' && i > 0) {
-                Line& above = lines[i - 1];
-                const std::size_t base = above.text.size();
-                above.text.append(line.text, 1, std::string::npos);
-                // The line's own text ends where a line joined to it from below begins.
-                const Origin own = line.pieces.front().origin;
-                std::size_t own_end = line.text.size();
-                for (const Piece& p : line.pieces) {
-                    if (p.origin.file != own.file || p.origin.line != own.line) {
-                        own_end = p.at;
-                        break;
-                    }
-                }
-                bool first = true;
-                for (Piece p : line.pieces) {
-                    if (first) {
-                        p.continuation = !TrimBlanks(std::string_view(line.text).substr(
-                                                         1, own_end > 0 ? own_end - 1 : 0))
-                                              .empty();
-                    }
-                    if (p.at == 0) ++p.origin.col;  // past the "_"
-                    p.at = first ? base : base + (p.at > 0 ? p.at - 1 : 0);
-                    first = false;
-                    above.pieces.push_back(p);
-                }
-                line.Resize(0);
-                line.pieces.resize(1);
-                continue;
-            }
-            if (!line.text.empty() && line.text[0] == ':') {
-                const std::string key(TrimRightBlanks(line.text));
-                labels_.push_back(Label{key, static_cast<int>(i), line.OriginAt(0),
-                                        line.Together(0, key.size())});
-            }
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0) text += "\r\n";
+            text += lines[i].text;
         }
-        if (in_comment) {
-            Warn(opened, "\"*/\" has no \"/*\" before it: every line above it, to the start of "
-                         "the quest, is dropped (" +
-                             std::to_string(emptied) + " with text)");
-        }
+        QuestScript script;
+        LabelTable labels;
+        FollowLinePass follow(*this, lines);
+        BuildScript(std::move(text), script, labels, false, &follow);
+        follow.Finish();
         std::reverse(labels_.begin(), labels_.end());
-        for (const Label& l : labels_) index_[l.key] = l.index;  // the last one wins
+        index_ = std::move(labels.index);
     }
 
     void ReportLostContinuations(Line& line) {
@@ -807,33 +811,9 @@ class Checker {
     std::unordered_set<std::string, NoCaseHash, NoCaseEqual> assigned_;
 };
 
-void JsonString(std::string& out, std::string_view s) {
-    out += '"';
-    for (const char ch : s) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    static const char* const kHex = "0123456789abcdef";
-                    out += "\\u00";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 15];
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    out += '"';
-}
+}  // namespace
 
 const char* KindName(FindingKind k) { return k == FindingKind::kWarning ? "warning" : "note"; }
-
-}  // namespace
 
 CheckReport CheckQuest(const fs::path& quest, const QuestFileReader& read) {
     return Checker(quest, read).Run();
@@ -851,62 +831,6 @@ std::string FindingsText(const CheckReport& report) {
                "\n";
     }
     return out;
-}
-
-std::string FindingsJson(const CheckReport& report) {
-    std::string out = "{\"findings\":[";
-    int warnings = 0, notes = 0;
-    for (std::size_t i = 0; i < report.findings.size(); ++i) {
-        const Finding& f = report.findings[i];
-        (f.kind == FindingKind::kWarning ? warnings : notes)++;
-        if (i > 0) out += ',';
-        out += "{\"file\":";
-        JsonString(out, f.file);
-        out += ",\"line\":" + std::to_string(f.line) + ",\"kind\":\"" + KindName(f.kind) +
-               "\",\"text\":";
-        JsonString(out, f.text);
-        out += '}';
-    }
-    out += "],\"warnings\":" + std::to_string(warnings) + ",\"notes\":" + std::to_string(notes);
-    if (!report.error.empty()) {
-        out += ",\"error\":";
-        JsonString(out, report.error);
-    }
-    out += "}\n";
-    return out;
-}
-
-int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    bool json = false;
-    std::optional<std::string> quest;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--json") {
-            json = true;
-        } else if (args[i].size() > 1 && args[i][0] == '-') {
-            err << "tavrin-cli: unknown option " << args[i] << " (see tavrin-cli --help)\n";
-            return 2;
-        } else if (quest) {
-            err << "tavrin-cli: more than one quest given (see tavrin-cli --help)\n";
-            return 2;
-        } else {
-            quest = args[i];
-        }
-    }
-    if (!quest) {
-        err << "tavrin-cli: check needs a quest file (see tavrin-cli --help)\n";
-        return 2;
-    }
-    const CheckReport report = CheckQuest(*quest);
-    if (json) {
-        out << FindingsJson(report);
-    } else {
-        out << FindingsText(report);
-    }
-    if (!report.error.empty()) {
-        err << "tavrin-cli: " << report.error << "\n";
-        return 2;
-    }
-    return report.HasWarnings() ? 1 : 0;
 }
 
 }  // namespace tavrin::formats

@@ -71,12 +71,9 @@ using QuestFileReader = std::function<std::optional<std::string>(const std::file
 CheckReport CheckQuest(const std::filesystem::path& quest);
 CheckReport CheckQuest(const std::filesystem::path& quest, const QuestFileReader& read);
 
-// "FILE:LINE: warning: TEXT" lines, and the same as one JSON object for editors.
+// "FILE:LINE: warning: TEXT" lines, the form compilers report in.
 std::string FindingsText(const CheckReport& report);
-std::string FindingsJson(const CheckReport& report);
-
-// "check [--json] QUEST": exit code 0 when clean or only notes, 1 with warnings, 2 when the
-// quest cannot be read or the arguments are wrong.
-int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// What a finding is called in reports: "warning" or "note".
+const char* KindName(FindingKind kind);
 
 }  // namespace tavrin::formats

@@ -1,6 +1,7 @@
 // tavrin-cli check: the checker reads a quest into the same lines as the player's loader.
 #include "player/formats/check.h"
 
+#include "player/cli/check_command.h"
 #include "player/engine/script.h"
 #include "tests/player/cli/cli_fixture.h"
 
@@ -48,6 +49,41 @@ TEST_F(CheckCommand, ReportsCompilerStyleAndExits) {
               "does nothing\n");
     Write("clean.qst", ":start\nend\n");
     EXPECT_EQ(RunRaw({"check", "clean.qst"}, "").code, 0);
+}
+
+TEST_F(CheckCommand, CommandLineFormsAndExitCodes) {
+    const fs::path quest = Write("q.qst", ":start\ngoto away\nend\n:lonely\nend\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::RunCheck({"check", quest.string()}, out, err), 1);
+    EXPECT_EQ(out.str(),
+              quest.string() +
+                  ":2: warning: goto names the label \"away\", which does not exist: the jump "
+                  "does nothing\n" +
+                  quest.string() +
+                  ":4: note: label \":lonely\" is not named by any goto, proc or button (a #...$ "
+                  "reference may still reach it)\n");
+
+    std::ostringstream json, err2;
+    EXPECT_EQ(cli::RunCheck({"check", "--json", quest.string()}, json, err2), 1);
+    EXPECT_NE(json.str().find("{\"file\":\"" + quest.string() + "\",\"line\":2,\"kind\":\"warning\""),
+              std::string::npos)
+        << json.str();
+    EXPECT_NE(json.str().find("\"warnings\":1,\"notes\":1}"), std::string::npos) << json.str();
+
+    // Notes alone leave the exit code 0.
+    const fs::path noted = Write("n.qst", ":start\nend\n:lonely\nend\n");
+    std::ostringstream o3, e3;
+    EXPECT_EQ(cli::RunCheck({"check", noted.string()}, o3, e3), 0);
+
+    std::ostringstream o4, e4;
+    EXPECT_EQ(cli::RunCheck({"check", (dir_ / "missing.qst").string()}, o4, e4), 2);
+    EXPECT_NE(e4.str().find("cannot read"), std::string::npos);
+    std::ofstream(dir_ / "broken.qs3", std::ios::binary) << "not a compressed quest";
+    std::ostringstream o5, e5;
+    EXPECT_EQ(cli::RunCheck({"check", (dir_ / "broken.qs3").string()}, o5, e5), 2);
+    EXPECT_FALSE(e5.str().empty());
+    std::ostringstream o6, e6;
+    EXPECT_EQ(cli::RunCheck({"check"}, o6, e6), 2);
 }
 
 }  // namespace

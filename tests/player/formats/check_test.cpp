@@ -213,45 +213,8 @@ TEST_F(Check, CleanQuestWithIncludesAndCodedPartsHasNoFindings) {
         const CheckReport r = CheckQuest(dir / name);
         EXPECT_TRUE(r.error.empty()) << r.error;
         EXPECT_TRUE(r.findings.empty()) << Describe(r);
-        std::ostringstream out, err;
-        EXPECT_EQ(RunCheck({"check", (dir / name).string()}, out, err), 0);
-        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(FindingsText(r), "");
     }
-}
-
-TEST_F(Check, CommandLineFormsAndExitCodes) {
-    const fs::path quest = Write("q.qst", ":start\ngoto away\nend\n:lonely\nend\n");
-    std::ostringstream out, err;
-    EXPECT_EQ(RunCheck({"check", quest.string()}, out, err), 1);
-    EXPECT_EQ(out.str(),
-              quest.string() +
-                  ":2: warning: goto names the label \"away\", which does not exist: the jump "
-                  "does nothing\n" +
-                  quest.string() +
-                  ":4: note: label \":lonely\" is not named by any goto, proc or button (a #...$ "
-                  "reference may still reach it)\n");
-
-    std::ostringstream json, err2;
-    EXPECT_EQ(RunCheck({"check", "--json", quest.string()}, json, err2), 1);
-    EXPECT_NE(json.str().find("{\"file\":\"" + quest.string() + "\",\"line\":2,\"kind\":\"warning\""),
-              std::string::npos)
-        << json.str();
-    EXPECT_NE(json.str().find("\"warnings\":1,\"notes\":1}"), std::string::npos) << json.str();
-
-    // Notes alone leave the exit code 0.
-    const fs::path noted = Write("n.qst", ":start\nend\n:lonely\nend\n");
-    std::ostringstream o3, e3;
-    EXPECT_EQ(RunCheck({"check", noted.string()}, o3, e3), 0);
-
-    std::ostringstream o4, e4;
-    EXPECT_EQ(RunCheck({"check", (dir / "missing.qst").string()}, o4, e4), 2);
-    EXPECT_NE(e4.str().find("cannot read"), std::string::npos);
-    WriteRaw("broken.qs3", "not a compressed quest");
-    std::ostringstream o5, e5;
-    EXPECT_EQ(RunCheck({"check", (dir / "broken.qs3").string()}, o5, e5), 2);
-    EXPECT_FALSE(e5.str().empty());
-    std::ostringstream o6, e6;
-    EXPECT_EQ(RunCheck({"check"}, o6, e6), 2);
 }
 
 // Editors jump to labels and rename them from these spots, so each must point at the name's
