@@ -1,5 +1,6 @@
 #include "player/engine/script.h"
 
+#include <bit>
 #include <cstring>
 
 #include "player/values/files.h"
@@ -10,42 +11,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How many line feeds the text holds, eight bytes at a time.
-std::size_t CountLineFeeds(const char* p, std::size_t size) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    constexpr std::uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Aull;
-    std::size_t count = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        const std::uint64_t x = word ^ kLineFeeds;  // a zero byte for each line feed
-        // The high bit of each byte is set where the byte is not zero.
-        const std::uint64_t nonzero = ((x & kLow7) + kLow7) | x;
-        // One bit per line feed, at the bottom of its byte, summed into the top byte.
-        const std::uint64_t bits = (~nonzero & ~kLow7) >> 7;
-        count += static_cast<std::size_t>((bits * 0x0101010101010101ull) >> 56);
-    }
-    for (; i < size; ++i) count += p[i] == '\n';
-    return count;
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+// Whether any byte of the word equals c.
+bool HasByte(std::uint64_t word, char c) {
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return ((x - kOnes) & ~x & kHighs) != 0;
 }
 
-}  // namespace
+// Whether the n bytes at p hold a ';' or a '*': most lines hold no comment at all.
+bool HasCommentMark(const char* p, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (HasByte(word, ';') || HasByte(word, '*')) return true;
+    }
+    for (; i < n; ++i) {
+        if (p[i] == ';' || p[i] == '*') return true;
+    }
+    return false;
+}
 
-void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool add_frame,
-                 LinePassObserver* observer) {
-    ScriptLines& lines = script.lines;
-    lines.clear();
-    labels.Clear();
-    // Offsets are 32-bit; a quest text is bounded far below that.
-    if (text.size() > UINT32_MAX - 2) text.resize(UINT32_MAX - 2);
+// The raw start of each line of text, split at CR LF (a line feed alone stays inside its
+// line); with add_frame, of the text framed in line breaks. True when a line begins with
+// "include ", the directive of an included file.
+bool SplitLines(std::string_view text, bool add_frame, std::vector<std::uint32_t>& starts) {
     const std::size_t total = text.size();
-    char* const base = text.data();
-    std::vector<ScriptLines::Span>& spans = lines.spans_;
-    // Lines end at CR LF; a line feed alone stays inside its line.
-    spans.reserve(CountLineFeeds(base, total) + 3);
-    // The frame's first line is empty; a continuation joined to it moves to offset 0.
-    if (add_frame) spans.push_back({0, 0});
+    const char* const base = text.data();
+    // Room for the most lines the text can hold, made present only as lines fill it.
+    starts.reserve(total / 2 + 4);
+    constexpr std::string_view kDirective = "include ";
+    bool directive = add_frame && StartsWithNoCase(text, kDirective);
+    if (add_frame) starts.push_back(0);
     std::size_t start = 0;
     for (std::size_t from = 0; from < total;) {
         const void* hit = std::memchr(base + from, '\n', total - from);
@@ -53,24 +52,66 @@ void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool
         const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
         from = lf + 1;
         if (lf == start || base[lf - 1] != '\r') continue;
-        spans.push_back(
-            {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(lf - 1 - start)});
+        starts.push_back(static_cast<std::uint32_t>(start));
         start = lf + 1;
+        if (start < total && (base[start] | 0x20) == 'i' &&
+            StartsWithNoCase(text.substr(start), kDirective))
+            directive = true;
     }
-    spans.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(total - start)});
-    if (add_frame) spans.push_back({static_cast<std::uint32_t>(total), 0});
-    // Line feeds alone made the guess too large.
-    if (spans.capacity() > 2 * spans.size() + 16) spans.shrink_to_fit();
-    // Every edit only shortens a line or moves its text to the left, within the room its
-    // own raw text and that of the lines joined to it took, so the buffer is edited in place.
+    starts.push_back(static_cast<std::uint32_t>(start));
+    if (add_frame) starts.push_back(static_cast<std::uint32_t>(total));
+    return directive;
+}
+
+}  // namespace
+
+// Applies comments, continuations and labels to the lines split from a text.
+struct LinePass {
+    static void Run(std::string text, std::vector<std::uint32_t> starts, bool add_frame,
+                    QuestScript& script, LabelTable& labels, LinePassObserver* observer);
+};
+
+void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool add_frame,
+                 LinePassObserver* observer) {
+    // Offsets are 32-bit; a quest text is bounded far below that.
+    if (text.size() > UINT32_MAX - 2) text.resize(UINT32_MAX - 2);
+    std::vector<std::uint32_t> starts;
+    SplitLines(text, add_frame, starts);
+    LinePass::Run(std::move(text), std::move(starts), add_frame, script, labels, observer);
+}
+
+void LinePass::Run(std::string text, std::vector<std::uint32_t> starts, bool add_frame,
+                   QuestScript& script, LabelTable& labels, LinePassObserver* observer) {
+    script.lines.clear();
+    labels.Clear();
+    const std::size_t total = text.size();
+    char* const base = text.data();
+    const std::size_t count = starts.size();
+    // The break between line k and line k + 1: none where the frame meets the text.
+    auto gap = [&](std::size_t k) -> std::size_t {
+        return add_frame && (k == 0 || k + 2 == count) ? 0 : 2;
+    };
+    // Lines are visited from the last, each start going from raw to final as the pass goes
+    // by. Every edit only shortens a line or moves its text to the left, within the room
+    // its own raw text and that of the lines joined to it took; a finished line then moves
+    // right against the lines after it, so the lines end up end to end at the end of the
+    // buffer, all in place.
     bool in_comment = false;
-    std::vector<int> label_lines;
-    for (std::size_t i = spans.size(); i-- > 0;) {
-        char* p = base + spans[i].offset;
-        std::size_t size = spans[i].size;
+    std::vector<std::uint32_t>& label_lines = labels.list.lines_;
+    std::vector<std::uint32_t> label_hashes;
+    std::size_t end = total;     // the end of line i's text, the text joined to it included
+    std::size_t packed = total;  // where the lines after line i begin once moved
+    for (std::size_t i = count; i-- > 0;) {
+        const std::size_t raw = starts[i];
+        const std::size_t end_above = i > 0 ? raw - gap(i - 1) : 0;
+        char* p = base + raw;
+        std::size_t size = end - raw;
+        end = end_above;
+        const bool marks = HasCommentMark(p, size);
         // Block comments, seen from the end of the file.
         if (in_comment) {
-            const std::size_t open = std::string_view(p, size).find("/*");
+            const std::size_t open =
+                marks ? std::string_view(p, size).find("/*") : std::string_view::npos;
             if (open != std::string_view::npos) {
                 if (observer) observer->CommentBegins(i);
                 size = open;
@@ -79,7 +120,7 @@ void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool
                 size = 0;
             }
             if (observer) observer->Kept(i, size);
-        } else {
+        } else if (marks) {
             std::size_t close;
             while ((close = std::string_view(p, size).find("*/")) != std::string_view::npos) {
                 // The opener lies within the text up to the closer's "*": "/*/" is a whole
@@ -107,7 +148,7 @@ void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool
                 }
             }
         }
-        if (const void* semi = std::memchr(p, ';', size)) {
+        if (const void* semi = marks ? std::memchr(p, ';', size) : nullptr) {
             size = static_cast<std::size_t>(static_cast<const char*>(semi) - p);
             if (observer) observer->Kept(i, size);
         }
@@ -118,36 +159,72 @@ void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool
             p += blanks;
             size -= blanks;
         }
-        spans[i].offset = static_cast<std::uint32_t>(p - base);
-        spans[i].size = static_cast<std::uint32_t>(size);
         if (size > 0 && *p == '_' && i > 0) {
             if (observer) observer->Joined(i);
-            ScriptLines::Span& prev = spans[i - 1];
-            std::memmove(base + prev.offset + prev.size, p + 1, size - 1);
-            prev.size += static_cast<std::uint32_t>(size - 1);
-            spans[i].size = 0;
-            continue;
-        }
-        if (size > 0 && *p == ':') {
+            std::memmove(base + end, p + 1, size - 1);
+            end += size - 1;
+            size = 0;
+        } else if (size > 0 && *p == ':') {
             if (observer) observer->LabelLine(i);
-            labels.list.emplace_back(TrimRightBlanks(std::string_view(p, size)));
-            label_lines.push_back(static_cast<int>(i));
+            label_lines.push_back(static_cast<std::uint32_t>(i));
+            // Hashed while the line is at hand.
+            label_hashes.push_back(static_cast<std::uint32_t>(
+                HashNoCase(TrimRightBlanks(std::string_view(p, size)))));
         }
+        packed -= size;
+        if (base + packed != p) std::memmove(base + packed, p, size);
+        starts[i] = static_cast<std::uint32_t>(packed);
     }
-    // The index is sized once; the first key in (the last line in the file) wins.
-    labels.index.reserve(labels.list.size());
-    for (std::size_t k = 0; k < labels.list.size(); ++k)
-        labels.index.try_emplace(labels.list[k], label_lines[k]);
-    lines.text_ = std::move(text);
+    starts.push_back(static_cast<std::uint32_t>(total));
+    auto made = std::make_shared<ScriptText>();
+    made->buffer = std::move(text);
+    made->starts = std::move(starts);
+    script.lines.text_ = made;
+    labels.list.text_ = std::move(made);
+    labels.Index(label_hashes);
+}
+
+std::optional<int> LabelTable::Find(std::string_view key) const {
+    if (slots_.empty()) return std::nullopt;
+    const auto hash = static_cast<std::uint32_t>(HashNoCase(key));
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
+        const std::uint64_t slot = slots_[k];
+        if (slot == 0) return std::nullopt;
+        const auto line = static_cast<std::uint32_t>(slot) - 1;
+        if (slot >> 32 == hash && EqualsNoCase(list.Key(line), key)) return static_cast<int>(line);
+    }
+}
+
+void LabelTable::Index(const std::vector<std::uint32_t>& hashes) {
+    const std::vector<std::uint32_t>& lines = list.lines_;
+    if (lines.empty()) return;
+    // At most two slots in three taken, so a search ends soon at a free one.
+    slots_.assign(std::bit_ceil(lines.size() + lines.size() / 2 + 1), 0);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::uint32_t hash = hashes[n];
+        std::size_t k = hash & mask;
+        for (; slots_[k] != 0; k = (k + 1) & mask) {
+            const std::uint64_t slot = slots_[k];
+            if (slot >> 32 == hash && EqualsNoCase(list.Key(static_cast<std::uint32_t>(slot) - 1),
+                                                   list.Key(lines[n])))
+                break;
+        }
+        if (slots_[k] == 0) slots_[k] = std::uint64_t{hash} << 32 | (lines[n] + 1);
+    }
 }
 
 void BuildQuestScript(std::string text, const fs::path& folder, const IncludeSource& source,
                       QuestScript& script, LabelTable& labels) {
+    if (text.size() > UINT32_MAX - 4) text.resize(UINT32_MAX - 4);
     // Most quests include nothing: their text becomes the script where it lies.
-    if (!StartsWithNoCase(text, "include ") &&
-        FindNoCase(text, "\r\ninclude ") == std::string::npos) {
-        BuildScript(std::move(text), script, labels, true);
-        return;
+    {
+        std::vector<std::uint32_t> starts;
+        if (!SplitLines(text, true, starts)) {
+            LinePass::Run(std::move(text), std::move(starts), true, script, labels, nullptr);
+            return;
+        }
     }
     std::string framed;
     framed.reserve(text.size() + 4);

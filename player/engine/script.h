@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "player/values/files.h"
@@ -18,24 +18,9 @@
 
 namespace tavrin {
 
-struct LabelTable {
-    // ":name" (trailing blanks removed) -> line index of its last occurrence.
-    std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> index;
-    // Every label key, from the last label line of the file to the first.
-    std::vector<std::string> list;
-
-    void Clear() {
-        index.clear();
-        list.clear();
-    }
-    std::optional<int> Find(std::string_view key) const {
-        auto it = index.find(key);
-        if (it == index.end()) return std::nullopt;
-        return it->second;
-    }
-};
-
 struct QuestScript;
+class LabelTable;
+struct LinePass;
 
 // What the line pass does to the lines, told as it goes, so that a reader keeping a copy of
 // the lines of its own (the checker, which follows each character back to where the author
@@ -61,61 +46,130 @@ class LinePassObserver {
     virtual void LabelLine(std::size_t i) { (void)i; }
 };
 
-// The logical lines of a quest: its whole text in one buffer and, per line, where the
-// line's text lies in it, so a line costs eight bytes beside its text.
+// The text of a quest after the line pass, shared by its lines and its labels: the lines
+// lie end to end in one buffer, line i from starts[i] to starts[i + 1], so a line costs
+// four bytes beside its text.
+struct ScriptText {
+    std::string buffer;
+    std::vector<std::uint32_t> starts;
+
+    std::size_t size() const { return starts.empty() ? 0 : starts.size() - 1; }
+    std::string_view Line(std::size_t i) const {
+        return {buffer.data() + starts[i], starts[i + 1] - starts[i]};
+    }
+};
+
+// Enough of an iterator over a sequence read by index for range-for, reverse iteration and
+// the standard algorithms that read.
+template <class Sequence>
+class IndexIterator {
+  public:
+    using iterator_category = std::bidirectional_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+
+    IndexIterator() = default;
+    IndexIterator(const Sequence* sequence, std::size_t i) : sequence_(sequence), i_(i) {}
+    std::string_view operator*() const { return (*sequence_)[i_]; }
+    IndexIterator& operator++() { return ++i_, *this; }
+    IndexIterator operator++(int) { return {sequence_, i_++}; }
+    IndexIterator& operator--() { return --i_, *this; }
+    IndexIterator operator--(int) { return {sequence_, i_--}; }
+    friend bool operator==(IndexIterator a, IndexIterator b) { return a.i_ == b.i_; }
+
+  private:
+    const Sequence* sequence_ = nullptr;
+    std::size_t i_ = 0;
+};
+
+// The logical lines of a quest.
 class ScriptLines {
   public:
-    // Enough of an iterator for range-for and the standard algorithms that read once.
-    class const_iterator {
-      public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = std::string_view;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = std::string_view;
-
-        const_iterator() = default;
-        const_iterator(const ScriptLines* lines, std::size_t i) : lines_(lines), i_(i) {}
-        std::string_view operator*() const { return (*lines_)[i_]; }
-        const_iterator& operator++() { return ++i_, *this; }
-        const_iterator operator++(int) { return {lines_, i_++}; }
-        friend bool operator==(const_iterator a, const_iterator b) { return a.i_ == b.i_; }
-
-      private:
-        const ScriptLines* lines_ = nullptr;
-        std::size_t i_ = 0;
-    };
+    using const_iterator = IndexIterator<ScriptLines>;
     using iterator = const_iterator;
     using value_type = std::string_view;
     using size_type = std::size_t;
 
-    std::size_t size() const { return spans_.size(); }
-    bool empty() const { return spans_.empty(); }
-    std::string_view operator[](std::size_t i) const {
-        const Span s = spans_[i];
-        return {text_.data() + s.offset, s.size};
-    }
+    std::size_t size() const { return text_ ? text_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    std::string_view operator[](std::size_t i) const { return text_->Line(i); }
     const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, spans_.size()}; }
-    // Gives the memory back as well.
-    void clear() {
-        text_ = std::string();
-        spans_ = std::vector<Span>();
-    }
+    const_iterator end() const { return {this, size()}; }
+    // Gives the memory back as well, once the labels let go of it too.
+    void clear() { text_.reset(); }
 
     friend bool operator==(const ScriptLines& a, const std::vector<std::string>& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
     }
 
   private:
-    friend void BuildScript(std::string text, QuestScript& script, LabelTable& labels,
-                            bool add_frame, LinePassObserver* observer);
-    struct Span {
-        std::uint32_t offset;
-        std::uint32_t size;
+    friend struct LinePass;
+    std::shared_ptr<const ScriptText> text_;
+};
+
+// The labels of a quest, read from its lines: a label line's key is the line with the
+// blanks at its end removed.
+class LabelTable {
+  public:
+    // Every label key, from the last label line of the file to the first.
+    class List {
+      public:
+        using const_iterator = IndexIterator<List>;
+        using iterator = const_iterator;
+        using value_type = std::string_view;
+        using size_type = std::size_t;
+
+        std::size_t size() const { return lines_.size(); }
+        bool empty() const { return lines_.empty(); }
+        std::string_view operator[](std::size_t k) const { return Key(lines_[k]); }
+        const_iterator begin() const { return {this, 0}; }
+        const_iterator end() const { return {this, size()}; }
+        std::reverse_iterator<const_iterator> rbegin() const {
+            return std::reverse_iterator(end());
+        }
+        std::reverse_iterator<const_iterator> rend() const {
+            return std::reverse_iterator(begin());
+        }
+        // Empties the list; the labels stay found.
+        void clear() { lines_ = std::vector<std::uint32_t>(); }
+
+        friend bool operator==(const List& a, const std::vector<std::string>& b) {
+            return std::equal(a.begin(), a.end(), b.begin(), b.end());
+        }
+        friend bool operator==(const List& a, const List& b) {
+            return std::equal(a.begin(), a.end(), b.begin(), b.end());
+        }
+
+      private:
+        friend class LabelTable;
+        friend struct LinePass;
+        std::string_view Key(std::uint32_t line) const {
+            return TrimRightBlanks(text_->Line(line));
+        }
+        // Shared with the table, which still finds labels once the list is emptied.
+        std::shared_ptr<const ScriptText> text_;
+        std::vector<std::uint32_t> lines_;
     };
-    std::string text_;
-    std::vector<Span> spans_;
+
+    List list;
+
+    void Clear() {
+        list = List();
+        slots_ = std::vector<std::uint64_t>();
+    }
+    // The line of the key's last label line (case-blind), if any.
+    std::optional<int> Find(std::string_view key) const;
+
+  private:
+    friend struct LinePass;
+    // Indexes the listed labels, given the case-blind hash of each key; the first of a key
+    // listed wins.
+    void Index(const std::vector<std::uint32_t>& hashes);
+    // Open addressing by the key's case-blind hash: the hash above, the label line + 1 below,
+    // or 0 for a free slot.
+    std::vector<std::uint64_t> slots_;
 };
 
 struct QuestScript {
@@ -126,7 +180,7 @@ struct QuestScript {
 };
 
 // Splits at CR LF and applies comments, continuations and labels; the script keeps the
-// text as its buffer and edits it in place. With add_frame the script is that of the text
+// text as its buffer, edited in place. With add_frame the script is that of the text
 // framed in line breaks ("\r\n" + text + "\r\n"), which a quest's text is. An observer
 // is told every edit.
 void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool add_frame = false,

@@ -27,11 +27,11 @@ std::vector<std::string> Engine::PrepareActions(std::string_view key) const {
     const std::string prefix = ":USE_" + std::string(key);
     // The label list runs from the last label line to the first.
     for (auto it = labels_.list.rbegin(); it != labels_.list.rend(); ++it) {
-        const std::string& label = *it;
+        const std::string_view label = *it;
         if (!StartsWithNoCase(label, prefix)) continue;
         if (label.size() > prefix.size() && label[prefix.size()] != '_') continue;
-        std::string action =
-            label.size() > prefix.size() + 1 ? label.substr(prefix.size() + 1) : std::string();
+        std::string action(label.size() > prefix.size() + 1 ? label.substr(prefix.size() + 1)
+                                                            : std::string_view());
         if (action.empty()) action = W("Осмотреть");
         const std::string hide = "hide_use_" + std::string(key) + "_" + action;
         if (values_.TextOf(values_.GetVar(hide)) == "0") actions.push_back(action);
@@ -44,7 +44,7 @@ std::string Engine::ActionLabel(std::string_view key, std::string_view action) c
     if (action.empty()) return label;
     const std::string look = W("Осмотреть");
     if (!EqualsNoCase(action, look)) return label + "_" + std::string(action);
-    for (const std::string& l : labels_.list) {  // last label line first
+    for (const std::string_view l : labels_.list) {  // last label line first
         if (EqualsNoCase(l, ":" + label)) return label;
         if (EqualsNoCase(l, ":" + label + "_" + look)) return label + "_" + look;
     }

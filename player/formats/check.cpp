@@ -421,13 +421,10 @@ class Checker {
             if (i > 0) text += "\r\n";
             text += lines[i].text;
         }
-        QuestScript script;
-        LabelTable labels;
         FollowLinePass follow(*this, lines);
-        BuildScript(std::move(text), script, labels, false, &follow);
+        BuildScript(std::move(text), passed_, index_, false, &follow);
         follow.Finish();
         std::reverse(labels_.begin(), labels_.end());
-        index_ = std::move(labels.index);
     }
 
     void ReportLostContinuations(Line& line) {
@@ -442,7 +439,7 @@ class Checker {
     }
 
     bool HasLabel(std::string_view name) const {
-        return index_.count(":" + std::string(TrimBlanks(name))) > 0;
+        return index_.Find(":" + std::string(TrimBlanks(name))).has_value();
     }
 
     void Refer(std::string_view name) {
@@ -802,7 +799,9 @@ class Checker {
     std::size_t total_ = 0;
     bool too_many_ = false;
     std::vector<Label> labels_;  // file order
-    std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> index_;
+    // The quest as the loader's line pass leaves it, and its labels.
+    QuestScript passed_;
+    LabelTable index_;
     std::unordered_set<std::string> referenced_;  // folded label keys
     const Line* current_ = nullptr;
     const QuestFileReader& read_;
