@@ -3,7 +3,7 @@
 
 #include "engine.h"
 
-#include "player/values/codepage.h"
+#include "player/formats/quest_file.h"
 #include "player/values/files.h"
 
 namespace tavrin {
@@ -11,7 +11,7 @@ namespace tavrin {
 namespace fs = std::filesystem;
 
 bool Engine::DoOpenQuest(const fs::path& path) {
-    std::optional<std::string> bytes = ReadWholeFile(path, kMaxQuestBytes);
+    std::optional<QuestBuffer> bytes = QuestBuffer::Read(path, kMaxQuestBytes);
     if (!bytes) {
         // The current game stays as it was.
         const bool huge = errno == EFBIG;
@@ -20,13 +20,19 @@ bool Engine::DoOpenQuest(const fs::path& path) {
                         QuestTextFromPath(path));
         return false;
     }
-    std::string text = std::move(*bytes);
-    if (decoder_.decode) {
+    QuestBuffer text = std::move(*bytes);
+    bytes.reset();
+    // Plain quests stay where they were read; coded ones become the text decoded.
+    if (decoder_.decode &&
+        formats::QuestFileKindOf(path.string()) != formats::QuestFileKind::kPlain) {
+        std::string coded(text.view());
+        text = QuestBuffer();
         std::string error;
-        if (!decoder_.decode(path, text, error)) {
+        if (!decoder_.decode(path, coded, error)) {
             port_.notices.ShowError(error);
             return false;
         }
+        text = QuestBuffer(std::move(coded));
     }
 
     std::error_code ec;
@@ -54,8 +60,8 @@ bool Engine::DoOpenQuest(const fs::path& path) {
     // A modern editor's UTF-8 is recognised before the DOS code page guess.
     // Converting UTF-8 always shortens the text (a mark or multi-byte letters go).
     const std::size_t read = text.size();
-    text = Utf8QuestToCp1251(std::move(text));
-    if (text.size() == read) text = DosToWinIfNeeded(std::move(text));
+    Utf8QuestToCp1251(text);
+    if (text.size() == read) DosToWinIfNeeded(text);
     BuildQuestScript(std::move(text), script_.folder, include_source_, script_, labels_);
     line_blocks_.Reset(script_.lines.size());
     screen_.EnableGameMenus();

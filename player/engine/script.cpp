@@ -1,64 +1,196 @@
 #include "player/engine/script.h"
 
-#include <bit>
-#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "player/values/codepage.h"
 #include "player/values/files.h"
 
 namespace tavrin {
 
 namespace fs = std::filesystem;
 
-namespace {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-
-// Whether any byte of the word equals c.
-bool HasByte(std::uint64_t word, char c) {
-    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
-    return ((x - kOnes) & ~x & kHighs) != 0;
+QuestBuffer& QuestBuffer::operator=(QuestBuffer&& other) noexcept {
+    if (this == &other) return *this;
+    Unmap();
+    string_ = std::move(other.string_);
+    pages_ = std::exchange(other.pages_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    mapped_ = std::exchange(other.mapped_, 0);
+    return *this;
 }
 
-// Whether the n bytes at p hold a ';' or a '*': most lines hold no comment at all.
-bool HasCommentMark(const char* p, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        if (HasByte(word, ';') || HasByte(word, '*')) return true;
+void QuestBuffer::Truncate(std::size_t n) {
+    if (pages_) {
+        size_ = std::min(size_, n);
+    } else if (n < string_.size()) {
+        string_.resize(n);
     }
-    for (; i < n; ++i) {
-        if (p[i] == ';' || p[i] == '*') return true;
+}
+
+bool QuestBuffer::Map(std::size_t capacity) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t length = (capacity + page - 1) & ~(page - 1);
+    void* raw = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return false;
+    // Only the aligned part is kept.
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1};
+    if (aligned > start) ::munmap(raw, aligned - start);
+    const std::uintptr_t end = start + length + kHugePage;
+    if (end > aligned + length) ::munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+    pages_ = reinterpret_cast<char*>(aligned);
+    mapped_ = length;
+    size_ = 0;
+#ifdef MADV_HUGEPAGE
+    ::madvise(pages_, capacity & ~(kHugePage - 1), MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    // Present in one call rather than a fault each.
+    ::madvise(pages_, length, MADV_POPULATE_WRITE);
+#endif
+    return true;
+}
+
+void QuestBuffer::Unmap() {
+    if (pages_) ::munmap(pages_, mapped_);
+    pages_ = nullptr;
+    size_ = 0;
+    mapped_ = 0;
+}
+
+std::optional<QuestBuffer> QuestBuffer::Read(const fs::path& path, std::size_t max_bytes) {
+    auto plain = [&]() -> std::optional<QuestBuffer> {
+        std::optional<std::string> bytes = ReadWholeFile(path, max_bytes);
+        if (!bytes) return std::nullopt;
+        return QuestBuffer(std::move(*bytes));
+    };
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    // Pages of its own pay only where a huge page fits.
+    if (ec || size < kHugePage || size > max_bytes) return plain();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() {
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+        }
+    } closer{fd};
+    QuestBuffer out;
+    if (!out.Map(size)) return plain();
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, out.pages_ + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
     }
-    return false;
+    // A file that grew while it was read is read again the plain way.
+    char more;
+    ssize_t n;
+    while ((n = ::read(fd, &more, 1)) < 0 && errno == EINTR) {
+    }
+    if (n != 0) return plain();
+    out.size_ = got;
+    return out;
+}
+
+namespace {
+
+// A raw line start carries in its top bit whether the line holds a ";" or a "*": most lines
+// hold no comment, and the pass skips their searches.
+constexpr std::uint32_t kMarked = std::uint32_t{1} << 31;
+// The largest text: a quest with all its includes, framed. Offsets stay below the mark and
+// line numbers fit a label slot.
+constexpr std::size_t kMaxScriptBytes = 2 * kMaxQuestBytes + 4;
+
+#ifdef __SSE2__
+// Bit k set where byte k of the 64 at p is c.
+std::uint64_t Matches(const char* p, char c) {
+    const __m128i wanted = _mm_set1_epi8(c);
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        bits |= std::uint64_t{static_cast<std::uint16_t>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))}
+                << (16 * k);
+    }
+    return bits;
+}
+#endif
+
+// How many line feeds the text holds.
+std::size_t CountLineFeeds(std::string_view text) {
+    std::size_t count = 0;
+    std::size_t at = 0;
+#ifdef __SSE2__
+    for (; at + 64 <= text.size(); at += 64)
+        count += static_cast<std::size_t>(std::popcount(Matches(text.data() + at, '\n')));
+#endif
+    for (; at < text.size(); ++at) count += text[at] == '\n';
+    return count;
 }
 
 // The raw start of each line of text, split at CR LF (a line feed alone stays inside its
-// line); with add_frame, of the text framed in line breaks. True when a line begins with
-// "include ", the directive of an included file.
+// line), marked as above; with add_frame, of the text framed in line breaks. True when a
+// line begins with "include ", the directive of an included file.
 bool SplitLines(std::string_view text, bool add_frame, std::vector<std::uint32_t>& starts) {
     const std::size_t total = text.size();
     const char* const base = text.data();
-    // Room for the most lines the text can hold, made present only as lines fill it.
-    starts.reserve(total / 2 + 4);
+    starts.reserve(CountLineFeeds(text) + 4);
+    Prefault(starts.data(), starts.capacity() * sizeof(std::uint32_t));
     constexpr std::string_view kDirective = "include ";
     bool directive = add_frame && StartsWithNoCase(text, kDirective);
     if (add_frame) starts.push_back(0);
     std::size_t start = 0;
-    for (std::size_t from = 0; from < total;) {
-        const void* hit = std::memchr(base + from, '\n', total - from);
-        if (!hit) break;
-        const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-        from = lf + 1;
-        if (lf == start || base[lf - 1] != '\r') continue;
-        starts.push_back(static_cast<std::uint32_t>(start));
+    std::size_t mark_end = 0;  // just past the last ";" or "*" seen
+    auto line_feed = [&](std::size_t lf) {
+        if (lf == start || base[lf - 1] != '\r') return;
+        starts.push_back(static_cast<std::uint32_t>(start) | (mark_end > start ? kMarked : 0));
         start = lf + 1;
         if (start < total && (base[start] | 0x20) == 'i' &&
             StartsWithNoCase(text.substr(start), kDirective))
             directive = true;
+    };
+    std::size_t at = 0;
+#ifdef __SSE2__
+    for (; at + 64 <= total; at += 64) {
+        std::uint64_t feeds = Matches(base + at, '\n');
+        const std::uint64_t marks = Matches(base + at, ';') | Matches(base + at, '*');
+        while (feeds != 0) {
+            const int bit = std::countr_zero(feeds);
+            feeds &= feeds - 1;
+            const std::uint64_t before = marks & ((std::uint64_t{1} << bit) - 1);
+            if (before != 0) mark_end = at + 64 - std::countl_zero(before);
+            line_feed(at + bit);
+        }
+        if (marks != 0) mark_end = at + 64 - std::countl_zero(marks);
     }
-    starts.push_back(static_cast<std::uint32_t>(start));
+#endif
+    for (; at < total; ++at) {
+        if (base[at] == ';' || base[at] == '*') {
+            mark_end = at + 1;
+        } else if (base[at] == '\n') {
+            line_feed(at);
+        }
+    }
+    starts.push_back(static_cast<std::uint32_t>(start) | (mark_end > start ? kMarked : 0));
     if (add_frame) starts.push_back(static_cast<std::uint32_t>(total));
     return directive;
 }
@@ -67,20 +199,20 @@ bool SplitLines(std::string_view text, bool add_frame, std::vector<std::uint32_t
 
 // Applies comments, continuations and labels to the lines split from a text.
 struct LinePass {
-    static void Run(std::string text, std::vector<std::uint32_t> starts, bool add_frame,
+    static void Run(QuestBuffer text, std::vector<std::uint32_t> starts, bool add_frame,
                     QuestScript& script, LabelTable& labels, LinePassObserver* observer);
 };
 
 void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool add_frame,
                  LinePassObserver* observer) {
-    // Offsets are 32-bit; a quest text is bounded far below that.
-    if (text.size() > UINT32_MAX - 2) text.resize(UINT32_MAX - 2);
+    if (text.size() > kMaxScriptBytes) text.resize(kMaxScriptBytes);
     std::vector<std::uint32_t> starts;
     SplitLines(text, add_frame, starts);
-    LinePass::Run(std::move(text), std::move(starts), add_frame, script, labels, observer);
+    LinePass::Run(QuestBuffer(std::move(text)), std::move(starts), add_frame, script, labels,
+                  observer);
 }
 
-void LinePass::Run(std::string text, std::vector<std::uint32_t> starts, bool add_frame,
+void LinePass::Run(QuestBuffer text, std::vector<std::uint32_t> starts, bool add_frame,
                    QuestScript& script, LabelTable& labels, LinePassObserver* observer) {
     script.lines.clear();
     labels.Clear();
@@ -98,16 +230,17 @@ void LinePass::Run(std::string text, std::vector<std::uint32_t> starts, bool add
     // buffer, all in place.
     bool in_comment = false;
     std::vector<std::uint32_t>& label_lines = labels.list.lines_;
-    std::vector<std::uint32_t> label_hashes;
     std::size_t end = total;     // the end of line i's text, the text joined to it included
     std::size_t packed = total;  // where the lines after line i begin once moved
+    bool joined = false;         // whether text was joined to line i
     for (std::size_t i = count; i-- > 0;) {
-        const std::size_t raw = starts[i];
+        const std::size_t raw = starts[i] & ~kMarked;
+        const bool marks = (starts[i] & kMarked) != 0 || joined;
         const std::size_t end_above = i > 0 ? raw - gap(i - 1) : 0;
         char* p = base + raw;
         std::size_t size = end - raw;
         end = end_above;
-        const bool marks = HasCommentMark(p, size);
+        joined = false;
         // Block comments, seen from the end of the file.
         if (in_comment) {
             const std::size_t open =
@@ -163,13 +296,11 @@ void LinePass::Run(std::string text, std::vector<std::uint32_t> starts, bool add
             if (observer) observer->Joined(i);
             std::memmove(base + end, p + 1, size - 1);
             end += size - 1;
+            joined = size > 1;
             size = 0;
         } else if (size > 0 && *p == ':') {
             if (observer) observer->LabelLine(i);
             label_lines.push_back(static_cast<std::uint32_t>(i));
-            // Hashed while the line is at hand.
-            label_hashes.push_back(static_cast<std::uint32_t>(
-                HashNoCase(TrimRightBlanks(std::string_view(p, size)))));
         }
         packed -= size;
         if (base + packed != p) std::memmove(base + packed, p, size);
@@ -178,50 +309,69 @@ void LinePass::Run(std::string text, std::vector<std::uint32_t> starts, bool add
     starts.push_back(static_cast<std::uint32_t>(total));
     auto made = std::make_shared<ScriptText>();
     made->buffer = std::move(text);
+    made->base = made->buffer.data();
     made->starts = std::move(starts);
     script.lines.text_ = made;
     labels.list.text_ = std::move(made);
-    labels.Index(label_hashes);
+    labels.Index();
 }
+
+namespace {
+
+// A label slot: the label line + 1 in the low bits, and above them the top bits of the key's
+// hash, which spare most comparisons of keys.
+constexpr int kSlotLineBits = 27;
+static_assert(kMaxScriptBytes / 2 + 4 < (std::size_t{1} << kSlotLineBits));
+constexpr std::uint32_t kSlotLine = (std::uint32_t{1} << kSlotLineBits) - 1;
+
+std::uint32_t SlotTag(std::size_t hash) {
+    return static_cast<std::uint32_t>(hash >> (8 * sizeof hash - (32 - kSlotLineBits)))
+           << kSlotLineBits;
+}
+
+}  // namespace
 
 std::optional<int> LabelTable::Find(std::string_view key) const {
     if (slots_.empty()) return std::nullopt;
-    const auto hash = static_cast<std::uint32_t>(HashNoCase(key));
+    const std::size_t hash = HashNoCase(key);
+    const std::uint32_t tag = SlotTag(hash);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
-        const std::uint64_t slot = slots_[k];
+        const std::uint32_t slot = slots_[k];
         if (slot == 0) return std::nullopt;
-        const auto line = static_cast<std::uint32_t>(slot) - 1;
-        if (slot >> 32 == hash && EqualsNoCase(list.Key(line), key)) return static_cast<int>(line);
+        const std::uint32_t line = (slot & kSlotLine) - 1;
+        if ((slot & ~kSlotLine) == tag && EqualsNoCase(list.Key(line), key))
+            return static_cast<int>(line);
     }
 }
 
-void LabelTable::Index(const std::vector<std::uint32_t>& hashes) {
+void LabelTable::Index() {
     const std::vector<std::uint32_t>& lines = list.lines_;
     if (lines.empty()) return;
     // At most two slots in three taken, so a search ends soon at a free one.
     slots_.assign(std::bit_ceil(lines.size() + lines.size() / 2 + 1), 0);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::uint32_t hash = hashes[n];
+    for (const std::uint32_t line : lines) {
+        const std::string_view key = list.Key(line);
+        const std::size_t hash = HashNoCase(key);
+        const std::uint32_t tag = SlotTag(hash);
         std::size_t k = hash & mask;
         for (; slots_[k] != 0; k = (k + 1) & mask) {
-            const std::uint64_t slot = slots_[k];
-            if (slot >> 32 == hash && EqualsNoCase(list.Key(static_cast<std::uint32_t>(slot) - 1),
-                                                   list.Key(lines[n])))
+            const std::uint32_t slot = slots_[k];
+            if ((slot & ~kSlotLine) == tag && EqualsNoCase(list.Key((slot & kSlotLine) - 1), key))
                 break;
         }
-        if (slots_[k] == 0) slots_[k] = std::uint64_t{hash} << 32 | (lines[n] + 1);
+        if (slots_[k] == 0) slots_[k] = tag | (line + 1);
     }
 }
 
-void BuildQuestScript(std::string text, const fs::path& folder, const IncludeSource& source,
+void BuildQuestScript(QuestBuffer text, const fs::path& folder, const IncludeSource& source,
                       QuestScript& script, LabelTable& labels) {
-    if (text.size() > UINT32_MAX - 4) text.resize(UINT32_MAX - 4);
+    if (text.size() > kMaxScriptBytes) text.Truncate(kMaxScriptBytes);
     // Most quests include nothing: their text becomes the script where it lies.
     {
         std::vector<std::uint32_t> starts;
-        if (!SplitLines(text, true, starts)) {
+        if (!SplitLines(text.view(), true, starts)) {
             LinePass::Run(std::move(text), std::move(starts), true, script, labels, nullptr);
             return;
         }
@@ -229,19 +379,50 @@ void BuildQuestScript(std::string text, const fs::path& folder, const IncludeSou
     std::string framed;
     framed.reserve(text.size() + 4);
     framed += "\r\n";
-    framed += text;
+    framed += text.view();
     framed += "\r\n";
-    text = std::string();
+    text = QuestBuffer();
     BuildScript(SpliceIncludes(std::move(framed), folder, source), script, labels);
 }
 
-std::string Utf8QuestToCp1251(std::string text) {
-    std::string_view body = text;
+void DosToWinIfNeeded(QuestBuffer& text) {
+    const std::string head(text.view().substr(0, 1000));
+    if (DosToWinIfNeeded(head) != head) text = QuestBuffer(Cp866ToCp1251(text.view()));
+}
+
+namespace {
+
+// The size of a quest text at p once the rule above is applied where it lies: UTF-8 only
+// shrinks as it becomes Windows-1251. It is converted a piece at a time, each ending at the
+// end of a character, and each piece put back at the end of what went before.
+std::size_t Utf8QuestToCp1251InPlace(char* p, std::size_t size) {
+    std::string_view body(p, size);
     const bool bom = body.substr(0, 3) == "\xEF\xBB\xBF";
     if (bom) body.remove_prefix(3);
-    if (bom ? IsValidUtf8(body) : (HasNonAscii(body) && IsValidUtf8(body)))
-        return Utf8ToCp1251(body);
+    if (!(bom ? IsValidUtf8(body) : (HasNonAscii(body) && IsValidUtf8(body)))) return size;
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::size_t in = bom ? 3 : 0;
+    std::size_t out = 0;
+    while (in < size) {
+        std::size_t end = std::min(size, in + kPiece);
+        while (end < size && (static_cast<unsigned char>(p[end]) & 0xC0) == 0x80) --end;
+        const std::string piece = Utf8ToCp1251(std::string_view(p + in, end - in));
+        std::memcpy(p + out, piece.data(), piece.size());
+        out += piece.size();
+        in = end;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string Utf8QuestToCp1251(std::string text) {
+    text.resize(Utf8QuestToCp1251InPlace(text.data(), text.size()));
     return text;
+}
+
+void Utf8QuestToCp1251(QuestBuffer& text) {
+    text.Truncate(Utf8QuestToCp1251InPlace(text.data(), text.size()));
 }
 
 namespace {

@@ -46,16 +46,49 @@ class LinePassObserver {
     virtual void LabelLine(std::size_t i) { (void)i; }
 };
 
+// A quest's text in memory of its own. A large one starts on a huge page boundary and asks
+// for huge pages where whole ones fit, as a fault for each small page costs more than
+// filling it; a small one, or one made elsewhere, is a string.
+class QuestBuffer {
+  public:
+    QuestBuffer() = default;
+    explicit QuestBuffer(std::string text) : string_(std::move(text)) {}
+    QuestBuffer(QuestBuffer&& other) noexcept { *this = std::move(other); }
+    QuestBuffer& operator=(QuestBuffer&& other) noexcept;
+    ~QuestBuffer() { Unmap(); }
+
+    char* data() { return pages_ ? pages_ : string_.data(); }
+    const char* data() const { return pages_ ? pages_ : string_.data(); }
+    std::size_t size() const { return pages_ ? size_ : string_.size(); }
+    std::string_view view() const { return {data(), size()}; }
+    // Keeps the first n bytes.
+    void Truncate(std::size_t n);
+
+    // A whole file's bytes, with the limit and the errors of ReadWholeFile.
+    static std::optional<QuestBuffer> Read(const std::filesystem::path& path,
+                                           std::size_t max_bytes);
+
+  private:
+    bool Map(std::size_t capacity);
+    void Unmap();
+
+    std::string string_;
+    char* pages_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t mapped_ = 0;
+};
+
 // The text of a quest after the line pass, shared by its lines and its labels: the lines
 // lie end to end in one buffer, line i from starts[i] to starts[i + 1], so a line costs
 // four bytes beside its text.
 struct ScriptText {
-    std::string buffer;
+    QuestBuffer buffer;
+    const char* base = nullptr;  // buffer's bytes
     std::vector<std::uint32_t> starts;
 
     std::size_t size() const { return starts.empty() ? 0 : starts.size() - 1; }
     std::string_view Line(std::size_t i) const {
-        return {buffer.data() + starts[i], starts[i + 1] - starts[i]};
+        return {base + starts[i], starts[i + 1] - starts[i]};
     }
 };
 
@@ -157,19 +190,18 @@ class LabelTable {
 
     void Clear() {
         list = List();
-        slots_ = std::vector<std::uint64_t>();
+        slots_ = std::vector<std::uint32_t>();
     }
     // The line of the key's last label line (case-blind), if any.
     std::optional<int> Find(std::string_view key) const;
 
   private:
     friend struct LinePass;
-    // Indexes the listed labels, given the case-blind hash of each key; the first of a key
-    // listed wins.
-    void Index(const std::vector<std::uint32_t>& hashes);
-    // Open addressing by the key's case-blind hash: the hash above, the label line + 1 below,
-    // or 0 for a free slot.
-    std::vector<std::uint64_t> slots_;
+    // Indexes the listed labels; the first of a key listed wins.
+    void Index();
+    // Open addressing by the key's case-blind hash: a label line with a part of its key's
+    // hash, or 0 for a free slot.
+    std::vector<std::uint32_t> slots_;
 };
 
 struct QuestScript {
@@ -205,7 +237,12 @@ std::string SpliceIncludes(std::string text, const std::filesystem::path& folder
                            const IncludeSource& source);
 
 // A quest's whole text (not framed) as its script: framed in line breaks, includes spliced.
-void BuildQuestScript(std::string text, const std::filesystem::path& folder,
+void BuildQuestScript(QuestBuffer text, const std::filesystem::path& folder,
                       const IncludeSource& source, QuestScript& script, LabelTable& labels);
+
+// A quest in the DOS code page (by its first 1000 bytes) becomes Windows-1251.
+void DosToWinIfNeeded(QuestBuffer& text);
+// A quest in UTF-8 (as Utf8QuestToCp1251 tells) becomes Windows-1251 where it lies.
+void Utf8QuestToCp1251(QuestBuffer& text);
 
 }  // namespace tavrin
