@@ -365,6 +365,100 @@ void LabelTable::Index() {
     }
 }
 
+namespace {
+
+// Bounds on splicing: a quest that includes itself in a diamond can still grow fast.
+constexpr int kMaxIncludes = 10000;
+
+// Splices into one growing text: each directive line gives way to a line break, the included
+// text and a line break, and an included text is spliced where it lands.
+struct Splicer {
+    const fs::path& folder;
+    const IncludeSource& source;
+    std::string out;
+    std::vector<fs::path> active;
+    int count = 0;
+    std::size_t total = 0;
+
+    // Appends text spliced. Lined, it reads as if a line break stood before and after it,
+    // as an included text does (the break before lets its first line be a directive).
+    void Splice(std::string_view text, bool lined) {
+        static constexpr std::string_view kDirective = "\r\ninclude ";
+        std::size_t pos = 0;
+        std::size_t d = std::string_view::npos;  // the directive's line break
+        std::size_t arg = 0;                      // where its file name begins
+        if (lined && StartsWithNoCase(text, kDirective.substr(2))) {
+            arg = kDirective.size() - 2;
+        } else {
+            d = FindNoCase(text, kDirective);
+            arg = d == std::string_view::npos ? 0 : d + kDirective.size();
+        }
+        while (arg > 0) {
+            std::size_t end = text.find("\r\n", arg);
+            if (end == std::string_view::npos) {
+                if (!lined) break;
+                end = text.size();
+            }
+            if (d != std::string_view::npos) {
+                out.append(text.substr(pos, d - pos));
+                out += "\r\n";
+            }
+            Include(QuoteLess(TrimBlanks(text.substr(arg, end - arg))));
+            out += "\r\n";
+            pos = end;
+            d = FindNoCase(text, kDirective, pos);
+            arg = d == std::string_view::npos ? 0 : d + kDirective.size();
+        }
+        out.append(text.substr(pos));
+    }
+
+    static std::string_view QuoteLess(std::string_view arg) {
+        if (arg.empty() || arg.front() != '"') return arg;
+        return arg.size() >= 2 ? arg.substr(1, arg.size() - 2) : std::string_view();
+    }
+
+    // Appends the file's text, spliced, unless a bound is reached.
+    void Include(std::string_view arg) {
+        if (count >= kMaxIncludes || total >= kMaxQuestBytes) return;
+        ++count;
+        const std::size_t before = out.size();
+        Append(arg);
+        total += out.size() - before;
+        if (total > kMaxQuestBytes) out.resize(before);
+    }
+
+    void Append(std::string_view arg) {
+        if (StartsWithNoCase(arg, "http://") || StartsWithNoCase(arg, "https://")) {
+            if (source.fetch) out += source.fetch(std::string(arg));
+            return;
+        }
+        fs::path file = ResolveQuestPath(folder, arg);
+        if (!FileExists(file)) file = ResolveQuestPath(fs::current_path(), arg);
+        if (!FileExists(file)) return;
+        std::error_code ec;
+        const fs::path key = fs::weakly_canonical(file, ec);
+        for (const fs::path& a : active) {
+            if (a == key) return;  // already being spliced
+        }
+        std::optional<std::string> bytes = ReadWholeFile(file, kMaxQuestBytes);
+        if (!bytes) return;
+        active.push_back(key);
+        Splice(Utf8QuestToCp1251(std::move(*bytes)), true);
+        active.pop_back();
+    }
+};
+
+}  // namespace
+
+std::string SpliceIncludes(std::string text, const fs::path& folder, const IncludeSource& source) {
+    // Most quests include nothing: their text stays where it is.
+    if (FindNoCase(text, "\r\ninclude ") == std::string::npos) return text;
+    Splicer s{folder, source};
+    s.out.reserve(text.size());
+    s.Splice(text, false);
+    return std::move(s.out);
+}
+
 void BuildQuestScript(QuestBuffer text, const fs::path& folder, const IncludeSource& source,
                       QuestScript& script, LabelTable& labels) {
     if (text.size() > kMaxScriptBytes) text.Truncate(kMaxScriptBytes);
@@ -376,13 +470,13 @@ void BuildQuestScript(QuestBuffer text, const fs::path& folder, const IncludeSou
             return;
         }
     }
-    std::string framed;
-    framed.reserve(text.size() + 4);
-    framed += "\r\n";
-    framed += text.view();
-    framed += "\r\n";
+    Splicer s{folder, source};
+    s.out.reserve(text.size() + 4);
+    s.out += "\r\n";
+    s.Splice(text.view(), true);
+    s.out += "\r\n";
     text = QuestBuffer();
-    BuildScript(SpliceIncludes(std::move(framed), folder, source), script, labels);
+    BuildScript(std::move(s.out), script, labels);
 }
 
 void DosToWinIfNeeded(QuestBuffer& text) {
@@ -423,81 +517,6 @@ std::string Utf8QuestToCp1251(std::string text) {
 
 void Utf8QuestToCp1251(QuestBuffer& text) {
     text.Truncate(Utf8QuestToCp1251InPlace(text.data(), text.size()));
-}
-
-namespace {
-
-// Bounds on splicing: a quest that includes itself in a diamond can still grow fast.
-constexpr int kMaxIncludes = 10000;
-
-struct Splicer {
-    const fs::path& folder;
-    const IncludeSource& source;
-    std::vector<fs::path> active;
-    int count = 0;
-    std::size_t total = 0;
-
-    std::string Included(std::string_view arg) {
-        if (StartsWithNoCase(arg, "http://") || StartsWithNoCase(arg, "https://")) {
-            return source.fetch ? source.fetch(std::string(arg)) : std::string();
-        }
-        fs::path file = ResolveQuestPath(folder, arg);
-        if (!FileExists(file)) file = ResolveQuestPath(fs::current_path(), arg);
-        if (!FileExists(file)) return {};
-        std::error_code ec;
-        const fs::path key = fs::weakly_canonical(file, ec);
-        for (const fs::path& a : active) {
-            if (a == key) return {};  // already being spliced
-        }
-        std::optional<std::string> bytes = ReadWholeFile(file, kMaxQuestBytes);
-        if (!bytes) return {};
-        active.push_back(key);
-        std::string text = Splice("\r\n" + Utf8QuestToCp1251(std::move(*bytes)) + "\r\n");
-        active.pop_back();
-        // Splice wrapped the text in line breaks; the caller adds its own.
-        return text.substr(2, text.size() - 4);
-    }
-
-    std::string Splice(const std::string& text) {
-        static constexpr std::string_view kDirective = "\r\ninclude ";
-        std::string out;
-        std::size_t pos = 0;
-        for (;;) {
-            const std::size_t d = FindNoCase(text, kDirective, pos);
-            const std::size_t end =
-                d == std::string::npos ? d : text.find("\r\n", d + kDirective.size());
-            if (end == std::string::npos) {
-                out.append(text, pos, std::string::npos);
-                return out;
-            }
-            out.append(text, pos, d - pos);
-            std::string_view arg = TrimBlanks(
-                std::string_view(text).substr(d + kDirective.size(), end - d - kDirective.size()));
-            if (!arg.empty() && arg.front() == '"') {
-                arg = arg.size() >= 2 ? arg.substr(1, arg.size() - 2) : std::string_view();
-            }
-            std::string included;
-            if (count < kMaxIncludes && total < kMaxQuestBytes) {
-                ++count;
-                included = Included(arg);
-                total += included.size();
-                if (total > kMaxQuestBytes) included.clear();
-            }
-            out += "\r\n";
-            out += included;
-            out += "\r\n";
-            pos = end;
-        }
-    }
-};
-
-}  // namespace
-
-std::string SpliceIncludes(std::string text, const fs::path& folder, const IncludeSource& source) {
-    // Most quests include nothing: their text stays where it is.
-    if (FindNoCase(text, "\r\ninclude ") == std::string::npos) return text;
-    Splicer s{folder, source, {}, 0, 0};
-    return s.Splice(text);
 }
 
 }  // namespace tavrin
