@@ -140,8 +140,18 @@ std::size_t CountLineFeeds(std::string_view text) {
     std::size_t count = 0;
     std::size_t at = 0;
 #ifdef __SSE2__
-    for (; at + 64 <= text.size(); at += 64)
-        count += static_cast<std::size_t>(std::popcount(Matches(text.data() + at, '\n')));
+    const __m128i feed = _mm_set1_epi8('\n');
+    while (at + 16 <= text.size()) {
+        // Each byte of the sums counts up to 255 line feeds before it is added up.
+        __m128i sums = _mm_setzero_si128();
+        for (int k = 0; k < 255 && at + 16 <= text.size(); ++k, at += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+            sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(bytes, feed));
+        }
+        const __m128i halves = _mm_sad_epu8(sums, _mm_setzero_si128());
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(halves)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
+    }
 #endif
     for (; at < text.size(); ++at) count += text[at] == '\n';
     return count;
@@ -373,6 +383,8 @@ constexpr int kMaxIncludes = 10000;
 // Splices into one growing text: each directive line gives way to a line break, the included
 // text and a line break, and an included text is spliced where it lands.
 struct Splicer {
+    Splicer(const fs::path& f, const IncludeSource& s) : folder(f), source(s) {}
+
     const fs::path& folder;
     const IncludeSource& source;
     std::string out;
