@@ -5,6 +5,7 @@
 # leaves the prefix as it was before the install.
 
 get_property(_tavrin_programs GLOBAL PROPERTY TAVRIN_PROGRAMS)
+get_property(_tavrin_modules GLOBAL PROPERTY TAVRIN_MODULES)
 set(TAVRIN_UNINSTALL_INFO_NAME "tavrin-uninstall.dat")
 set(TAVRIN_MENU_FOLDER "Tavrin")
 # The player's per-user settings folder below the config folder, removed by the uninstaller.
@@ -45,6 +46,9 @@ foreach(_quest IN LISTS _tavrin_quests)
   list(GET _quest 1 _folder)
   list(APPEND _tavrin_destinations "${_tavrin_quests_dir}/${_folder}")
 endforeach()
+if(_tavrin_modules)
+  list(APPEND _tavrin_destinations "${TAVRIN_MODULES_DIR}")
+endif()
 
 # Before anything is put in place: which folders exist already.
 install(CODE "set(TAVRIN_INSTALL_DESTINATIONS \"${_tavrin_destinations}\")")
@@ -52,6 +56,10 @@ install(SCRIPT ${_tavrin_packaging}/install-snapshot.cmake)
 
 if(_tavrin_programs)
   install(TARGETS ${_tavrin_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+# The player's browser engine and audio, loaded when a quest first needs them.
+if(_tavrin_modules)
+  install(TARGETS ${_tavrin_modules} LIBRARY DESTINATION ${TAVRIN_MODULES_DIR})
 endif()
 
 # Menu entries for the two window programs. The player's entry is installed even while the

@@ -1,11 +1,15 @@
 #pragma once
-// Sounds and music on SDL_mixer: WAV, OGG, MP3, and MIDI through a General MIDI
-// sound font. Without an audio device everything is silent and nothing fails.
+// Sounds and music: the process's audio device, opened when a quest first plays something
+// (the audio library is a module of its own, loaded then). Without an audio device
+// everything is silent and nothing fails.
 
 #include <QObject>
 #include <filesystem>
+#include <memory>
 
 namespace tavrin::ui {
+
+class AudioDevice;
 
 class Audio : public QObject {
     Q_OBJECT
@@ -19,7 +23,8 @@ class Audio : public QObject {
     bool PlayMusic(const std::filesystem::path& file);
     void StopMusic();
     bool MusicPlaying() const;
-    bool HasDevice() const { return open_; }
+    // Opens the device if it is not open yet.
+    bool HasDevice() { return Device() != nullptr; }
 
   signals:
     // The music reached its end by itself (not stopped); delivered on this object's thread.
@@ -27,12 +32,11 @@ class Audio : public QObject {
 
   private:
     static void OnMusicFinished();
-    void FreeSound();
-    void FreeMusic();
+    AudioDevice* Device();
 
-    bool open_ = false;
-    void* chunk_ = nullptr;  // Mix_Chunk
-    void* music_ = nullptr;  // Mix_Music
+    bool owner_ = false;  // the one instance that may hold the process's device
+    bool opened_ = false;
+    std::unique_ptr<AudioDevice> device_;
 };
 
 }  // namespace tavrin::ui

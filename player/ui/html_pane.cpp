@@ -2,30 +2,13 @@
 
 #include <unistd.h>
 
-#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QResizeEvent>
-#include <QUrl>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
+
+#include "player/ui/html_view.h"
+#include "player/ui/modules.h"
 
 namespace tavrin::ui {
-
-// The page's own context menu never shows; the player's menu opens instead.
-class HtmlPane::View : public QWebEngineView {
-  public:
-    View(HtmlPane* pane) : QWebEngineView(pane), pane_(pane) {}
-
-  protected:
-    void contextMenuEvent(QContextMenuEvent* event) override {
-        event->accept();
-        emit pane_->contextMenuAt(event->globalPos());
-    }
-
-  private:
-    HtmlPane* pane_;
-};
 
 HtmlPane::HtmlPane(QWidget* parent) : QWidget(parent) {
     setObjectName("WB");
@@ -41,35 +24,37 @@ void HtmlPane::PrepareProcess() {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
-void HtmlPane::EnsureView() {
-    if (view_) return;
-    view_ = new View(this);
-    view_->setGeometry(rect());
-    view_->setContextMenuPolicy(Qt::DefaultContextMenu);
-    view_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    view_->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
-    // Quest pages are Windows-1251 unless they say otherwise.
-    view_->settings()->setDefaultTextEncoding("windows-1251");
-    view_->installEventFilter(this);
-    connect(view_, &QWebEngineView::loadStarted, this, [this] { loading_ = true; });
-    connect(view_, &QWebEngineView::loadFinished, this, [this](bool) {
+bool HtmlPane::EnsureView() {
+    if (view_) return true;
+    const auto make = reinterpret_cast<MakeHtmlView>(ModuleEntry(kHtmlModule, kMakeHtmlView));
+    if (!make) return false;
+    HtmlView::Events events;
+    events.load_started = [this] { loading_ = true; };
+    events.load_finished = [this] {
         loading_ = false;
         // Scrolling belongs to the player's keys, not to the page's scroll bar.
         RunScript("if (document.body) document.body.style.overflowY = 'hidden';");
-        if (view_->focusProxy()) view_->focusProxy()->installEventFilter(this);
+        if (QWidget* proxy = view_->widget()->focusProxy()) proxy->installEventFilter(this);
         emit loaded();
-    });
-    view_->show();
+    };
+    // The page's own context menu never shows; the player's menu opens instead.
+    events.context_menu = [this](const QPoint& global) { emit contextMenuAt(global); };
+    view_ = make(this, std::move(events));
+    QWidget* widget = view_->widget();
+    widget->setGeometry(rect());
+    widget->installEventFilter(this);
+    widget->show();
+    return true;
 }
 
 void HtmlPane::ShowFile(const QString& file) {
-    EnsureView();
+    if (!EnsureView()) return;
     loading_ = true;
-    view_->load(QUrl::fromLocalFile(file));
+    view_->Load(file);
 }
 
 void HtmlPane::RunScript(const QString& script) {
-    if (view_) view_->page()->runJavaScript(script);
+    if (view_) view_->RunScript(script);
 }
 
 void HtmlPane::ScrollTo(int y) {
@@ -89,20 +74,20 @@ void HtmlPane::PageText(std::function<void(const QString&)> done) {
         done(QString());
         return;
     }
-    view_->page()->toPlainText([done = std::move(done)](const QString& text) { done(text); });
+    view_->PageText(std::move(done));
 }
 
 bool HtmlPane::eventFilter(QObject* watched, QEvent* event) {
     (void)watched;
     if (event->type() == QEvent::FocusIn) emit focusWanted();
-    if (event->type() == QEvent::ChildAdded && view_ && view_->focusProxy())
-        view_->focusProxy()->installEventFilter(this);
+    if (event->type() == QEvent::ChildAdded && view_ && view_->widget()->focusProxy())
+        view_->widget()->focusProxy()->installEventFilter(this);
     return false;
 }
 
 void HtmlPane::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (view_) view_->setGeometry(rect());
+    if (view_) view_->widget()->setGeometry(rect());
 }
 
 }  // namespace tavrin::ui

@@ -1,12 +1,15 @@
 #pragma once
-// WB: the HTML pane, a browser engine that is created when a quest first needs it
-// (the engine starts a process of its own, which most quests never use).
+// WB: the HTML pane. Its browser engine is loaded and made when a quest first shows a page
+// (the engine is a module of its own and starts a process of its own, which most quests
+// never use).
 
 #include <QString>
 #include <QWidget>
 #include <functional>
 
 namespace tavrin::ui {
+
+class HtmlView;
 
 class HtmlPane : public QWidget {
     Q_OBJECT
@@ -35,11 +38,11 @@ class HtmlPane : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    void EnsureView();
+    // False when the browser engine cannot be loaded.
+    bool EnsureView();
     void RunScript(const QString& script);
 
-    class View;
-    View* view_ = nullptr;
+    HtmlView* view_ = nullptr;  // a child widget
     bool loading_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "player/ui/first_show.h"
 #include "player/ui/html_pane.h"
 #include "player/ui/main_window.h"
 #include "player/ui/settings.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("tavrin");
     QApplication::setApplicationDisplayName("Tavrin");
+    tavrin::ui::QuitAfterFirstShowIfAsked(app);
     const tavrin::ui::Places places =
         tavrin::ui::FindPlaces(QCoreApplication::applicationDirPath().toStdString());
     OfferBundledQuests(places);
