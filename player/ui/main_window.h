@@ -124,6 +124,7 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     QWidget* Owner() override;
     Dialogs& dialogs() override;
     QString LastQuestPath() override;
+    QString QuestsFolder() override;
     QString NotepadSetting() override;
     QFont TargetFont(FontTarget target) override;
     void ApplyFont(FontTarget target, const QFont& font) override;

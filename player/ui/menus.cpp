@@ -164,6 +164,8 @@ Dialogs& MainWindow::dialogs() { return *dialogs_; }
 
 QString MainWindow::LastQuestPath() { return QString::fromStdString(session_->quest_path().string()); }
 
+QString MainWindow::QuestsFolder() { return FromPath(options_.places.quests_folder); }
+
 QString MainWindow::NotepadSetting() { return QString::fromStdString(preferences_.notepad); }
 
 QFont MainWindow::TargetFont(FontTarget target) {
