@@ -99,7 +99,7 @@ bool MainWindow::ReadPreferences(const fs::path& file, const Preferences& before
     preferences_ = after;
     ApplyOptions();
     if (after.width != before.width || after.height != before.height) {
-        if (after.width > 0 && after.height > 0) resize(PxX(after.width), PxY(after.height));
+        if (after.width > 0 && after.height > 0) ResizeWindow(PxX(after.width), PxY(after.height));
     }
     if (after.window_state != before.window_state) {
         setWindowState(after.window_state == 2   ? Qt::WindowMaximized
