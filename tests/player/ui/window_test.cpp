@@ -2,16 +2,20 @@
 // command line, drops, picture clicks, the settings at exit, and the demo quest.
 #include <QAction>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
+#include <functional>
 
 #include "player/engine/screen.h"
 #include "player/ui/choice_panel.h"
@@ -439,6 +443,27 @@ TEST_F(WindowTest, ARecentPathWithAnAmpersandIsShownAndOpenedAsWritten) {
     EXPECT_EQ(item->iconText(), Q(quest));  // the text without mnemonics is what the menu shows
     item->trigger();
     EXPECT_EQ(Text(), "Tom\r\n");
+}
+
+// Qt's own dialogs speak Russian whatever the system's language.
+TEST_F(WindowTest, StandardDialogsSpeakRussian) {
+    Dialogs standard;
+    for (const auto& open : std::vector<std::function<void()>>{
+             [&] { standard.AskText(nullptr, QStringLiteral("?"), QStringLiteral("input_box")); },
+             [&] { standard.OpenFile(nullptr, QStringLiteral("open"), Q(dir_), QString()); },
+         }) {
+        QString cancel;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            for (auto* box : dialog->findChildren<QDialogButtonBox*>()) {
+                if (QPushButton* b = box->button(QDialogButtonBox::Cancel)) cancel = b->text();
+            }
+            dialog->close();
+        });
+        open();
+        EXPECT_EQ(cancel, QString::fromUtf8("Отмена"));
+    }
 }
 
 // A quest's own settings file switches the look, but never the program the user edits
