@@ -3,12 +3,38 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QResizeEvent>
 
 #include "player/ui/html_view.h"
 #include "player/ui/modules.h"
 
+// Qt's process-wide OpenGL context that the contexts of the browser engine share; exported by
+// Qt's GUI library without a public header.
+QOpenGLContext* qt_gl_global_share_context();
+void qt_gl_set_global_share_context(QOpenGLContext* context);
+
 namespace tavrin::ui {
+
+namespace {
+
+// The browser engine draws in OpenGL contexts shared with one of the process's, which must
+// exist before the engine's library is loaded. It is made then, as the application would
+// make it, rather than with the application, since making it loads the whole OpenGL stack,
+// which a start without a page does not need. It lives as long as the process.
+void ShareOpenGLContexts() {
+    if (qt_gl_global_share_context()) return;
+    // Setting the attribute this late is meant: the windows made from now on share the
+    // context. Qt would warn that it is late.
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qInstallMessageHandler(previous);
+    auto* context = new QOpenGLContext;
+    context->create();  // the engine draws without OpenGL when this fails
+    qt_gl_set_global_share_context(context);
+}
+
+}  // namespace
 
 HtmlPane::HtmlPane(QWidget* parent) : QWidget(parent) {
     setObjectName("WB");
@@ -21,11 +47,11 @@ HtmlPane::~HtmlPane() = default;
 void HtmlPane::PrepareProcess() {
     // Chromium refuses its sandbox to the super-user; everyone else keeps it.
     if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 bool HtmlPane::EnsureView() {
     if (view_) return true;
+    ShareOpenGLContexts();
     const auto make = reinterpret_cast<MakeHtmlView>(ModuleEntry(kHtmlModule, kMakeHtmlView));
     if (!make) return false;
     HtmlView::Events events;
