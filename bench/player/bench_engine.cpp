@@ -84,7 +84,14 @@ void LongLineOfSubstitutions(benchmark::State& state) {
 }
 BENCHMARK(LongLineOfSubstitutions)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Loading a 5 MB quest that ends at once: reading, comments, continuations, labels.
+long ResidentBytes() {
+    long size = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> size >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// Loading a 5 MB quest that ends at once: reading, comments, continuations, labels; and the
+// memory the loaded quest holds, per byte of the quest.
 void LoadLargeQuest(benchmark::State& state) {
     std::string text = ":start\r\nend\r\n";
     for (int n = 0; text.size() < 5'000'000; ++n) {
@@ -96,9 +103,11 @@ void LoadLargeQuest(benchmark::State& state) {
     }
     const fs::path quest = WriteQuest("load", text);
     for (auto _ : state) {
+        const long before = ResidentBytes();
         Game game;
         game.Open(quest);
         benchmark::DoNotOptimize(game.engine.script().lines.size());
+        state.counters["held_per_byte"] = static_cast<double>(ResidentBytes() - before) / text.size();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     fs::remove(quest);
