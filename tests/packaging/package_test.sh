@@ -43,6 +43,13 @@ case "$depends" in
   *libc6*) ;;
   *) fail "the dependencies were not computed from the programs: '$depends'" ;;
 esac
+# The browser engine and the audio library are modules the player loads from beside it; the
+# package depends on what they link as on what the programs link.
+for module in tavrin-html tavrin-audio; do
+  grep -qx "/usr/lib/\(.*/\)\?tavrin/$module\.so" "$work/files" || fail "the package lacks the module $module"
+done
+[[ $depends == *libqt6webenginewidgets* && $depends == *libsdl2-mixer* ]] ||
+  fail "the dependencies were not computed from the modules: '$depends'"
 [[ $depends == *qt6-translations-l10n* ]] ||
   fail "the package does not depend on Qt's translations: '$depends'"
 grep -q '^Exec="/usr/bin/tavrin" %f$' <(dpkg-deb --fsys-tarfile "$deb" |

@@ -140,5 +140,27 @@ TEST_F(Program, ATerminationRequestEndsItAsTheExitDoesWithoutAsking) {
     }
 }
 
+// The browser engine and the audio library are loaded when a quest first shows a page or
+// plays a sound; the music case above plays through the loaded audio module.
+TEST_F(Program, AQuestThatShowsNoPageAndPlaysNothingLoadsNeitherEngine) {
+    std::ofstream(quest_, std::ios::binary) << ":start\r\npln Text\r\nbtn start,Again\r\nend\r\n";
+    Start();
+    const auto started = Clock::now();
+    auto game_folder = [&] {
+        for (const auto& entry : fs::directory_iterator(dir_ / "tmp"))
+            if (entry.path().filename().string().starts_with("tavrin")) return true;
+        return false;
+    };
+    while (!game_folder()) {
+        ASSERT_LT(Clock::now() - started, std::chrono::seconds(60)) << "the quest never started";
+        ASSERT_EQ(ExitStatus(std::chrono::milliseconds(0)), -1) << "ended by itself";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the first screen drawn
+    const std::string maps = ReadAll("/proc/" + std::to_string(pid_) + "/maps");
+    for (const char* library : {"tavrin-html", "WebEngine", "tavrin-audio", "SDL2"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library;
+}
+
 }  // namespace
 }  // namespace tavrin::ui
