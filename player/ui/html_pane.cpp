@@ -9,9 +9,8 @@
 #include "player/ui/html_view.h"
 #include "player/ui/modules.h"
 
-// Qt's process-wide OpenGL context that the contexts of the browser engine share; exported by
-// Qt's GUI library without a public header.
-QOpenGLContext* qt_gl_global_share_context();
+// Sets Qt's process-wide OpenGL context that the contexts of the browser engine share;
+// exported by Qt's GUI library without a public header.
 void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace tavrin::ui {
@@ -23,7 +22,7 @@ namespace {
 // make it, rather than with the application, since making it loads the whole OpenGL stack,
 // which a start without a page does not need. It lives as long as the process.
 void ShareOpenGLContexts() {
-    if (qt_gl_global_share_context()) return;
+    if (QOpenGLContext::globalShareContext()) return;
     // Setting the attribute this late is meant: the windows made from now on share the
     // context. Qt would warn that it is late.
     const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
