@@ -57,6 +57,7 @@ bool Engine::DoOpenQuest(const fs::path& path) {
     text = Utf8QuestToCp1251(std::move(text));
     if (text.size() == read) text = DosToWinIfNeeded(std::move(text));
     BuildQuestScript(std::move(text), script_.folder, include_source_, script_, labels_);
+    ++labels_version_;
     line_blocks_.Reset(script_.lines.size());
     screen_.EnableGameMenus();
     Run("");
@@ -91,6 +92,7 @@ void Engine::ResetGame(bool keep_quest) {
     if (!keep_quest) {
         script_.lines.clear();
         labels_.Clear();
+        ++labels_version_;
         line_blocks_.Reset(0);
     }
 }

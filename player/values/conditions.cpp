@@ -214,37 +214,27 @@ bool ValueContext::SimpleCondition(std::string c) {
         return result;
     }
     const std::string_view t = TrimBlanks(c);
-    static constexpr std::string_view kOps[] = {"==", ">=", "<=", "<>", "=", ">", "<"};
-    std::string_view op;
-    std::size_t pos = std::string_view::npos;
-    for (std::string_view o : kOps) {
-        pos = t.find(o);
-        if (pos != std::string_view::npos) {
-            op = o;
-            break;
-        }
+    for (std::size_t i = 0; i < std::size(kCompareOps); ++i) {
+        const std::size_t pos = t.find(kCompareOps[i]);
+        if (pos == std::string_view::npos) continue;
+        const QuestValue left = ValueOf(t.substr(0, pos));
+        const QuestValue right = ValueOf(t.substr(pos + kCompareOps[i].size()));
+        return Compare(static_cast<CompareOp>(i), left, right);
     }
-    const QuestValue left = ValueOf(t.substr(0, pos));
-    const QuestValue right = ValueOf(t.substr(pos + op.size()));
-    return Compare(op, left, right);
+    return false;  // not reached: the text holds one of "=<>"
 }
 
-bool ValueContext::Compare(std::string_view op, const QuestValue& left, const QuestValue& right) const {
-    if (op == "==") return MatchesPattern(TextOf(left), TextOf(right));
+bool ValueContext::Compare(CompareOp op, const QuestValue& left, const QuestValue& right) const {
+    if (op == CompareOp::Match) return MatchesPattern(TextOf(left), TextOf(right));
     int cmp;
     if (left.IsNumber() && right.IsNumber()) {
-        cmp = left.number() < right.number() ? -1 : (left.number() > right.number() ? 1 : 0);
+        cmp = CompareNumbers(left.number(), right.number());
     } else if (left.IsText() && right.IsText()) {
         cmp = CollateCompare(left.text(), right.text());
     } else {
         cmp = left.IsNumber() ? -1 : 1;  // a number is less than a text, never equal
     }
-    if (op == "=") return cmp == 0;
-    if (op == "<>") return cmp != 0;
-    if (op == ">") return cmp > 0;
-    if (op == "<") return cmp < 0;
-    if (op == ">=") return cmp >= 0;
-    return cmp <= 0;
+    return Holds(op, cmp);
 }
 
 namespace {
@@ -301,14 +291,13 @@ std::unique_ptr<CompiledCondition> ValueContext::CompileCondition(std::string_vi
         return c;
     }
     const std::string_view trimmed = TrimBlanks(v);
-    static constexpr std::string_view kOps[] = {"==", ">=", "<=", "<>", "=", ">", "<"};
-    for (std::string_view o : kOps) {
-        const std::size_t pos = trimmed.find(o);
+    for (std::size_t i = 0; i < std::size(kCompareOps); ++i) {
+        const std::size_t pos = trimmed.find(kCompareOps[i]);
         if (pos == std::string_view::npos) continue;
         c->kind = CompiledCondition::Compare;
-        c->op = std::string(o);
+        c->op = static_cast<CompareOp>(i);
         c->lhs = CompileValue(trimmed.substr(0, pos));
-        c->rhs = CompileValue(trimmed.substr(pos + o.size()));
+        c->rhs = CompileValue(trimmed.substr(pos + kCompareOps[i].size()));
         break;
     }
     return c;
@@ -337,6 +326,7 @@ bool ValueContext::RunCondition(const CompiledCondition& c) {
             return c.number_holds;
         }
         case CompiledCondition::Compare: {
+            if (bool holds; QuickCondition(c, holds)) return holds;
             ConditionDepth guard(condition_depth_);
             const QuestValue left = ValueOf(*c.lhs);
             const QuestValue right = ValueOf(*c.rhs);

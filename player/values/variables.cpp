@@ -44,7 +44,7 @@ std::size_t TextBytes(const QuestValue& v) {
 }
 }  // namespace
 
-void VariableStore::Set(Slot slot, QuestValue value, std::string_view name) {
+void VariableStore::SetNew(Slot slot, QuestValue value, std::string_view name) {
     if (slot == kFullSlot) errors::OutOfMemory();
     Entry& e = slots_[slot];
     const std::size_t before = TextBytes(e.value), after = TextBytes(value);
@@ -57,12 +57,23 @@ void VariableStore::Set(Slot slot, QuestValue value, std::string_view name) {
     }
 }
 
+void VariableStore::SetNewNumber(Slot slot, QuestValue::Kind kind, double x, std::string_view name) {
+    QuestValue v;
+    v.ReplaceNumber(kind, x);
+    SetNew(slot, std::move(v), name);
+}
+
+void VariableStore::SetNewText(Slot slot, std::string_view text, std::string_view name) {
+    SetNew(slot, QuestValue::Text(std::string(text)), name);
+}
+
 void VariableStore::SetVar(std::string_view name, QuestValue value) {
     Set(Intern(name), std::move(value), name);
 }
 
 void VariableStore::Clear() {
-    for (Entry& e : slots_) {
+    for (Slot slot = 0; slot < slots_.size(); ++slot) {
+        Entry& e = slots_[slot];
         if (!e.present) continue;
         e.present = false;
         bytes_ -= TextBytes(e.value);
