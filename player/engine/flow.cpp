@@ -50,17 +50,6 @@ void Engine::FindLabel(const KnownLocation& to) {
     to.labels_seen = labels_version_;
 }
 
-void Engine::TransferControl(const KnownLocation& to, bool procedure) {
-    if (to.labels_seen != labels_version_) FindLabel(to);
-    if (procedure || !to.line) {
-        if (Jump(to.line, procedure)) EnterLocation(to);
-        return;
-    }
-    // The usual jump, kept short: the level goes on past the label.
-    Frame(state_.level).line = *to.line + 1;
-    EnterLocation(to);
-}
-
 std::unique_ptr<KnownLocation> Engine::MakeLocation(std::string_view name) {
     auto at = std::make_unique<KnownLocation>();
     at->name = std::string(TrimBlanks(name));
@@ -72,29 +61,12 @@ std::unique_ptr<KnownLocation> Engine::MakeLocation(std::string_view name) {
     return at;
 }
 
-void Engine::CountVisit(VariableStore::Slot counter, std::string_view name) {
-    VariableStore& vars = values_.vars();
-    const QuestValue& count = vars.Get(counter);
-    // The count is a 32-bit integer; a counter holding another number or a text that reads as
-    // one goes on from it rounded, and one holding any other text fails the entry.
-    if (count.IsInteger() && count.number() < INT32_MAX) {
-        vars.SetNumber(counter, QuestValue::Kind::Int32, count.number() + 1, name);
-        return;
-    }
-    CountVisitFrom(counter, name);
-}
-
+// The count is a 32-bit integer: a counter holding another number, or a text that reads as
+// one, goes on from it rounded, and one holding any other text fails the entry.
 void Engine::CountVisitFrom(VariableStore::Slot counter, std::string_view name) {
     VariableStore& vars = values_.vars();
     const std::int32_t next = RoundToInt32(AsNumber(vars.Get(counter)).number() + 1);
     vars.SetNumber(counter, QuestValue::Kind::Int32, next, name);
-}
-
-void Engine::EnterLocation(const KnownLocation& at) {
-    SetLocation(at.name);
-    if (!at.counted) return;
-    const bool by_name = OptionOn(Option::CountVisitsByName);
-    CountVisit(by_name ? at.name_slot : at.count_slot, by_name ? at.name : at.count_name);
 }
 
 void Engine::EnterLocation(std::string_view name) {

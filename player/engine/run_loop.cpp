@@ -147,7 +147,7 @@ constexpr std::int64_t kTurnNs = 20'000'000;
 // apart, within these bounds, so fast statements seldom read it and slow ones often.
 constexpr std::int64_t kClockReadNs = 250'000;
 constexpr int kFirstStatementsPerRead = 32;
-constexpr int kMaxStatementsPerRead = 256;
+constexpr int kMaxStatementsPerRead = 128;
 
 std::int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -244,10 +244,11 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
                 if (state_.html_block) {
                     const std::string_view line = script_.lines[index];
                     if (FindNoCase(line, "</html>") != std::string::npos) state_.html_block = false;
-                    std::string html(line);
+                    std::string html;
                     try {
-                        html = Substitute(line);
+                        html = Substitute(std::string(line));
                     } catch (const std::exception&) {
+                        html = std::string(line);
                     }
                     // Past the page's limit the lines go.
                     if (html.size() <= kMaxHtmlBytes - state_.html_buffer.size())
@@ -338,7 +339,7 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
                         ReplaceFixedForms(statement);
                         if (statement.find('#') != std::string::npos) {
                             try {
-                                statement = Substitute(statement);
+                                statement = Substitute(std::move(statement));
                             } catch (const std::exception&) {
                                 statement = part.text;
                                 ReplaceFixedForms(statement);

@@ -75,6 +75,8 @@ inline bool QuickStep(char op, double& a, double b) {
     return std::isfinite(a);
 }
 
+// QuickNumber of the two forms of arithmetic.
+bool QuickVarOpNumber(const CompiledValue& c, double& x);
 bool QuickSteps(const CompiledValue& c, double& x);
 
 // What ValueOf gives for a compiled value that reads only literals and variables holding
@@ -92,9 +94,7 @@ inline bool QuickNumber(const CompiledValue& c, double& x) {
             x = ThroughText(*c.quick_var);
             return true;
         case CompiledValue::Quick::VarOpNumber:
-            if (c.quick_var->IsText()) return false;
-            x = ThroughText(*c.quick_var);
-            return QuickStep(c.quick_op, x, c.quick_number);
+            return QuickVarOpNumber(c, x);
         case CompiledValue::Quick::Steps:
             return QuickSteps(c, x);
     }

@@ -92,7 +92,7 @@ class ValueContext {
     std::unique_ptr<CompiledCondition> CompileCondition(std::string_view condition, int depth = 0);
     bool RunCondition(const CompiledCondition& c);
     // "#expression$" and "##code$" replaced; a failure throws QuestError.
-    std::string Substitute(std::string_view text);
+    std::string Substitute(std::string text);
 
     // About the bytes the compiled forms kept for reuse take.
     std::size_t CachedBytes() const { return value_cache_bytes_ + assign_cache_bytes_; }

@@ -51,6 +51,7 @@ void VariableStore::SetNew(Slot slot, QuestValue value, std::string_view name) {
     if (after > before && after - before > kMaxBytes - bytes_) errors::OutOfMemory();
     bytes_ = bytes_ - before + after;
     e.value = std::move(value);
+    ++text_changes_;
     if (!e.present) {
         e.present = true;
         names_.emplace_back(name);
@@ -80,6 +81,7 @@ void VariableStore::Clear() {
         e.value = QuestValue();
     }
     names_.clear();
+    ++text_changes_;
 }
 
 void VariableStore::ResetVars(std::string_view quest_path) {

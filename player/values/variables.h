@@ -68,6 +68,9 @@ class VariableStore {
         }
         SetNewNumber(slot, kind, x, name);
     }
+    // Counts the writes that may change a text held or make a variable come or go; numbers
+    // written over numbers leave it. While it stays the same, every text stays as it was.
+    std::uint64_t TextChanges() const { return text_changes_; }
     // Set with a text; a variable that holds that text already is left as it is.
     void SetText(Slot slot, std::string_view text, std::string_view name) {
         const Entry& e = slots_[slot];
@@ -112,6 +115,7 @@ class VariableStore {
     std::unordered_map<std::string, Slot, NoCaseHash, NoCaseEqual> index_;
     Entries slots_;
     std::vector<std::string> names_;
+    std::uint64_t text_changes_ = 1;
     std::size_t bytes_ = 0;  // each name twice (index and list), and the texts of the values
 };
 

@@ -191,7 +191,7 @@ class Engine : private ValueHost {
     // Pieces of the run, public for the tests.
     void ExecuteStatement(std::string_view statement);
     static std::string SplitStatements(std::string_view line);
-    std::string Substitute(std::string_view text) { return values_.Substitute(text); }
+    std::string Substitute(std::string text) { return values_.Substitute(std::move(text)); }
     std::string ChooseBranch(std::string_view text);
     bool EvalCondition(std::string_view condition) { return values_.EvalCondition(condition); }
     void RefreshDisplay();

@@ -42,6 +42,9 @@ struct KnownLocation {
     VariableStore::Slot count_slot = 0, name_slot = 0;
     mutable std::uint64_t labels_seen = 0;  // the labels' version `line` was found in; 0: none
     mutable std::optional<int> line;
+    // The variables' text changes when entering it last set Location: while they stay the
+    // same, Location still holds its name.
+    mutable std::uint64_t location_set = 0;
 };
 
 // One statement of a block, parsed when the block is first run.
@@ -58,5 +61,39 @@ struct CachedStatement {
     bool then_fails = false;
     std::shared_ptr<const CachedBlock> then_block, else_block;
 };
+
+// The jumps and entries of known locations, inline for the run loop.
+
+inline void Engine::TransferControl(const KnownLocation& to, bool procedure) {
+    if (to.labels_seen != labels_version_) FindLabel(to);
+    if (procedure || !to.line) {
+        if (Jump(to.line, procedure)) EnterLocation(to);
+        return;
+    }
+    // The usual jump: the level goes on past the label.
+    Frame(state_.level).line = *to.line + 1;
+    EnterLocation(to);
+}
+
+inline void Engine::EnterLocation(const KnownLocation& at) {
+    VariableStore& vars = values_.vars();
+    if (at.location_set != vars.TextChanges()) {
+        SetLocation(at.name);
+        at.location_set = vars.TextChanges();
+    }
+    if (!at.counted) return;
+    const bool by_name = OptionOn(Option::CountVisitsByName);
+    CountVisit(by_name ? at.name_slot : at.count_slot, by_name ? at.name : at.count_name);
+}
+
+inline void Engine::CountVisit(VariableStore::Slot counter, std::string_view name) {
+    VariableStore& vars = values_.vars();
+    const QuestValue& count = vars.Get(counter);
+    if (count.IsInteger() && count.number() < INT32_MAX) {
+        vars.SetNumber(counter, QuestValue::Kind::Int32, count.number() + 1, name);
+        return;
+    }
+    CountVisitFrom(counter, name);
+}
 
 }  // namespace tavrin
