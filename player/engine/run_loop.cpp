@@ -217,9 +217,26 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
         return owner ? std::shared_ptr<const CachedBlock>(owner, parts)
                      : std::shared_ptr<const CachedBlock>(line_blocks_[owner_line], parts);
     };
+    // Since the last full fetch only assignments, ifs, gotos and label lines ran: the level,
+    // its frames, its pending work and the HTML block are as that fetch left them, so the
+    // next line can be taken at once when its block is kept.
+    bool quiet = false;
     for (;;) {
+        if (!parts && quiet) {
+            CallFrame& frame = state_.frames[static_cast<std::size_t>(state_.level)];
+            const std::size_t index = static_cast<std::size_t>(frame.line);
+            if (frame.line >= 0 && index < script_.lines.size() &&
+                (parts = line_blocks_.Find(index))) {
+                ++frame.line;
+                next = 0;
+                line_if_depth_ = 0;
+                owner.reset();
+                owner_line = index;
+            }
+        }
         if (!parts) {
             next = 0;
+            quiet = false;
             // Fetch: pending work of this level first, then its next line.
             int& level = state_.level;
             // Levels above this one are finished: their frames go, and with them
@@ -263,6 +280,7 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
                 }
                 owner.reset();
                 owner_line = index;
+                quiet = true;
             }
         }
 
@@ -323,16 +341,19 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
                         TransferControl(*part.location, false);
                         break;
                     case RunAs::Proc:
+                        quiet = false;
                         running_rest_ = p;
                         running_end_ = last;
                         TransferControl(*part.location, true);
                         break;
                     case RunAs::Table:
+                        quiet = false;
                         running_rest_ = p;
                         running_end_ = last;
                         Execute(part.entry, part.with_blank);
                         break;
                     default: {
+                        quiet = false;
                         running_rest_ = p;
                         running_end_ = last;
                         std::string statement = part.text;
@@ -385,6 +406,7 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
         parts = nullptr;
         next = 0;
         if (end_of_level) {
+            quiet = false;
             if (state_.level > 1) {
                 --state_.level;
                 continue;
