@@ -75,8 +75,12 @@ inline bool QuickStep(char op, double& a, double b) {
     return std::isfinite(a);
 }
 
-// QuickNumber of the two forms of arithmetic.
-bool QuickVarOpNumber(const CompiledValue& c, double& x);
+// QuickNumber of the two forms of arithmetic; the first, a counter's step, runs inline.
+inline bool QuickVarOpNumber(const CompiledValue& c, double& x) {
+    if (c.quick_var->IsText()) return false;
+    x = ThroughText(*c.quick_var);
+    return QuickStep(c.quick_op, x, c.quick_number);
+}
 bool QuickSteps(const CompiledValue& c, double& x);
 
 // What ValueOf gives for a compiled value that reads only literals and variables holding

@@ -305,12 +305,6 @@ std::unique_ptr<CompiledValue> ValueContext::CompileValue(std::string_view expre
     return c;
 }
 
-bool QuickVarOpNumber(const CompiledValue& c, double& x) {
-    if (c.quick_var->IsText()) return false;
-    x = ThroughText(*c.quick_var);
-    return QuickStep(c.quick_op, x, c.quick_number);
-}
-
 bool QuickSteps(const CompiledValue& c, double& x) {
     std::array<double, kQuickDepth> stack;
     std::size_t top = 0;

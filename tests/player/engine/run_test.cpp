@@ -100,6 +100,10 @@ TEST_F(Run, CompiledLoopsSeeEveryWriter) {
         {":loop\ni = i + 1\nif i = 1 then instr count_loop = 5 & instr t = ab\nj = i / 0\n"
          "u = t + i\nif i < 2 then goto loop\npln [#j$] #u$ #count_loop$\nend",
          "Ошибка выражения\nОшибка выражения\n[0] ab2 6\n"},
+        // a procedure of compiled lines returns to the rest of the calling line
+        {":loop\ni = i + 1\nif i < 3 then proc add & goto loop\npln #i$ #n$ #Location$\nend\n"
+         ":add\nn = n + i\n:more\nn = n * 2\nend",
+         "3 8 loop\n"},
         // locations entered in a loop under names of any letter case count as one
         {":a\nn = n + 1\nif n < 4 then goto A\npln #count_a$ #Location$\nend", "4 A\n"},
     };
