@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzGame game;
     game.Open(quest);
     const std::string_view text = AsText(data, size);
-    AsStatement([&] { (void)game.engine.Substitute(text); });
+    AsStatement([&] { (void)game.engine.Substitute(std::string(text)); });
     AsStatement([&] { (void)game.engine.values().ValueOf(text); });
     return 0;
 }

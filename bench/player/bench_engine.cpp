@@ -51,6 +51,17 @@ void CountToAMillion(benchmark::State& state) {
 }
 BENCHMARK(CountToAMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Jumps between locations: each goto finds its label's line once, and every entry sets
+// Location and counts the visit.
+void JumpsBetweenLocations(benchmark::State& state) {
+    RunQuest(state, "jumps",
+             ":hall\r\nn = n + 1\r\ngoto kitchen\r\n:kitchen\r\ngoto cellar\r\n:cellar\r\n"
+             "proc stairs\r\nif n < 200000 then goto hall\r\npln #count_cellar$\r\nend\r\n"
+             ":stairs\r\nend\r\n",
+             2e5);
+}
+BENCHMARK(JumpsBetweenLocations)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void PrintAndBranch(benchmark::State& state) {
     RunQuest(state, "text",
              ":loop\r\nn = n + 1\r\ncls\r\npln Room #n$: you see #n$ coins & p and a door\r\n"

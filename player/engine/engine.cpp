@@ -23,7 +23,7 @@ void CallStack::assign(std::size_t n, const CallFrame& frame) {
     pending_bytes_ = n * frame.pending.size();
 }
 
-void CallStack::resize(std::size_t n) {
+void CallStack::Resize(std::size_t n) {
     for (std::size_t i = n; i < frames_.size(); ++i) pending_bytes_ -= frames_[i].pending.size();
     frames_.resize(n);
 }
@@ -68,6 +68,7 @@ Engine::Engine(Screen& screen, Port port, const PlayerOptions& options, EngineHo
       decoder_(std::move(hooks.decoder)),
       include_source_(std::move(hooks.include_source)) {
     values_.set_quest_path(std::string());
+    location_slot_ = values_.vars().Intern("Location");
 }
 
 Engine::~Engine() = default;
@@ -137,28 +138,6 @@ Questions& Engine::Ask() {
 }
 
 // ---------------------------------------------------------------- helpers
-
-bool Engine::OptionOn(Option option) const {
-    switch (option) {
-        case Option::Sounds:
-            return options_.sounds;
-        case Option::Music:
-            return options_.music;
-        case Option::Pictures:
-            return options_.pictures;
-        case Option::CountVisitsByName:
-            return options_.count_visits_by_name;
-        case Option::PinnedWindows:
-            return options_.pinned_windows;
-    }
-    return false;
-}
-
-CallFrame& Engine::Frame(int level) {
-    const std::size_t n = static_cast<std::size_t>(level) + 1;
-    if (state_.frames.size() < n) state_.frames.resize(n);
-    return state_.frames[static_cast<std::size_t>(level)];
-}
 
 std::int32_t Engine::Colour(std::string_view variable) const {
     return ColourOf(values_.GetVar(variable));

@@ -12,42 +12,68 @@ constexpr int kMaxLevel = 32767;  // the procedure level is a 16-bit number
 
 }  // namespace
 
-void Engine::TransferControl(std::string_view name, bool procedure) {
+bool Engine::Jump(std::optional<int> label_line, bool procedure) {
     if (procedure) {
         if (state_.level >= kMaxLevel) errors::Overflow();
         // The rest of the running block waits at the caller's level until the call returns.
-        if (running_block_) {
+        if (running_rest_) {
             std::size_t rest = 0;
-            for (std::size_t k = running_index_ + 1; k < running_block_->size(); ++k)
-                rest += (*running_block_)[k].text.size() + kCrLf.size();
+            for (const CachedStatement* p = running_rest_; p != running_end_; ++p)
+                rest += p->text.size() + kCrLf.size();
             if (rest > CallStack::kMaxPendingBytes - state_.frames.PendingBytes())
                 errors::OutOfMemory();
         }
         ++state_.level;
         Frame(state_.level).status = FrameStatus::Running;
     }
-    const std::string_view n = TrimBlanks(name);
     CallFrame& frame = Frame(state_.level);
+    if (!label_line) {
+        frame.status = FrameStatus::Running;
+        if (procedure) --state_.level;
+        return false;
+    }
+    frame.line = *label_line + 1;
+    return true;
+}
+
+void Engine::TransferControl(std::string_view name, bool procedure) {
+    const std::string_view n = TrimBlanks(name);
     std::string key;
     key.reserve(n.size() + 1);
     key += ':';
     key.append(n);
-    const std::optional<int> line = labels_.Find(key);
-    if (!line) {
-        frame.status = FrameStatus::Running;
-        if (procedure) --state_.level;
-        return;
-    }
-    frame.line = *line + 1;
-    EnterLocation(n);
+    if (Jump(labels_.Find(key), procedure)) EnterLocation(n);
+}
+
+void Engine::FindLabel(const KnownLocation& to) {
+    to.line = labels_.Find(":" + to.name);
+    to.labels_seen = labels_version_;
+}
+
+std::unique_ptr<KnownLocation> Engine::MakeLocation(std::string_view name) {
+    auto at = std::make_unique<KnownLocation>();
+    at->name = std::string(TrimBlanks(name));
+    at->counted = !StartsWithNoCase(at->name, "COMMON");
+    at->count_name = "count_" + at->name;
+    // Slots are places, not variables: nothing comes into being until a visit is counted.
+    at->count_slot = values_.vars().Intern(at->count_name);
+    at->name_slot = values_.vars().Intern(at->name);
+    return at;
+}
+
+// The count is a 32-bit integer: a counter holding another number, or a text that reads as
+// one, goes on from it rounded, and one holding any other text fails the entry.
+void Engine::CountVisitFrom(VariableStore::Slot counter, std::string_view name) {
+    VariableStore& vars = values_.vars();
+    const std::int32_t next = RoundToInt32(AsNumber(vars.Get(counter)).number() + 1);
+    vars.SetNumber(counter, QuestValue::Kind::Int32, next, name);
 }
 
 void Engine::EnterLocation(std::string_view name) {
     const std::string_view n = TrimBlanks(name);
-    // The two names are looked up once; a loop enters the same location again and again.
-    if (!location_slot_) location_slot_ = values_.vars().Intern("Location");
-    values_.vars().Set(*location_slot_, QuestValue::Text(std::string(n)), "Location");
+    SetLocation(n);
     if (StartsWithNoCase(n, "COMMON")) return;
+    // The counter's name is looked up once for a location entered again and again.
     std::string& counter = counter_name_;
     const std::size_t old_size = counter.size();
     const bool same_as_before = [&] {
@@ -65,9 +91,7 @@ void Engine::EnterLocation(std::string_view name) {
         return false;
     }();
     if (!same_as_before || old_size == 0) counter_slot_ = values_.vars().Intern(counter);
-    VariableStore& vars = values_.vars();
-    const QuestValue count = AsNumber(vars.Get(counter_slot_));
-    vars.Set(counter_slot_, QuestValue::Int32(RoundToInt32(count.number() + 1)), counter);
+    CountVisit(counter_slot_, counter);
 }
 
 void Engine::DoJumpTo(std::string_view label) {

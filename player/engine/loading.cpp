@@ -63,6 +63,7 @@ bool Engine::DoOpenQuest(const fs::path& path) {
     Utf8QuestToCp1251(text);
     if (text.size() == read) DosToWinIfNeeded(text);
     BuildQuestScript(std::move(text), script_.folder, include_source_, script_, labels_);
+    ++labels_version_;
     line_blocks_.Reset(script_.lines.size());
     screen_.EnableGameMenus();
     Run("");
@@ -97,6 +98,7 @@ void Engine::ResetGame(bool keep_quest) {
     if (!keep_quest) {
         script_.lines.clear();
         labels_.Clear();
+        ++labels_version_;
         line_blocks_.Reset(0);
     }
 }

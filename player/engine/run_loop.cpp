@@ -44,6 +44,8 @@ std::size_t HeldBytes(const CachedBlock& block) {
                  st.condition.size();
         if (st.assign) bytes += HeldBytes(*st.assign);
         if (st.compiled_condition) bytes += HeldBytes(*st.compiled_condition);
+        if (st.location)
+            bytes += sizeof(KnownLocation) + st.location->name.size() + st.location->count_name.size();
         if (st.then_block) bytes += HeldBytes(*st.then_block);
         if (st.else_block) bytes += HeldBytes(*st.else_block);
     }
@@ -58,30 +60,46 @@ constexpr std::size_t kMaxLineBlockBytes = std::size_t{128} << 20;
 // Ifs nested in one line.
 constexpr int kMaxIfNesting = 1000;
 
+namespace {
+
+// The branch of a static if for its condition's outcome; nullptr where the if fails.
+const CachedBlock* BranchFor(const CachedStatement& st, bool holds) {
+    if (!holds) return st.else_block.get();
+    return st.then_fails ? nullptr : st.then_block.get();
+}
+
+}  // namespace
+
 std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text, int depth) {
     auto block = std::make_shared<CachedBlock>();
     std::string split =
         text.find(kCrLf) == std::string_view::npos ? SplitStatements(text) : std::string(text);
     for (std::string& part : SplitParts(split)) {
         CachedStatement st;
-        st.is_if = StartsWithNoCase(part, "IF ");
+        const bool is_if = StartsWithNoCase(part, "IF ");
         // Ifs nested deeper than a few levels are taken apart when they run, so a
         // hostile line cannot make parsing recurse without bound.
-        st.dynamic = part.find('#') != std::string::npos || (st.is_if && depth > 8);
+        const bool from_text = part.find('#') != std::string::npos || (is_if && depth > 8);
         st.text = std::move(part);
-        if (!st.dynamic) {
-            if (st.is_if) {
-                // The branch texts never change; only the condition's outcome does.
-                const IfParts parts = ParseIf(std::string_view(st.text).substr(2));
-                st.condition = std::string(parts.condition);
-                if (!st.condition.empty()) st.compiled_condition = values_.CompileCondition(st.condition);
-                st.then_fails = parts.then_fails;
-                if (!st.then_fails) st.then_block = MakeBlock(parts.then_part, depth + 1);
-                st.else_block = MakeBlock(parts.else_part, depth + 1);
-            } else {
-                st.with_blank = st.text + ' ';
-                st.entry = ClassifyStatement(st.with_blank);
-                if (IsAssignEntry(st.entry)) st.assign = values_.CompileAssign(st.with_blank);
+        if (from_text) {
+            st.run_as = is_if ? RunAs::IfFromText : RunAs::FromText;
+        } else if (is_if) {
+            // The branch texts never change; only the condition's outcome does.
+            st.run_as = RunAs::If;
+            const IfParts parts = ParseIf(std::string_view(st.text).substr(2));
+            st.condition = std::string(parts.condition);
+            if (!st.condition.empty()) st.compiled_condition = values_.CompileCondition(st.condition);
+            st.then_fails = parts.then_fails;
+            if (!st.then_fails) st.then_block = MakeBlock(parts.then_part, depth + 1);
+            st.else_block = MakeBlock(parts.else_part, depth + 1);
+        } else {
+            st.with_blank = st.text + ' ';
+            st.entry = ClassifyStatement(st.with_blank);
+            st.run_as = RunAsOf(st.entry);
+            if (st.run_as == RunAs::Assign) {
+                st.assign = values_.CompileAssign(st.with_blank);
+            } else if (st.run_as != RunAs::Table) {
+                st.location = MakeLocation(ArgumentOf(st.entry, st.with_blank));
             }
         }
         block->push_back(std::move(st));
@@ -89,27 +107,31 @@ std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text, int 
     return block;
 }
 
-std::shared_ptr<const CachedBlock> Engine::LineBlock(std::size_t line) {
-    if (const std::shared_ptr<const CachedBlock>& kept = line_blocks_[line]) return kept;
+const CachedBlock* Engine::LineBlock(std::size_t line) {
+    std::shared_ptr<const CachedBlock>* kept = &line_blocks_[line];
+    if (*kept) return kept->get();
     std::shared_ptr<const CachedBlock> block = MakeBlock(script_.lines[line]);
     const std::size_t bytes = HeldBytes(*block);
-    if (line_blocks_.Bytes() + bytes > kMaxLineBlockBytes) line_blocks_.Reset(script_.lines.size());
+    if (line_blocks_.Bytes() + bytes > kMaxLineBlockBytes) {
+        line_blocks_.Reset(script_.lines.size());
+        kept = &line_blocks_[line];
+    }
     line_blocks_.Count(bytes);
-    line_blocks_[line] = block;
-    return block;
+    *kept = std::move(block);
+    return kept->get();
 }
 
-std::shared_ptr<const CachedBlock> Engine::Branch(const CachedStatement& st) {
+const CachedBlock* Engine::Branch(const CachedStatement& st,
+                                  std::shared_ptr<const CachedBlock>& owner) {
     try {
-        if (st.dynamic) {
+        if (st.run_as == RunAs::IfFromText) {
             // Each level copies the rest of the line; past the limit the if fails.
             if (++line_if_depth_ > kMaxIfNesting) return nullptr;
-            return MakeBlock(ChooseBranch(std::string_view(st.text).substr(2)));
+            owner = MakeBlock(ChooseBranch(std::string_view(st.text).substr(2)));
+            return owner.get();
         }
         const bool holds = !st.condition.empty() && values_.RunCondition(*st.compiled_condition);
-        if (!holds) return st.else_block;
-        if (st.then_fails) return nullptr;
-        return st.then_block;
+        return BranchFor(st, holds);
     } catch (const std::exception&) {
         return nullptr;  // the whole if is abandoned
     }
@@ -121,8 +143,11 @@ namespace {
 
 // A run that goes on this long without waiting gives the frontend its turn.
 constexpr std::int64_t kTurnNs = 20'000'000;
-// The clock is read once in this many statements.
-constexpr int kStatementsPerClockRead = 32;
+// The clock is read once in some statements: as many as keep the reads near this far
+// apart, within these bounds, so fast statements seldom read it and slow ones often.
+constexpr std::int64_t kClockReadNs = 250'000;
+constexpr int kFirstStatementsPerRead = 32;
+constexpr int kMaxStatementsPerRead = 128;
 
 std::int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -176,21 +201,53 @@ void Engine::RunEnded() {
 }
 
 void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
-    turn_due_ns_ = NowNs() + kTurnNs;
-    turn_countdown_ = kStatementsPerClockRead;
+    std::int64_t last_read_ns = NowNs();
+    const std::int64_t turn_due_ns = last_read_ns + kTurnNs;
+    int statements_per_read = kFirstStatementsPerRead;
+    int countdown = statements_per_read;
+    // The block to run and what keeps it: `owner` holds the block made for it or the one it
+    // belongs to, or is empty while it is a line's, which the kept lines hold.
+    const CachedBlock* parts = block.get();
+    std::shared_ptr<const CachedBlock> owner = std::move(block);
+    std::size_t owner_line = 0;
+    // Each fetch keeps the frames to the level; a block handed in needs its frame too.
+    Frame(state_.level);
+    // A waiting run keeps its block.
+    auto held = [&] {
+        return owner ? std::shared_ptr<const CachedBlock>(owner, parts)
+                     : std::shared_ptr<const CachedBlock>(line_blocks_[owner_line], parts);
+    };
+    // Since the last full fetch only assignments, ifs, gotos and label lines ran: the level,
+    // its frames, its pending work and the HTML block are as that fetch left them, so the
+    // next line can be taken at once when its block is kept.
+    bool quiet = false;
     for (;;) {
-        if (!block) {
+        if (!parts && quiet) {
+            CallFrame& frame = state_.frames[static_cast<std::size_t>(state_.level)];
+            const std::size_t index = static_cast<std::size_t>(frame.line);
+            if (frame.line >= 0 && index < script_.lines.size() &&
+                (parts = line_blocks_.Find(index))) {
+                ++frame.line;
+                next = 0;
+                line_if_depth_ = 0;
+                owner.reset();
+                owner_line = index;
+            }
+        }
+        if (!parts) {
             next = 0;
+            quiet = false;
             // Fetch: pending work of this level first, then its next line.
             int& level = state_.level;
             // Levels above this one are finished: their frames go, and with them
             // any work they had pending.
             state_.frames.resize(std::max<std::size_t>(static_cast<std::size_t>(level) + 1, 2));
             if (level == 0) state_.frames.TakePending(1);
-            CallFrame& frame = Frame(level);
+            CallFrame& frame = state_.frames[static_cast<std::size_t>(level)];
             if (!frame.pending.empty()) {
                 const std::string work = state_.frames.TakePending(static_cast<std::size_t>(level));
-                block = MakeBlock(work);
+                owner = MakeBlock(work);
+                parts = owner.get();
             } else if (frame.line < 0 ||
                        static_cast<std::size_t>(frame.line) >= script_.lines.size()) {
                 if (level > 1) {
@@ -201,108 +258,155 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
                 return;
             } else {
                 const std::size_t index = static_cast<std::size_t>(frame.line++);
-                const std::string_view line = script_.lines[index];
                 if (state_.html_block) {
+                    const std::string_view line = script_.lines[index];
                     if (FindNoCase(line, "</html>") != std::string::npos) state_.html_block = false;
-                    std::string html(line);
+                    std::string html;
                     try {
-                        html = Substitute(line);
+                        html = Substitute(std::string(line));
                     } catch (const std::exception&) {
+                        html = std::string(line);
                     }
                     // Past the page's limit the lines go.
                     if (html.size() <= kMaxHtmlBytes - state_.html_buffer.size())
                         state_.html_buffer += html;
                     continue;
                 }
-                if (line.empty()) continue;
                 line_if_depth_ = 0;
-                block = LineBlock(index);
+                parts = line_blocks_.Find(index);
+                if (!parts) {
+                    if (script_.lines[index].empty()) continue;
+                    parts = LineBlock(index);
+                }
+                owner.reset();
+                owner_line = index;
+                quiet = true;
             }
         }
 
         // A block: its statements run in order. A run that goes on after a wait takes up
         // its block where it stopped.
-        const std::shared_ptr<const CachedBlock> parts = std::move(block);
-        block = nullptr;
         const int level = state_.level;
-        Frame(level);
         if (next == 0) {
-            for (int i = 0; i <= level; ++i) state_.frames[i].status = FrameStatus::Idle;
+            for (int i = 0; i < level; ++i) state_.frames[i].status = FrameStatus::Idle;
             state_.frames[level].status = FrameStatus::Running;
         }
+        const CachedStatement* first = parts->data();
+        const CachedStatement* last = first + parts->size();
         bool end_of_level = false;
-        for (std::size_t i = next; i < parts->size(); ++i) {
-            if (--turn_countdown_ <= 0) {
-                turn_countdown_ = kStatementsPerClockRead;
-                if (NowNs() >= turn_due_ns_) {
+        // `p` is the statement after the one running.
+        for (const CachedStatement* p = first + next; p != last;) {
+            if (--countdown <= 0) {
+                const std::int64_t now = NowNs();
+                if (now >= turn_due_ns) {
                     wait_asked_ = Awaited::Run::kSlice;
                     wait_ms_ = 0;
-                    Suspend(parts, i);
+                    Suspend(held(), static_cast<std::size_t>(p - first));
                     return;
                 }
+                if (now - last_read_ns < kClockReadNs / 2)
+                    statements_per_read = std::min(2 * statements_per_read, kMaxStatementsPerRead);
+                else if (now - last_read_ns > 2 * kClockReadNs)
+                    statements_per_read = std::max(statements_per_read / 2, 1);
+                last_read_ns = now;
+                countdown = statements_per_read;
             }
-            const int before = state_.level;
-            const CachedStatement& part = (*parts)[i];
-            if (part.is_if) {
-                // The chosen branch runs as a new block; a failed if goes on with the next line.
-                block = Branch(part);
-                break;
+            const CachedStatement& part = *p++;
+            if (part.run_as == RunAs::If || part.run_as == RunAs::IfFromText) {
+                // The chosen branch runs as a new block at this level, whose statuses are set
+                // already; a failed if goes on with the next line.
+                bool holds;
+                const CachedBlock* chosen =
+                    part.compiled_condition && QuickCondition(*part.compiled_condition, holds)
+                        ? BranchFor(part, holds)
+                        : Branch(part, owner);
+                if (!chosen) break;
+                parts = chosen;
+                first = chosen->data();
+                last = first + chosen->size();
+                p = first;
+                continue;
             }
             try {
-                running_block_ = parts.get();
-                running_index_ = i;
-                if (part.dynamic) {
-                    std::string statement = part.text;
-                    ReplaceFixedForms(statement);
-                    if (statement.find('#') != std::string::npos) {
-                        try {
-                            statement = Substitute(statement);
-                        } catch (const std::exception&) {
-                            statement = part.text;
-                            ReplaceFixedForms(statement);
+                switch (part.run_as) {
+                    case RunAs::Assign:
+                        // Neither waits, nor changes a level or a status.
+                        values_.Assign(*part.assign);
+                        continue;
+                    case RunAs::Label:
+                        EnterLocation(*part.location);
+                        continue;
+                    case RunAs::Goto:
+                        state_.frames[level].status = FrameStatus::Jumped;
+                        TransferControl(*part.location, false);
+                        break;
+                    case RunAs::Proc:
+                        quiet = false;
+                        running_rest_ = p;
+                        running_end_ = last;
+                        TransferControl(*part.location, true);
+                        break;
+                    case RunAs::Table:
+                        quiet = false;
+                        running_rest_ = p;
+                        running_end_ = last;
+                        Execute(part.entry, part.with_blank);
+                        break;
+                    default: {
+                        quiet = false;
+                        running_rest_ = p;
+                        running_end_ = last;
+                        std::string statement = part.text;
+                        ReplaceFixedForms(statement);
+                        if (statement.find('#') != std::string::npos) {
+                            try {
+                                statement = Substitute(std::move(statement));
+                            } catch (const std::exception&) {
+                                statement = part.text;
+                                ReplaceFixedForms(statement);
+                            }
                         }
+                        statement += ' ';
+                        Execute(ClassifyStatement(statement), statement);
+                        break;
                     }
-                    statement += ' ';
-                    Execute(ClassifyStatement(statement), statement);
-                } else if (part.assign) {
-                    values_.Assign(*part.assign);
-                } else {
-                    Execute(part.entry, part.with_blank);
                 }
             } catch (const QuestError&) {
             } catch (const std::bad_alloc&) {
-                running_block_ = nullptr;
+                running_rest_ = nullptr;
                 throw;
             } catch (const std::exception&) {
             }
-            running_block_ = nullptr;
+            running_rest_ = nullptr;
             if (wait_asked_ != Awaited::Run::kNone) {
                 // The statement waits: the rest of the block goes on after the answer.
-                Suspend(parts, i + 1);
+                Suspend(held(), static_cast<std::size_t>(p - first));
                 return;
             }
             const int now = state_.level;
-            if (now != before) {
-                if (now > before && i + 1 < parts->size()) {
+            if (now != level) {
+                if (now > level && p != last) {
                     Frame(now);
                     const auto caller = static_cast<std::size_t>(now - 1);
-                    for (std::size_t k = i + 1; k < parts->size(); ++k) {
-                        if (!state_.frames[caller].pending.empty() || k > i + 1)
+                    for (const CachedStatement* k = p; k != last; ++k) {
+                        if (!state_.frames[caller].pending.empty() || k != p)
                             state_.frames.AppendPending(caller, kCrLf);
-                        state_.frames.AppendPending(caller, (*parts)[k].text);
+                        state_.frames.AppendPending(caller, k->text);
                     }
                 }
                 break;
             }
-            const FrameStatus status = Frame(now).status;
+            const FrameStatus status = state_.frames[now].status;
             if (status == FrameStatus::Ended) {
                 end_of_level = true;
                 break;
             }
             if (status == FrameStatus::Jumped) break;
         }
+        parts = nullptr;
         next = 0;
         if (end_of_level) {
+            quiet = false;
             if (state_.level > 1) {
                 --state_.level;
                 continue;

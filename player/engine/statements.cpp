@@ -100,8 +100,24 @@ int ClassifyStatement(std::string_view s) {
     return -1;
 }
 
-bool IsAssignEntry(int entry) {
-    return entry >= 0 && kEntries[entry].op == Op::Assign;
+RunAs RunAsOf(int entry) {
+    if (entry < 0) return RunAs::Table;
+    switch (kEntries[entry].op) {
+        case Op::Assign:
+            return RunAs::Assign;
+        case Op::Goto:
+            return RunAs::Goto;
+        case Op::Proc:
+            return RunAs::Proc;
+        case Op::Label:
+            return RunAs::Label;
+        default:
+            return RunAs::Table;
+    }
+}
+
+std::string_view ArgumentOf(int entry, std::string_view s) {
+    return s.substr(std::min(kEntries[entry].arg - 1, s.size()));
 }
 
 void Engine::Execute(int entry, std::string_view s) {
@@ -112,7 +128,7 @@ void Engine::Execute(int entry, std::string_view s) {
         return;
     }
     if (e->refresh) RefreshDisplay();
-    const std::string_view a = s.substr(std::min(e->arg - 1, s.size()));
+    const std::string_view a = ArgumentOf(entry, s);
     switch (e->op) {
         case Op::Assign:
             break;

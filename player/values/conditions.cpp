@@ -2,6 +2,7 @@
 #include "player/values/conditions.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "player/values/numbers.h"
 #include "player/values/values.h"
@@ -30,46 +31,63 @@ struct ConditionDepth {
 std::vector<std::size_t> OccurrencesFromEnd(const std::string& t, std::string_view what) {
     std::vector<std::size_t> found;
     if (t.size() < what.size() + 1) return found;
-    std::size_t limit = t.size() - 1;  // the first search stays within the first Len-1 characters
-    while (limit >= what.size()) {
-        const std::size_t p = t.rfind(what, limit - what.size());
-        if (p == std::string::npos) break;
-        found.push_back(p);
-        if (p == 0) break;
-        limit = p;
+    // The first search stays within the first Len-1 characters; an occurrence starts below
+    // `before`.
+    std::size_t before = t.size() - what.size();
+    while (before > 0) {
+        const void* hit = memrchr(t.data(), what[0], before);
+        if (!hit) break;
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - t.data());
+        before = at;
+        if (t.compare(at, what.size(), what) != 0) continue;
+        found.push_back(at);
+        if (at < what.size()) break;
+        before = at - what.size() + 1;
     }
     return found;
 }
 
-// The text right of the marker being replaced, kept reversed: taking its front and putting a
-// value before it cost only the bytes moved, so a line of many markers is one pass. The places
-// of its "$" signs are kept too, the first one last.
-class ReversedRest {
+// The text right of the marker being replaced, built from its end towards its start: putting
+// text before it costs only the bytes put, so a line of many markers is one pass. The places
+// of its "$" signs are kept too, counted from its end, the first one on top.
+class RestOfText {
   public:
+    explicit RestOfText(std::size_t expected) : buffer_(expected, '\0'), start_(expected) {}
     void Prepend(std::string_view s) {
-        for (std::size_t i = s.size(); i-- > 0;) {
-            if (s[i] == '$') dollars_.push_back(reversed_.size());
-            reversed_.push_back(s[i]);
+        if (s.size() > start_) Grow(s.size());
+        start_ -= s.size();
+        std::memcpy(buffer_.data() + start_, s.data(), s.size());
+        for (std::size_t n = s.size(); n > 0;) {
+            const void* d = memrchr(s.data(), '$', n);
+            if (!d) break;
+            n = static_cast<std::size_t>(static_cast<const char*>(d) - s.data());
+            dollars_.push_back(buffer_.size() - (start_ + n));
         }
     }
     bool HasDollar() const { return !dollars_.empty(); }
     // The text before the first "$"; it goes, and the "$" with it.
     std::string TakeToDollar() {
-        const std::size_t d = dollars_.back();
+        const std::size_t d = buffer_.size() - dollars_.back();
         dollars_.pop_back();
-        std::string front(reversed_.rbegin(), reversed_.rbegin() + (reversed_.size() - 1 - d));
-        reversed_.resize(d);
+        std::string front(buffer_, start_, d - start_);
+        start_ = d + 1;
         return front;
     }
-    std::size_t size() const { return reversed_.size(); }
+    std::size_t size() const { return buffer_.size() - start_; }
     std::string Text() {
-        std::reverse(reversed_.begin(), reversed_.end());
-        return std::move(reversed_);
+        buffer_.erase(0, start_);
+        return std::move(buffer_);
     }
 
   private:
-    std::string reversed_;
-    std::vector<std::size_t> dollars_;
+    void Grow(std::size_t more) {
+        const std::size_t extra = std::max(more, buffer_.size());
+        buffer_.insert(0, extra, '\0');
+        start_ += extra;
+    }
+    std::string buffer_;
+    std::size_t start_;                 // the text is buffer_ from here on
+    std::vector<std::size_t> dollars_;  // from the end of buffer_
 };
 
 // Right to left, each marker at `places` (as OccurrencesFromEnd gives them) takes the text
@@ -79,7 +97,7 @@ class ReversedRest {
 template <class Value>
 std::string ReplaceMarkers(const std::string& t, const std::vector<std::size_t>& places,
                            std::size_t marker, Value value) {
-    ReversedRest rest;
+    RestOfText rest(t.size());
     std::size_t done = t.size();  // t from here on is in rest
     for (const std::size_t p : places) {
         rest.Prepend(std::string_view(t).substr(p + marker, done - p - marker));
@@ -170,7 +188,7 @@ bool MatchesPattern(std::string_view text_in, std::string_view pattern_in) {
 bool ValueContext::EvalCondition(std::string_view condition) {
     ConditionDepth guard(condition_depth_);
     std::string c = " ";
-    c += TrimBlanks(Substitute(condition));
+    c += TrimBlanks(Substitute(std::string(condition)));
     c += ' ';
     if (c.find('(') != std::string::npos) c = ResolveParentheses(c);
     std::size_t p = FindNoCase(c, " OR ");
@@ -214,37 +232,27 @@ bool ValueContext::SimpleCondition(std::string c) {
         return result;
     }
     const std::string_view t = TrimBlanks(c);
-    static constexpr std::string_view kOps[] = {"==", ">=", "<=", "<>", "=", ">", "<"};
-    std::string_view op;
-    std::size_t pos = std::string_view::npos;
-    for (std::string_view o : kOps) {
-        pos = t.find(o);
-        if (pos != std::string_view::npos) {
-            op = o;
-            break;
-        }
+    for (std::size_t i = 0; i < std::size(kCompareOps); ++i) {
+        const std::size_t pos = t.find(kCompareOps[i]);
+        if (pos == std::string_view::npos) continue;
+        const QuestValue left = ValueOf(t.substr(0, pos));
+        const QuestValue right = ValueOf(t.substr(pos + kCompareOps[i].size()));
+        return Compare(static_cast<CompareOp>(i), left, right);
     }
-    const QuestValue left = ValueOf(t.substr(0, pos));
-    const QuestValue right = ValueOf(t.substr(pos + op.size()));
-    return Compare(op, left, right);
+    return false;  // not reached: the text holds one of "=<>"
 }
 
-bool ValueContext::Compare(std::string_view op, const QuestValue& left, const QuestValue& right) const {
-    if (op == "==") return MatchesPattern(TextOf(left), TextOf(right));
+bool ValueContext::Compare(CompareOp op, const QuestValue& left, const QuestValue& right) const {
+    if (op == CompareOp::Match) return MatchesPattern(TextOf(left), TextOf(right));
     int cmp;
     if (left.IsNumber() && right.IsNumber()) {
-        cmp = left.number() < right.number() ? -1 : (left.number() > right.number() ? 1 : 0);
+        cmp = CompareNumbers(left.number(), right.number());
     } else if (left.IsText() && right.IsText()) {
         cmp = CollateCompare(left.text(), right.text());
     } else {
         cmp = left.IsNumber() ? -1 : 1;  // a number is less than a text, never equal
     }
-    if (op == "=") return cmp == 0;
-    if (op == "<>") return cmp != 0;
-    if (op == ">") return cmp > 0;
-    if (op == "<") return cmp < 0;
-    if (op == ">=") return cmp >= 0;
-    return cmp <= 0;
+    return Holds(op, cmp);
 }
 
 namespace {
@@ -301,14 +309,13 @@ std::unique_ptr<CompiledCondition> ValueContext::CompileCondition(std::string_vi
         return c;
     }
     const std::string_view trimmed = TrimBlanks(v);
-    static constexpr std::string_view kOps[] = {"==", ">=", "<=", "<>", "=", ">", "<"};
-    for (std::string_view o : kOps) {
-        const std::size_t pos = trimmed.find(o);
+    for (std::size_t i = 0; i < std::size(kCompareOps); ++i) {
+        const std::size_t pos = trimmed.find(kCompareOps[i]);
         if (pos == std::string_view::npos) continue;
         c->kind = CompiledCondition::Compare;
-        c->op = std::string(o);
+        c->op = static_cast<CompareOp>(i);
         c->lhs = CompileValue(trimmed.substr(0, pos));
-        c->rhs = CompileValue(trimmed.substr(pos + o.size()));
+        c->rhs = CompileValue(trimmed.substr(pos + kCompareOps[i].size()));
         break;
     }
     return c;
@@ -337,6 +344,7 @@ bool ValueContext::RunCondition(const CompiledCondition& c) {
             return c.number_holds;
         }
         case CompiledCondition::Compare: {
+            if (bool holds; QuickCondition(c, holds)) return holds;
             ConditionDepth guard(condition_depth_);
             const QuestValue left = ValueOf(*c.lhs);
             const QuestValue right = ValueOf(*c.rhs);
@@ -363,8 +371,7 @@ std::string ValueContext::ResolveParentheses(std::string_view condition) {
     return " " + c + " ";
 }
 
-std::string ValueContext::Substitute(std::string_view text) {
-    std::string t(text);
+std::string ValueContext::Substitute(std::string t) {
     if (t.find('#') == std::string::npos) return t;
     if (t.find("##") != std::string::npos) {
         t = ReplaceMarkers(t, OccurrencesFromEnd(t, "##"), 2,

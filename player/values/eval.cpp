@@ -87,9 +87,8 @@ int Precedence(char op) {
 }  // namespace
 
 // A number read back from its text form keeps only the digits that form shows.
-double ThroughText(const QuestValue& v) {
+double ThroughTextForm(const QuestValue& v) {
     const double x = v.number();
-    if (v.IsInteger() || (x == std::floor(x) && std::fabs(x) < 1e15)) return x;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*E", v.kind() == QuestValue::Kind::Single ? 6 : 14, x);
     return std::strtod(buf, nullptr);

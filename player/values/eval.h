@@ -12,8 +12,16 @@ namespace tavrin {
 
 class ValueContext;
 
-// A number as it comes back from its text form (15 or 7 significant digits).
-double ThroughText(const QuestValue& v);
+double ThroughTextForm(const QuestValue& v);
+// A number as it comes back from its text form (15 or 7 significant digits); integers and
+// whole numbers below 1e15 come back as they are.
+inline double ThroughText(const QuestValue& v) {
+    const double x = v.number();
+    if (v.IsInteger() ||
+        (x > -1e15 && x < 1e15 && static_cast<double>(static_cast<std::int64_t>(x)) == x))
+        return x;
+    return ThroughTextForm(v);
+}
 
 // True for a name made only of letters, digits and "_", starting with a letter or "_".
 bool IsPlainName(std::string_view t);

@@ -3,8 +3,10 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -144,24 +146,28 @@ std::string FloatText(double x, int digits, char sep) {
 
 }  // namespace
 
+namespace {
+
+std::string WholeText(std::int64_t n) {
+    char buf[24];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, n);
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
 std::string NumberText(const QuestValue& v, char sep) {
     switch (v.kind()) {
         case QuestValue::Kind::Int16:
-        case QuestValue::Kind::Int32: {
-            char buf[24];
-            std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(v.number()));
-            return buf;
-        }
+        case QuestValue::Kind::Int32:
+            return WholeText(static_cast<std::int64_t>(v.number()));
         case QuestValue::Kind::Single:
             return FloatText(static_cast<float>(v.number()), 7, sep);
         case QuestValue::Kind::Double: {
             const double x = v.number();
-            // Whole numbers below 1E15 print as plain digits; the common case.
-            if (x == std::floor(x) && std::fabs(x) < 1e15) {
-                char buf[24];
-                std::snprintf(buf, sizeof buf, "%.0f", x);
-                return buf[0] == '-' && buf[1] == '0' && buf[2] == 0 ? "0" : buf;
-            }
+            // Whole numbers below 1E15 print as plain digits, -0 as "0"; the common case.
+            if (x > -1e15 && x < 1e15 && static_cast<double>(static_cast<std::int64_t>(x)) == x)
+                return WholeText(static_cast<std::int64_t>(x));
             return FloatText(x, 15, sep);
         }
         case QuestValue::Kind::Text:

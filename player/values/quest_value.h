@@ -74,6 +74,13 @@ class QuestValue {
     const std::string& text() const { return text_; }
     std::string& text() { return text_; }
 
+    // A number becomes another number in place; nothing is built or freed.
+    void ReplaceNumber(Kind k, double v) {
+        if (kind_ == Kind::Text) text_.clear();
+        kind_ = k;
+        num_ = v;
+    }
+
     bool operator==(const QuestValue& o) const {
         return kind_ == o.kind_ && (kind_ == Kind::Text ? text_ == o.text_ : num_ == o.num_);
     }

@@ -96,6 +96,9 @@ AssignEffect EffectOf(std::string_view name) {
     return AssignEffect::None;
 }
 
+// Arithmetic that runs on plain numbers holds at most this many at once.
+constexpr std::size_t kQuickDepth = 8;
+
 // Texts longer than this are seldom met twice; more entries than this, or more bytes in
 // their compiled forms, empty the cache.
 constexpr std::size_t kMaxCachedText = 256;
@@ -189,6 +192,7 @@ CompiledName ValueContext::NameOf(std::string_view n) {
         return name;
     }
     name.slot = vars_.Intern(n);
+    name.value = vars_.Place(name.slot);
     return name;
 }
 
@@ -196,7 +200,7 @@ CompiledName ValueContext::NameOf(std::string_view n) {
 QuestValue ValueContext::Read(const CompiledName& name) {
     switch (name.kind) {
         case CompiledName::Var:
-            return vars_.Get(name.slot);
+            return *name.value;
         case CompiledName::Rnd: {
             float r;
             do {
@@ -229,11 +233,17 @@ std::unique_ptr<CompiledValue> ValueContext::CompileValue(std::string_view expre
     if (IsNumberText(t)) {
         c->form = CompiledValue::Form::Literal;
         c->literal = QuestValue::Double(NumberOfText(t));
+        c->quick = CompiledValue::Quick::Number;
+        c->quick_number = c->literal.number();
         return c;
     }
     if (IsPlainName(t)) {
         c->form = CompiledValue::Form::Name;
         c->names.push_back(NameOf(t));
+        if (c->names[0].kind == CompiledName::Var) {
+            c->quick = CompiledValue::Quick::Var;
+            c->quick_var = c->names[0].value;
+        }
         return c;
     }
     if (LooksLikeCondition(t)) {
@@ -279,10 +289,51 @@ std::unique_ptr<CompiledValue> ValueContext::CompileValue(std::string_view expre
         return c;
     }
     c->form = CompiledValue::Form::Arithmetic;
+    const bool all_vars =
+        std::all_of(c->names.begin(), c->names.end(),
+                    [](const CompiledName& n) { return n.kind == CompiledName::Var; });
+    const std::vector<CompiledStep>& st = c->steps;
+    if (all_vars && st.size() == 3 && st[0].kind == CompiledStep::Name &&
+        st[1].kind == CompiledStep::Number && st[2].kind == CompiledStep::Op) {
+        c->quick = CompiledValue::Quick::VarOpNumber;
+        c->quick_var = c->names[0].value;
+        c->quick_number = st[1].number;
+        c->quick_op = st[2].op;
+    } else if (all_vars && static_cast<std::size_t>(c->depth) <= kQuickDepth) {
+        c->quick = CompiledValue::Quick::Steps;
+    }
     return c;
 }
 
+bool QuickSteps(const CompiledValue& c, double& x) {
+    std::array<double, kQuickDepth> stack;
+    std::size_t top = 0;
+    for (const CompiledStep& step : c.steps) {
+        switch (step.kind) {
+            case CompiledStep::Number:
+                stack[top++] = step.number;
+                break;
+            case CompiledStep::Name: {
+                const QuestValue& v = *c.names[step.name].value;
+                if (v.IsText()) return false;
+                stack[top++] = ThroughText(v);
+                break;
+            }
+            case CompiledStep::Neg:
+                stack[top - 1] = 0.0 - stack[top - 1];
+                break;
+            case CompiledStep::Op:
+                --top;
+                if (!QuickStep(step.op, stack[top - 1], stack[top])) return false;
+                break;
+        }
+    }
+    x = top == 0 ? 0 : stack[top - 1];
+    return true;
+}
+
 QuestValue ValueContext::Run(const CompiledValue& c) {
+    if (double x; QuickNumber(c, x)) return QuickValue(c, x);
     switch (c.form) {
         case CompiledValue::Form::Literal:
             return c.literal;
@@ -501,12 +552,14 @@ std::unique_ptr<CompiledAssign> ValueContext::CompileAssign(std::string_view sta
     c->name = std::string(name);
     c->slot = vars_.Intern(name);
     c->effect = EffectOf(name);
+    c->plain = c->op == 0 && c->effect == AssignEffect::None;
     return c;
 }
 
-void ValueContext::Assign(const CompiledAssign& c) {
+void ValueContext::AssignInFull(const CompiledAssign& c) {
     if (!c.assigns) return;
-    QuestValue v = ValueOf(c.value);
+    double x;
+    QuestValue v = QuickNumber(c.value, x) ? QuickValue(c.value, x) : ValueOf(c.value);
     if (c.op != 0) {
         const QuestValue& old = vars_.Get(c.slot);
         if (c.op == '+' && old.IsText() && v.IsText()) {

@@ -18,6 +18,7 @@
 namespace tavrin {
 
 struct CompiledCondition;
+enum class CompareOp : std::uint8_t;
 
 // What the value layer needs from the engine and the display.
 class ValueHost {
@@ -72,7 +73,17 @@ class ValueContext {
     std::unique_ptr<CompiledValue> CompileValue(std::string_view expression);
     std::unique_ptr<CompiledAssign> CompileAssign(std::string_view statement);
     QuestValue ValueOf(const CompiledValue& compiled);
-    void Assign(const CompiledAssign& compiled);
+    void Assign(const CompiledAssign& compiled) {
+        // A plain "=" of a number to a name without side effects takes no value built.
+        double x;
+        if (compiled.plain && QuickNumber(compiled.value, x)) {
+            const QuestValue::Kind kind = QuickKind(compiled.value, x);
+            vars_.SetNumber(compiled.slot, kind, kind == QuestValue::Kind::Int16 ? 0 : x,
+                            compiled.name);
+            return;
+        }
+        AssignInFull(compiled);
+    }
 
     // Conditions: "a > 1 and b", parentheses, the inventory test; a failure throws
     // QuestError. Compiled once for a condition without "#" or "(", and run many times.
@@ -81,7 +92,7 @@ class ValueContext {
     std::unique_ptr<CompiledCondition> CompileCondition(std::string_view condition, int depth = 0);
     bool RunCondition(const CompiledCondition& c);
     // "#expression$" and "##code$" replaced; a failure throws QuestError.
-    std::string Substitute(std::string_view text);
+    std::string Substitute(std::string text);
 
     // About the bytes the compiled forms kept for reuse take.
     std::size_t CachedBytes() const { return value_cache_bytes_ + assign_cache_bytes_; }
@@ -110,11 +121,12 @@ class ValueContext {
     // The work of ValueOf without its error handling.
     QuestValue Run(const CompiledValue& c);
     QuestValue RunText(std::string_view t);
+    void AssignInFull(const CompiledAssign& c);
     QuestValue Read(const CompiledName& name);
     CompiledName NameOf(std::string_view n);
     void ApplyEffect(AssignEffect effect, std::string_view name, const QuestValue& value);
     bool SimpleCondition(std::string c);
-    bool Compare(std::string_view op, const QuestValue& left, const QuestValue& right) const;
+    bool Compare(CompareOp op, const QuestValue& left, const QuestValue& right) const;
 
     // Compiled forms of the texts met, by text; emptied when it grows large.
     struct TextHash {

@@ -44,17 +44,28 @@ std::size_t TextBytes(const QuestValue& v) {
 }
 }  // namespace
 
-void VariableStore::Set(Slot slot, QuestValue value, std::string_view name) {
+void VariableStore::SetNew(Slot slot, QuestValue value, std::string_view name) {
     if (slot == kFullSlot) errors::OutOfMemory();
     Entry& e = slots_[slot];
     const std::size_t before = TextBytes(e.value), after = TextBytes(value);
     if (after > before && after - before > kMaxBytes - bytes_) errors::OutOfMemory();
     bytes_ = bytes_ - before + after;
     e.value = std::move(value);
+    ++text_changes_;
     if (!e.present) {
         e.present = true;
         names_.emplace_back(name);
     }
+}
+
+void VariableStore::SetNewNumber(Slot slot, QuestValue::Kind kind, double x, std::string_view name) {
+    QuestValue v;
+    v.ReplaceNumber(kind, x);
+    SetNew(slot, std::move(v), name);
+}
+
+void VariableStore::SetNewText(Slot slot, std::string_view text, std::string_view name) {
+    SetNew(slot, QuestValue::Text(std::string(text)), name);
 }
 
 void VariableStore::SetVar(std::string_view name, QuestValue value) {
@@ -62,13 +73,15 @@ void VariableStore::SetVar(std::string_view name, QuestValue value) {
 }
 
 void VariableStore::Clear() {
-    for (Entry& e : slots_) {
+    for (Slot slot = 0; slot < slots_.size(); ++slot) {
+        Entry& e = slots_[slot];
         if (!e.present) continue;
         e.present = false;
         bytes_ -= TextBytes(e.value);
         e.value = QuestValue();
     }
     names_.clear();
+    ++text_changes_;
 }
 
 void VariableStore::ResetVars(std::string_view quest_path) {

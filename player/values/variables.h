@@ -2,7 +2,7 @@
 // The quest's variables: a case-insensitive map plus the names in creation order.
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,21 +46,76 @@ class VariableStore {
     // Reading and writing through a slot mean what GetVar and SetVar of its name mean;
     // `name` is the name as written, listed when the variable comes into being. Writing the
     // full slot, or a text past the byte limit, throws the out of memory error.
-    const QuestValue& Get(Slot slot) const {
-        const Entry& e = slots_[slot];
-        return e.present ? e.value : kZero;
+    const QuestValue& Get(Slot slot) const { return slots_[slot].value; }
+    // Where the store keeps a slot's value, for the store's whole life: read through it, it
+    // means what Get means.
+    const QuestValue* Place(Slot slot) const { return &slots_[slot].value; }
+    void Set(Slot slot, QuestValue value, std::string_view name) {
+        Entry& e = slots_[slot];
+        // A number replacing a number changes nothing the store counts.
+        if (e.present && !e.value.IsText() && !value.IsText()) {
+            e.value = std::move(value);
+            return;
+        }
+        SetNew(slot, std::move(value), name);
     }
-    void Set(Slot slot, QuestValue value, std::string_view name);
+    // Set with a number; a variable that holds a number already takes it in place.
+    void SetNumber(Slot slot, QuestValue::Kind kind, double x, std::string_view name) {
+        Entry& e = slots_[slot];
+        if (e.present && !e.value.IsText()) {
+            e.value.ReplaceNumber(kind, x);
+            return;
+        }
+        SetNewNumber(slot, kind, x, name);
+    }
+    // Counts the writes that may change a text held or make a variable come or go; numbers
+    // written over numbers leave it. While it stays the same, every text stays as it was.
+    std::uint64_t TextChanges() const { return text_changes_; }
+    // Set with a text; a variable that holds that text already is left as it is.
+    void SetText(Slot slot, std::string_view text, std::string_view name) {
+        const Entry& e = slots_[slot];
+        if (e.present && e.value.IsText() && SameText(e.value.text(), text)) return;
+        SetNewText(slot, text, name);
+    }
 
   private:
+    void SetNew(Slot slot, QuestValue value, std::string_view name);
+    void SetNewNumber(Slot slot, QuestValue::Kind kind, double x, std::string_view name);
+    void SetNewText(Slot slot, std::string_view text, std::string_view name);
+    // Compares short names in place: a location's name, set on every entry.
+    static bool SameText(std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
     struct Entry {
-        QuestValue value;
+        QuestValue value;  // while absent, the 16-bit 0 that reading it gives
         bool present = false;
+    };
+    // Entries in blocks of a fixed size: an entry stays where it is as slots are added, and a
+    // slot finds its entry with a shift and a mask.
+    class Entries {
+      public:
+        Entry& operator[](Slot s) { return blocks_[s >> kBits][s & kMask]; }
+        const Entry& operator[](Slot s) const { return blocks_[s >> kBits][s & kMask]; }
+        std::size_t size() const { return size_; }
+        void emplace_back() {
+            if ((size_ & kMask) == 0) blocks_.push_back(std::make_unique<Entry[]>(kMask + 1));
+            ++size_;
+        }
+
+      private:
+        static constexpr unsigned kBits = 8;
+        static constexpr Slot kMask = (Slot{1} << kBits) - 1;
+        std::vector<std::unique_ptr<Entry[]>> blocks_;
+        std::size_t size_ = 0;
     };
     static const QuestValue kZero;
     std::unordered_map<std::string, Slot, NoCaseHash, NoCaseEqual> index_;
-    std::deque<Entry> slots_;  // a deque, so values stay where they are as slots are added
+    Entries slots_;
     std::vector<std::string> names_;
+    std::uint64_t text_changes_ = 1;
     std::size_t bytes_ = 0;  // each name twice (index and list), and the texts of the values
 };
 

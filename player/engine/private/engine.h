@@ -57,12 +57,15 @@ class CallStack {
     CallFrame& operator[](std::size_t i) { return frames_[i]; }
     const CallFrame& operator[](std::size_t i) const { return frames_[i]; }
     void assign(std::size_t n, const CallFrame& frame);
-    void resize(std::size_t n);
+    void resize(std::size_t n) {
+        if (n != frames_.size()) Resize(n);
+    }
     std::string TakePending(std::size_t i);
     void AppendPending(std::size_t i, std::string_view text);
     std::size_t PendingBytes() const { return pending_bytes_; }
 
   private:
+    void Resize(std::size_t n);
     std::vector<CallFrame> frames_;
     std::size_t pending_bytes_ = 0;
 };
@@ -97,6 +100,7 @@ inline constexpr std::size_t kMaxHtmlBytes = std::size_t{16} << 20;
 // A block split into its statements once; lines of the quest keep theirs.
 struct CachedStatement;
 using CachedBlock = std::vector<CachedStatement>;
+struct KnownLocation;
 
 struct EngineState {
     int level = 1;
@@ -187,7 +191,7 @@ class Engine : private ValueHost {
     // Pieces of the run, public for the tests.
     void ExecuteStatement(std::string_view statement);
     static std::string SplitStatements(std::string_view line);
-    std::string Substitute(std::string_view text) { return values_.Substitute(text); }
+    std::string Substitute(std::string text) { return values_.Substitute(std::move(text)); }
     std::string ChooseBranch(std::string_view text);
     bool EvalCondition(std::string_view condition) { return values_.EvalCondition(condition); }
     void RefreshDisplay();
@@ -243,12 +247,34 @@ class Engine : private ValueHost {
     void Resume(Awaited::Run kind);
     void ZeroVariables(const std::vector<std::string>& names);
     enum class Option { Sounds, Music, Pictures, CountVisitsByName, PinnedWindows };
-    bool OptionOn(Option option) const;
-    CallFrame& Frame(int level);
+    bool OptionOn(Option option) const {
+        switch (option) {
+            case Option::Sounds:
+                return options_.sounds;
+            case Option::Music:
+                return options_.music;
+            case Option::Pictures:
+                return options_.pictures;
+            case Option::CountVisitsByName:
+                return options_.count_visits_by_name;
+            case Option::PinnedWindows:
+                return options_.pinned_windows;
+        }
+        return false;
+    }
+    // The frame of a level, made if needed.
+    CallFrame& Frame(int level) {
+        const std::size_t n = static_cast<std::size_t>(level) + 1;
+        if (state_.frames.size() < n) state_.frames.resize(n);
+        return state_.frames[static_cast<std::size_t>(level)];
+    }
     std::shared_ptr<const CachedBlock> MakeBlock(std::string_view text, int depth = 0);
-    std::shared_ptr<const CachedBlock> LineBlock(std::size_t line);
-    // The branch an if statement chooses; nullptr when the if fails.
-    std::shared_ptr<const CachedBlock> Branch(const CachedStatement& statement);
+    // The line's block, kept until the lines' blocks are next made afresh.
+    const CachedBlock* LineBlock(std::size_t line);
+    // The branch an if statement chooses; nullptr when the if fails. A branch made afresh
+    // goes to `owner`, which then keeps it.
+    const CachedBlock* Branch(const CachedStatement& statement,
+                              std::shared_ptr<const CachedBlock>& owner);
     void Execute(int entry, std::string_view s);
     void Print(std::string_view a);
     void PrintWithBreak(std::string_view a);
@@ -256,7 +282,19 @@ class Engine : private ValueHost {
     void ClearButtonList();
     void DoChooseButton(int row);
     void TransferControl(std::string_view name, bool procedure);
+    void TransferControl(const KnownLocation& to, bool procedure);
+    // Moves the level's line pointer past the label's line (a procedure first adds a level);
+    // false, changing nothing, when there is no such label.
+    bool Jump(std::optional<int> label_line, bool procedure);
     void EnterLocation(std::string_view name);
+    void EnterLocation(const KnownLocation& at);
+    void SetLocation(std::string_view name) {
+        values_.vars().SetText(location_slot_, name, "Location");
+    }
+    void CountVisit(VariableStore::Slot counter, std::string_view name);
+    void CountVisitFrom(VariableStore::Slot counter, std::string_view name);
+    void FindLabel(const KnownLocation& to);
+    std::unique_ptr<KnownLocation> MakeLocation(std::string_view name);
     void Quit();
     void ForgetProcs();
     void Instr(std::string_view a);
@@ -281,6 +319,9 @@ class Engine : private ValueHost {
     ValueContext values_;
     QuestScript script_;
     LabelTable labels_;
+    // Counts the changes of the labels, so a jump that found its label once looks again
+    // only after a change.
+    std::uint64_t labels_version_ = 1;
     EngineState state_;
     QuestDecoder decoder_;
     IncludeSource include_source_;
@@ -288,7 +329,7 @@ class Engine : private ValueHost {
     std::unique_ptr<TempFolder> own_html_folder_;
     std::uint64_t token_counter_ = 0;
     // Slots of the variables that entering a location writes, for the last location entered.
-    std::optional<VariableStore::Slot> location_slot_;
+    VariableStore::Slot location_slot_ = 0;
     std::string counter_name_;
     VariableStore::Slot counter_slot_ = 0;
     int line_if_depth_ = 0;  // ifs of the current line taken apart at run time
@@ -299,9 +340,6 @@ class Engine : private ValueHost {
     std::int64_t wait_ms_ = 0;
     std::vector<std::string> zero_after_run_;
     std::uint64_t waits_ = 0;  // runs that returned waiting
-    // A run gives the frontend its turn after this long, checked every few statements.
-    std::int64_t turn_due_ns_ = 0;
-    int turn_countdown_ = 0;
     // Each line's statements, compiled when the line first runs, in pages made on first use
     // so the lines a game never runs cost no memory.
     class LineBlocks {
@@ -310,6 +348,12 @@ class Engine : private ValueHost {
             pages_.clear();
             pages_.resize((lines + kPageSize - 1) / kPageSize);
             bytes_ = 0;
+        }
+        // The line's block if it is kept.
+        const CachedBlock* Find(std::size_t line) const {
+            const std::size_t p = line / kPageSize;
+            if (p >= pages_.size() || !pages_[p]) return nullptr;
+            return (*pages_[p])[line % kPageSize].get();
         }
         std::shared_ptr<const CachedBlock>& operator[](std::size_t line) {
             if (line / kPageSize >= pages_.size()) pages_.resize(line / kPageSize + 1);
@@ -328,9 +372,9 @@ class Engine : private ValueHost {
         std::size_t bytes_ = 0;
     };
     LineBlocks line_blocks_;
-    // The block and statement running, for the pending work a procedure call would leave.
-    const CachedBlock* running_block_ = nullptr;
-    std::size_t running_index_ = 0;
+    // The rest of the block whose statement runs, the pending work a procedure call would leave.
+    const CachedStatement* running_rest_ = nullptr;  // the statements after it; null: none runs
+    const CachedStatement* running_end_ = nullptr;
 };
 
 // An if statement taken apart (the text after "if"): the condition, the then part

@@ -88,6 +88,22 @@ TEST_F(Run, CompiledLoopsSeeEveryWriter) {
         {":loop\ni = i + 1\nif i = 2 then instr s = 40\nt = s + i\nif i < 3 then goto loop\n"
          "pln #t$\nend",
          "43\n"},
+        // perkill drops Location and the counter a compiled jump writes on every entry
+        {":loop\ni = i + 1\nif i = 2 and not done then inv+ done & perkill\n"
+         "if i < 3 then goto loop\npln #Location$ #count_loop$\nend",
+         "loop 3\n"},
+        // Location written between entries, with a number and with a text, is set again
+        {":loop\ni = i + 1\nif i = 3 then pln #Location$\n"
+         "if i = 1 then Location = 7 else instr Location = away\nif i < 3 then goto loop\nend",
+         "loop\n"},
+        // compiled arithmetic meeting a text or a failing step, and a counter holding a text
+        {":loop\ni = i + 1\nif i = 1 then instr count_loop = 5 & instr t = ab\nj = i / 0\n"
+         "u = t + i\nif i < 2 then goto loop\npln [#j$] #u$ #count_loop$\nend",
+         "Ошибка выражения\nОшибка выражения\n[0] ab2 6\n"},
+        // a procedure of compiled lines returns to the rest of the calling line
+        {":loop\ni = i + 1\nif i < 3 then proc add & goto loop\npln #i$ #n$ #Location$\nend\n"
+         ":add\nn = n + i\n:more\nn = n * 2\nend",
+         "3 8 loop\n"},
         // locations entered in a loop under names of any letter case count as one
         {":a\nn = n + 1\nif n < 4 then goto A\npln #count_a$ #Location$\nend", "4 A\n"},
     };
@@ -101,10 +117,14 @@ TEST_F(Run, CompiledLoopsSeeEveryWriter) {
 }
 
 TEST_F(Run, LabelRedefinedByALaterIncludeWinsInACompiledLoop) {
+    const char* quest =
+        ":start\ni = i + 1\nif i < 3 then goto room\npln #i$\nend\n:room\npln first\n"
+        "goto start\ninclude extra.qst";
+    // A goto found its label; an include that redefines it, read when the quest opens
+    // again, moves it.
+    EXPECT_EQ(Play(quest), "first\nfirst\n3\n");
     Write("extra.qst", ":room\npln second\ngoto start");
-    EXPECT_EQ(Play(":start\ni = i + 1\nif i < 3 then goto room\npln #i$\nend\n:room\npln first\n"
-                   "goto start\ninclude extra.qst"),
-              "second\nsecond\n3\n");
+    EXPECT_EQ(Play(quest), "second\nsecond\n3\n");
 }
 
 TEST_F(Run, QuitKeepsTextAndInventoryAndJumpToRestarts) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "fake_host.h"
+#include "player/values/conditions.h"
 
 namespace tavrin {
 namespace {
@@ -159,6 +160,46 @@ TEST(Expressions, ConditionsGiveOneOrZero) {
     EXPECT_EQ(g.values.ValueOf("a > 1 AND b"), QuestValue::Int16(1));
     EXPECT_EQ(g.values.ValueOf("brand"), QuestValue::Int16(0));  // no " and " inside words
     EXPECT_EQ(g.values.Substitute("#a$ #a > 1$"), "2 1");
+}
+
+// Literals, variables and arithmetic on them run on plain numbers while every variable read
+// holds one; each gives the value the full evaluation gives, kind included, and the same error.
+TEST(Expressions, QuickFormsGiveWhatTheFullEvaluationGives) {
+    Game g;
+    auto& v = g.values;
+    v.SetVar("i", QuestValue::Int32(41));
+    v.SetVar("f", QuestValue::Double(0.1 + 0.2));
+    v.SetVar("big", QuestValue::Double(1e300));
+    v.SetVar("s", QuestValue::Text("ab"));
+    v.SetVar("n", QuestValue::Text("5"));
+    const char* expressions[] = {"i + 1",  "i - i",     "0",         "-0",      "2,5",
+                                 "i",      "absent",    "-i",        "-absent", "i * 2.5",
+                                 "i / 4",  "f",         "f * 3 - 1", "i / 0",   "big * big",
+                                 "s + 1",  "s * 2",     "n + 1",     "n * i",   "(i + 1) * 2 - i / 3"};
+    for (const char* e : expressions) {
+        const std::unique_ptr<CompiledValue> quick = v.CompileValue(e);
+        CompiledValue full = *quick;
+        full.quick = CompiledValue::Quick::No;
+        g.host.printed.clear();
+        const QuestValue a = v.ValueOf(*quick);
+        const std::string a_printed = g.host.printed;
+        g.host.printed.clear();
+        const QuestValue b = v.ValueOf(full);
+        EXPECT_EQ(a, b) << e;  // kind, number or text
+        EXPECT_EQ(a_printed, g.host.printed) << e;
+    }
+    const char* conditions[] = {"i < 42", "i = 41",  "i <> 41",   "absent >= 0", "f = 0.3",
+                                "-i > i", "s > 1",   "n = 5",     "i == 4#",     "i / 0 < 1",
+                                "i + 1 > big * big"};
+    for (const char* c : conditions) {
+        const std::unique_ptr<CompiledCondition> compiled = v.CompileCondition(c);
+        g.host.printed.clear();
+        const bool a = v.RunCondition(*compiled);
+        const std::string a_printed = g.host.printed;
+        g.host.printed.clear();
+        EXPECT_EQ(a, v.EvalCondition(c)) << c;
+        EXPECT_EQ(a_printed, g.host.printed) << c;
+    }
 }
 
 TEST(Expressions, SurviveHostileInput) {
