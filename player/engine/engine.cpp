@@ -92,11 +92,6 @@ bool Engine::OpenQuest(const fs::path& path) { return DoOpenQuest(path); }
 
 bool Engine::RestoreGame(const fs::path& path) { return DoRestoreGame(path); }
 
-void Engine::RunText(std::string_view text) {
-    Supersede();
-    Run(text);
-}
-
 void Engine::ChooseButton(int row) {
     Supersede();
     DoChooseButton(row);

@@ -464,12 +464,4 @@ std::string Engine::SplitStatements(std::string_view line) {
     return out;
 }
 
-void Engine::ExecuteStatement(std::string_view statement) {
-    std::string s;
-    s.reserve(statement.size() + 1);
-    s.append(statement);
-    s += ' ';
-    Execute(ClassifyStatement(s), s);
-}
-
 }  // namespace tavrin

@@ -161,7 +161,6 @@ class Engine : private ValueHost {
     // its own run stops or waits (awaited() then says for what). OpenQuest and RestoreGame
     // report false when the file cannot be read or decoded (the frontend was told why).
     bool OpenQuest(const std::filesystem::path& path);
-    void RunText(std::string_view text);
     // Ends every wait and the run waiting; the view and the game start afresh.
     void ResetGame(bool keep_quest);
     bool RestoreGame(const std::filesystem::path& path);
@@ -189,7 +188,6 @@ class Engine : private ValueHost {
     void PictureClick(int n, double x_twips, double y_twips, int button);
 
     // Pieces of the run, public for the tests.
-    void ExecuteStatement(std::string_view statement);
     static std::string SplitStatements(std::string_view line);
     std::string Substitute(std::string text) { return values_.Substitute(std::move(text)); }
     std::string ChooseBranch(std::string_view text);
@@ -205,8 +203,7 @@ class Engine : private ValueHost {
     // The pictures option turned off: the main picture and the background go.
     void HidePictures();
 
-    // Hooks for coded files and network includes.
-    void set_decoder(QuestDecoder decoder) { decoder_ = std::move(decoder); }
+    // Hooks for network includes and HTML pages.
     void set_include_source(IncludeSource source) { include_source_ = std::move(source); }
     // Where RefreshDisplay writes the HTML page; by default a private temporary
     // folder made on first use and removed with the engine.
@@ -217,7 +214,6 @@ class Engine : private ValueHost {
     const QuestScript& script() const { return script_; }
     const LabelTable& labels() const { return labels_; }
     const EngineState& state() const { return state_; }
-    Screen& screen() { return screen_; }
     // About the bytes the blocks kept for the lines run take.
     std::size_t CachedLineBytes() const { return line_blocks_.Bytes(); }
     // Keys and lines typed go to the engine while any statement waits for them.
