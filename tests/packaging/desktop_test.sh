@@ -60,7 +60,9 @@ for name in "${!expected[@]}"; do
 done
 # KDE's syntax engine finds the quest highlighting where it was installed.
 if command -v kate-syntax-highlighter >/dev/null; then
-  XDG_DATA_HOME=$work/no-home XDG_DATA_DIRS=$share kate-syntax-highlighter --list | grep -qx URQ ||
+  # Read whole first: grep -q leaving early would end the lister by SIGPIPE under pipefail.
+  syntaxes=$(XDG_DATA_HOME=$work/no-home XDG_DATA_DIRS=$share kate-syntax-highlighter --list)
+  grep -qx URQ <<<"$syntaxes" ||
     fail "KDE's syntax engine does not find the installed quest highlighting"
 fi
 echo "menu entries, metainfo, file types and highlighting are in order"
