@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 
+#include "common/ui/accessibility.h"
 #include "player/engine/session.h"
 #include "player/ui/units.h"
 
@@ -11,6 +12,7 @@ ButtonList::ButtonList(QWidget* parent) : QListWidget(parent) {
     setObjectName("List1");
     setAccessibleName(QString::fromUtf8("Кнопки"));
     setSelectionMode(QAbstractItemView::SingleSelection);
+    common::ui::NameCurrentItemOnFocus(this);
 }
 
 void ButtonList::mousePressEvent(QMouseEvent* event) {
@@ -42,8 +44,12 @@ ChoicePanel::ChoicePanel(QWidget* client, Session& session)
 }
 
 void ChoicePanel::ShowButtons(const std::vector<std::string>& rows) {
+    const int current = buttons_->currentRow();
     buttons_->clear();
     for (const std::string& row : rows) buttons_->addItem(FromQuest(row));
+    // Enter chooses the button the keyboard is on, which the screen reader names.
+    if (one_click_ || rows.empty()) return;
+    buttons_->setCurrentRow(current >= 0 && current < buttons_->count() ? current : 0);
 }
 
 bool ChoicePanel::Follow(const Awaited& awaited) {

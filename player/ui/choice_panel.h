@@ -48,6 +48,8 @@ class ChoicePanel : public QObject {
     InputLine* input() const { return input_; }
     bool input_shown() const { return !input_->isHidden(); }
 
+    // The rows; the selected row stays selected while it is there, else the first is, unless
+    // one click chooses.
     void ShowButtons(const std::vector<std::string>& rows);
     // The input line follows what the game awaits: a new input begins it afresh, and it
     // stays while that input waits, also after another run has superseded it. True when it

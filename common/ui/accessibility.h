@@ -1,0 +1,46 @@
+#pragma once
+// What the windows give a screen reader beyond their controls' names: an announcer that has
+// a text spoken without moving the focus, and item lists that name their current row when
+// they take the focus.
+
+#include <QString>
+#include <QWidget>
+
+class QListView;
+
+namespace common::ui {
+
+// Speaks texts through the screen reader while the focus stays where it is. It is a status
+// bar of no size holding one notification, which shows afresh with each text: a reader
+// speaks a notification as it appears, and only its text.
+class Announcer : public QWidget {
+    Q_OBJECT
+  public:
+    // What becomes of a text announced while the window is not active: held until it is,
+    // so it follows the window's own title, or dropped, as the reader reads the whole
+    // window when it comes up.
+    enum class Inactive { kHold, kDrop };
+
+    Announcer(QWidget* parent, Inactive inactive);
+
+    // Blank texts are not spoken; texts held meanwhile are spoken together.
+    void Announce(const QString& text);
+    // The text spoken last, or held.
+    QString text() const;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void Speak(const QString& text);
+
+    Inactive inactive_;
+    QWidget* note_;
+    QString held_;
+};
+
+// A list that takes the focus names its current row to the reader, which otherwise hears only
+// the list.
+void NameCurrentItemOnFocus(QListView* view);
+
+}  // namespace common::ui
