@@ -44,12 +44,13 @@ ChoicePanel::ChoicePanel(QWidget* client, Session& session)
 }
 
 void ChoicePanel::ShowButtons(const std::vector<std::string>& rows) {
-    const int current = buttons_->currentRow();
+    // Kept across a stop without buttons, as a choice clears them before its pause.
+    if (buttons_->currentRow() >= 0) kept_row_ = buttons_->currentRow();
     buttons_->clear();
     for (const std::string& row : rows) buttons_->addItem(FromQuest(row));
     // Enter chooses the button the keyboard is on, which the screen reader names.
     if (one_click_ || rows.empty()) return;
-    buttons_->setCurrentRow(current >= 0 && current < buttons_->count() ? current : 0);
+    buttons_->setCurrentRow(kept_row_ < buttons_->count() ? kept_row_ : 0);
 }
 
 bool ChoicePanel::Follow(const Awaited& awaited) {
