@@ -64,7 +64,8 @@ Announcer::Announcer(QWidget* parent, Inactive inactive)
 void Announcer::Announce(const QString& text) {
     const QString spoken = text.trimmed();
     if (spoken.isEmpty()) return;
-    if (window()->isActiveWindow()) {
+    if (was_active_ || window()->isActiveWindow()) {
+        was_active_ = true;
         Speak(spoken);
     } else if (inactive_ == Inactive::kHold) {
         held_ += held_.isEmpty() ? spoken : '\n' + spoken;
@@ -74,10 +75,10 @@ void Announcer::Announce(const QString& text) {
 QString Announcer::text() const { return held_.isEmpty() ? note_->accessibleName() : held_; }
 
 bool Announcer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window() && event->type() == QEvent::WindowActivate && !held_.isEmpty()) {
-        Speak(held_);
-        held_.clear();
-    }
+    if (watched != window() || event->type() != QEvent::WindowActivate || was_active_) return false;
+    was_active_ = true;
+    if (!held_.isEmpty()) Speak(held_);
+    held_.clear();
     return false;
 }
 

@@ -16,9 +16,9 @@ namespace common::ui {
 class Announcer : public QWidget {
     Q_OBJECT
   public:
-    // What becomes of a text announced while the window is not active: held until it is,
-    // so it follows the window's own title, or dropped, as the reader reads the whole
-    // window when it comes up.
+    // What becomes of a text announced before the window was first active: held until it
+    // is, so it follows the window's own title, or dropped, as the reader reads the whole
+    // window when it comes up. Later texts are spoken at once, active or not.
     enum class Inactive { kHold, kDrop };
 
     Announcer(QWidget* parent, Inactive inactive);
@@ -35,6 +35,7 @@ class Announcer : public QWidget {
     void Speak(const QString& text);
 
     Inactive inactive_;
+    bool was_active_ = false;
     QWidget* note_;
     QString held_;
 };

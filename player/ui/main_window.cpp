@@ -264,7 +264,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         const QWidget* focus = QApplication::focusWidget();
         const bool panel = w == buttonList() || w == inventoryList() || w == inputLine() ||
                            text_panes_->Holds(w);
-        const bool window_itself = w == this && (!focus || focus->window() != this);
+        // A key a panel ignored travels on to the window, no longer spontaneous: it was seen.
+        const bool window_itself =
+            w == this && event->spontaneous() && (!focus || focus->window() != this);
         if (panel || window_itself) return HandleKey(static_cast<QKeyEvent*>(event));
     }
     return QMainWindow::eventFilter(watched, event);

@@ -67,7 +67,7 @@ TEST_F(AnnouncerTest, TextsAreToldAtOnceWhileTheWindowIsActive) {
     EXPECT_EQ(announcer->text(), "Маяк горит.");
 }
 
-TEST_F(AnnouncerTest, TextsOfAnInactiveWindowAreHeldTogetherOrDropped) {
+TEST_F(AnnouncerTest, TextsBeforeTheWindowWasActiveAreHeldTogetherOrDropped) {
     Announcer* held = Make(Announcer::Inactive::kHold);
     Announcer* dropped = Make(Announcer::Inactive::kDrop);
     for (Announcer* a : {held, dropped}) {
@@ -80,6 +80,13 @@ TEST_F(AnnouncerTest, TextsOfAnInactiveWindowAreHeldTogetherOrDropped) {
     EXPECT_EQ(notices_[0]->told, std::vector<QString>{"Первый.\nВторой."});
     EXPECT_TRUE(notices_[1]->told.empty());
     EXPECT_EQ(dropped->text(), "");
+    // Once the window was active, texts are told at once, also while another window is.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    dropped->Announce("Третий.");
+    EXPECT_EQ(notices_[1]->told, std::vector<QString>{"Третий."});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // button for Enter, named controls with the keyboard going round the panels, and the demo
 // played from the keyboard alone. (What Orca itself speaks: speech_test.py.)
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 
 #include "common/ui/accessibility.h"
@@ -103,6 +104,20 @@ TEST_F(ScreenReaderTest, EnterChoosesTheButtonTheKeyboardIsOn) {
     QTest::keyClick(list, Qt::Key_3);
     EXPECT_EQ(Text(), "Вторая\r\n");
     EXPECT_TRUE(list->selectedItems().isEmpty());
+}
+
+// The Enter that ends an input travels on from the input line to the window; when the
+// page shown next has taken the focus away, the window must not take it as a choice too.
+TEST_F(ScreenReaderTest, AKeyThatTravelsOnFromAPanelIsNotTakenAgain) {
+    Start(Q(WriteQuest("enter.qst", ":start\npln Начало\nbtn next, Дальше\nend\n:next\npln Дальше\nend\n")));
+    Activate();
+    ASSERT_EQ(window->buttonList()->currentRow(), 0);
+    QApplication::focusWidget()->clearFocus();
+    QKeyEvent travelled(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(window.get(), &travelled);
+    EXPECT_EQ(Text(), "Начало\r\n");
+    QTest::keyClick(window.get(), Qt::Key_Return);  // pressed with no panel focused
+    EXPECT_EQ(Text(), "Дальше\r\n");
 }
 
 TEST_F(ScreenReaderTest, ControlsAreNamedAndTabGoesRoundThePanelsOnly) {
