@@ -83,7 +83,9 @@ bool Announcer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Announcer::Speak(const QString& text) {
-    // A reader speaks the notification as it shows.
+    // A reader speaks the notification as it shows; its command that reads the status bar
+    // says the last text again.
+    setAccessibleName(text);
     note_->hide();
     note_->setAccessibleName(text);
     note_->show();

@@ -65,6 +65,7 @@ TEST_F(AnnouncerTest, TextsAreToldAtOnceWhileTheWindowIsActive) {
     announcer->Announce("Маяк горит.");    // the same text again is news again
     EXPECT_EQ(notices_[0]->told, (std::vector<QString>{"Маяк горит.", "Маяк горит."}));
     EXPECT_EQ(announcer->text(), "Маяк горит.");
+    EXPECT_EQ(announcer->accessibleName(), "Маяк горит.");  // the status bar says it again
 }
 
 TEST_F(AnnouncerTest, TextsBeforeTheWindowWasActiveAreHeldTogetherOrDropped) {
