@@ -72,6 +72,10 @@ class OrcaSession:
             # No speech server is started: Orca logs what it would say all the same.
             "SPEECHD_CMD": os.path.join(self.tmp, "no-speech-dispatcher"),
         }
+        # A sanitized build runs as the suite configures it.
+        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if key in os.environ:
+                self.env[key] = os.environ[key]
         for key in ("XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
                     "XDG_STATE_HOME"):
             os.makedirs(self.env[key], mode=0o700, exist_ok=True)

@@ -15,7 +15,8 @@ namespace {
 QAccessibleInterface* AnnouncerRoles(const QString&, QObject* object) {
     if (!object->isWidgetType()) return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (qobject_cast<Announcer*>(object)) return new QAccessibleWidget(widget, QAccessible::StatusBar);
+    if (qobject_cast<Announcer*>(object))
+        return new QAccessibleWidget(widget, QAccessible::StatusBar);
     if (qobject_cast<Announcer*>(object->parent()))
         return new QAccessibleWidget(widget, QAccessible::Notification);
     return nullptr;
@@ -28,7 +29,8 @@ class CurrentItemOnFocus : public QObject {
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
         // The list's own focus notice goes out after this event; the row's must follow it.
-        if (event->type() == QEvent::FocusIn) QTimer::singleShot(0, this, &CurrentItemOnFocus::Tell);
+        if (event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, this, &CurrentItemOnFocus::Tell);
         return false;
     }
 
@@ -46,8 +48,7 @@ class CurrentItemOnFocus : public QObject {
 
 }  // namespace
 
-Announcer::Announcer(QWidget* parent, Inactive inactive)
-    : QWidget(parent), inactive_(inactive) {
+Announcer::Announcer(QWidget* parent, Inactive inactive) : QWidget(parent), inactive_(inactive) {
     static const bool installed = (QAccessible::installFactory(AnnouncerRoles), true);
     (void)installed;
     setObjectName("announcer");
@@ -72,7 +73,9 @@ void Announcer::Announce(const QString& text) {
     }
 }
 
-QString Announcer::text() const { return held_.isEmpty() ? note_->accessibleName() : held_; }
+QString Announcer::text() const {
+    return held_.isEmpty() ? note_->accessibleName() : held_;
+}
 
 bool Announcer::eventFilter(QObject* watched, QEvent* event) {
     if (watched != window() || event->type() != QEvent::WindowActivate || was_active_) return false;
@@ -91,6 +94,8 @@ void Announcer::Speak(const QString& text) {
     note_->show();
 }
 
-void NameCurrentItemOnFocus(QListView* view) { view->installEventFilter(new CurrentItemOnFocus(view)); }
+void NameCurrentItemOnFocus(QListView* view) {
+    view->installEventFilter(new CurrentItemOnFocus(view));
+}
 
 }  // namespace common::ui

@@ -18,7 +18,8 @@ QString SpokenText::Take(const Screen& screen, unsigned parts) {
             told_end_ = 0;
         }
         std::string told;
-        screen.ForEachVisibleRun(told_end_, [&told](std::string_view run, std::int32_t) { told += run; });
+        screen.ForEachVisibleRun(told_end_,
+                                 [&told](std::string_view run, std::int32_t) { told += run; });
         told_end_ = std::max(told_end_, screen.visible_end());
         text = FromQuest(told);
         text.remove(QChar('\r'));
@@ -26,7 +27,8 @@ QString SpokenText::Take(const Screen& screen, unsigned parts) {
     if ((parts & screen_part::kHtml) && screen.html_pages() != pages_) {
         pages_ = screen.html_pages();
         if (screen.html_mode()) {
-            const QString page = QTextDocumentFragment::fromHtml(FromQuest(screen.html_page())).toPlainText();
+            const QString page =
+                QTextDocumentFragment::fromHtml(FromQuest(screen.html_page())).toPlainText();
             text += text.isEmpty() ? page : '\n' + page;
         }
     }

@@ -31,8 +31,6 @@ class TMainWin : public QMainWindow {
     FolderWatch& watch() { return watch_; }
     bool isStarted() const { return started_; }
     common::ui::Announcer* announcer() const { return announcer_; }
-    // The links of the console, newest first and each text once; choosing one clicks it.
-    QMenu* linksMenu();
 
   public slots:
     void FormShow();
@@ -51,6 +49,9 @@ class TMainWin : public QMainWindow {
     void showEvent(QShowEvent* e) override;
 
   private:
+    // The links of the console, newest first and each text once; choosing one clicks it.
+    QMenu* linksMenu();
+
     std::unique_ptr<orvane::Runner> runner_;
     common::ui::Announcer* announcer_;
     FolderWatch watch_;

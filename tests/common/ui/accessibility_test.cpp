@@ -61,8 +61,8 @@ TEST_F(AnnouncerTest, TextsAreToldAtOnceWhileTheWindowIsActive) {
     Announcer* announcer = Make(Announcer::Inactive::kDrop);
     Activate();
     announcer->Announce("  Маяк горит.\n");
-    announcer->Announce(" \n ");           // nothing to say
-    announcer->Announce("Маяк горит.");    // the same text again is news again
+    announcer->Announce(" \n ");         // nothing to say
+    announcer->Announce("Маяк горит.");  // the same text again is news again
     EXPECT_EQ(notices_[0]->told, (std::vector<QString>{"Маяк горит.", "Маяк горит."}));
     EXPECT_EQ(announcer->text(), "Маяк горит.");
     EXPECT_EQ(announcer->accessibleName(), "Маяк горит.");  // the status bar says it again

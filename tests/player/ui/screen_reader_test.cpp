@@ -21,7 +21,8 @@ using common::ui::testing::FocusableWithoutName;
 using common::ui::testing::TabCycle;
 
 void TypeText(QWidget* w, const QString& text) {
-    for (QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 class ChangedParts : public ScreenObserver {
@@ -54,7 +55,8 @@ TEST(SpokenText, TellsWhatANewStopShowsOnce) {
     screen.Flush();
     EXPECT_EQ(take(), QString::fromUtf8("Дом."));
     screen.SetHtmlMode(true);
-    screen.ShowHtmlPage("q.html", W("<html><body><h2>Кабинет</h2><p>Горит <b>свеча</b>.</p></body></html>"));
+    screen.ShowHtmlPage("q.html",
+                        W("<html><body><h2>Кабинет</h2><p>Горит <b>свеча</b>.</p></body></html>"));
     EXPECT_EQ(take(), QString::fromUtf8("Кабинет\nГорит свеча."));
 }
 
@@ -82,10 +84,11 @@ TEST_F(ScreenReaderTest, EachStopsTextIsToldAndTheFirstWaitsForTheWindow) {
 }
 
 TEST_F(ScreenReaderTest, EnterChoosesTheButtonTheKeyboardIsOn) {
-    Start(Q(WriteQuest("rows.qst",
-                       ":start\ncls\npln Начало\nbtn a, Первая\nbtn b, Вторая\nend\n"
-                       ":a\npause 10\ncls\npln Первая\nbtn start, Назад\nbtn a, Ещё\nbtn b, Вторая\nend\n"
-                       ":b\ncls\npln Вторая\nbtn start, Назад\nend\n")));
+    Start(Q(WriteQuest(
+        "rows.qst",
+        ":start\ncls\npln Начало\nbtn a, Первая\nbtn b, Вторая\nend\n"
+        ":a\npause 10\ncls\npln Первая\nbtn start, Назад\nbtn a, Ещё\nbtn b, Вторая\nend\n"
+        ":b\ncls\npln Вторая\nbtn start, Назад\nend\n")));
     ButtonList* list = window->buttonList();
     // A quest's first stop, and a stop reached after a pause, select their first row.
     EXPECT_EQ(list->selectedItems().size(), 1);
@@ -109,7 +112,8 @@ TEST_F(ScreenReaderTest, EnterChoosesTheButtonTheKeyboardIsOn) {
 // The Enter that ends an input travels on from the input line to the window; when the
 // page shown next has taken the focus away, the window must not take it as a choice too.
 TEST_F(ScreenReaderTest, AKeyThatTravelsOnFromAPanelIsNotTakenAgain) {
-    Start(Q(WriteQuest("enter.qst", ":start\npln Начало\nbtn next, Дальше\nend\n:next\npln Дальше\nend\n")));
+    Start(Q(WriteQuest("enter.qst",
+                       ":start\npln Начало\nbtn next, Дальше\nend\n:next\npln Дальше\nend\n")));
     Activate();
     ASSERT_EQ(window->buttonList()->currentRow(), 0);
     QApplication::focusWidget()->clearFocus();
@@ -121,8 +125,9 @@ TEST_F(ScreenReaderTest, AKeyThatTravelsOnFromAPanelIsNotTakenAgain) {
 }
 
 TEST_F(ScreenReaderTest, ControlsAreNamedAndTabGoesRoundThePanelsOnly) {
-    Start(Q(WriteQuest("tree.qst",
-                       ":start\ninv+ ключ\npln Имя?\ninput имя\npln Привет.\nbtn start, Снова\nend\n")));
+    Start(Q(WriteQuest(
+        "tree.qst",
+        ":start\ninv+ ключ\npln Имя?\ninput имя\npln Привет.\nbtn start, Снова\nend\n")));
     Activate();
     EXPECT_EQ(FocusableWithoutName(window.get()), QStringList());
     // While the input waits, the keyboard stays on the input line.
@@ -175,8 +180,8 @@ TEST_F(ScreenReaderTest, TheDemoPlaysFromTheKeyboardAlone) {
     key(Qt::Key_1);  // the oil
     use("бутыль с маслом", "Осмотреть");
     EXPECT_NE(Text().find("хватит на всю ночь"), std::string::npos);
-    key(Qt::Key_1);  // back to the shore
-    key(Qt::Key_3);  // up the stairs
+    key(Qt::Key_1);       // back to the shore
+    key(Qt::Key_3);       // up the stairs
     key(Qt::Key_Return);  // the lamp room
     key(Qt::Key_Return);  // light it
     const std::string screen = Text();

@@ -197,8 +197,9 @@ TEST_F(MainWinTest, EachOutputIsToldWithoutTheCommandOrThePrompt) {
 }
 
 TEST_F(MainWinTest, TheLinksAreOfferedFromTheKeyboardNewestFirst) {
-    open(std::string(kGame) + "font.link = true print('window') font.link = false print(' or ') "
-                              "font.link = true print('door') font.link = false print('.')");
+    open(std::string(kGame) +
+         "font.link = true print('window') font.link = false print(' or ') "
+         "font.link = true print('door') font.link = false print('.')");
     for (int k : {int(Qt::Key_Menu), int(Qt::Key_F10)}) {
         key(Qt::Key(k), k == Qt::Key_F10 ? Qt::ShiftModifier : Qt::NoModifier);
         auto* menu = win->findChild<QMenu*>("links");
