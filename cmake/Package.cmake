@@ -15,6 +15,8 @@ terminal. Comes with a manual in Russian and a few bundled quests.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own Russian texts for the standard dialogs, loaded from files at run time.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 # Found at run time rather than linked, so dpkg-shlibdeps cannot see them: the window
 # system plugin, MIDI instruments, fonts, and libcurl, loaded for a network include.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS

@@ -11,12 +11,12 @@ using namespace tavrin::ui;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    Settings s;
+    Preferences s;
     std::vector<std::string> recent;
     ReadSettings(bytes, s, &recent);
     if (recent.size() != 10) std::abort();
     (void)RecentOnlyText(bytes, recent);
-    Settings again;
+    Preferences again;
     std::vector<std::string> recent_again;
     ReadSettings(SettingsText(s, recent), again, &recent_again);
     (void)again;

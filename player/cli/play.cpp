@@ -198,17 +198,18 @@ class TerminalPlayer : public Questions, public Media, public Notices, public Sc
     // false when the walk or the user acts now.
     bool GoesOnByItself() {
         const Awaited& a = session_.screen().awaited();
-        if (a.run != Awaited::Run::kPause && a.run != Awaited::Run::kSlice) return false;
+        const bool pause = a.run == Awaited::Run::kPause;
+        if (!pause && a.run != Awaited::Run::kSlice) return false;
         const bool patience_over = quest_ms_ >= options_.patience_ms;
-        if (options_.walk) {
-            // A walk acts once the quest has gone on long enough since its last stop.
+        // A walk, and a user while the quest computes, act once it has gone on long enough
+        // since its last stop; a line typed ahead meanwhile waits for that stop.
+        if (options_.walk || !pause) {
             if (patience_over) return false;
         } else {
-            // A user may type at any time; the stop shows once patience is over.
+            // During a pause a user may type at any time; the stop shows once patience is over.
             if (patience_over && stop_due_) PrintStop();
             if (!options_.json) ShowText();
-            if (LineReady() || !SleepUnlessTyped(a.run == Awaited::Run::kPause ? a.ms : 0))
-                return false;
+            if (LineReady() || !SleepUnlessTyped(a.ms)) return false;
         }
         if (a.run == Awaited::Run::kPause) quest_ms_ += a.ms;
         Timed([&] {

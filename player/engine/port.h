@@ -40,12 +40,17 @@ class Questions {
     virtual std::string AskText(std::string_view prompt, std::string_view title) = 0;
     // The button pressed: 1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No.
     virtual int ShowMessage(std::string_view text, int style, std::string_view title) = 0;
-    // The file name for a saved game; empty when cancelled.
+    // The file name for a saved game; empty when cancelled. The game is saved in
+    // SavedGameFile of it.
     virtual std::filesystem::path AskSaveFile(const std::filesystem::path& folder) = 0;
     // Asked again and again while a network include downloads; false once the user has
     // cancelled it. The frontend keeps itself alive meanwhile as a modal dialog would.
     virtual bool KeepWaitingForNetwork() { return true; }
 };
+
+// The file a name chosen for a saved game stands for: the name up to its first ".qsv"
+// (letter case ignored) followed by ".qsv".
+std::filesystem::path SavedGameFile(const std::filesystem::path& chosen);
 
 // Sounds and music; names as the quest wrote them, resolved against the quest's folder.
 class Media {

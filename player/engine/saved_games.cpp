@@ -27,12 +27,16 @@ bool Engine::DoRestoreGame(const fs::path& path) {
     return true;
 }
 
-void Engine::SaveGame(std::string_view label) {
-    fs::path chosen = Ask().AskSaveFile(script_.folder);
-    if (chosen.empty()) return;
-    std::string name = chosen.string();
+fs::path SavedGameFile(const fs::path& chosen) {
+    const std::string name = chosen.string();
     const std::size_t qsv = FindNoCase(name, ".qsv");
-    name = (qsv == std::string::npos ? name : name.substr(0, qsv)) + ".qsv";
+    return (qsv == std::string::npos ? name : name.substr(0, qsv)) + ".qsv";
+}
+
+void Engine::SaveGame(std::string_view label) {
+    const fs::path chosen = Ask().AskSaveFile(script_.folder);
+    if (chosen.empty()) return;
+    const std::string name = SavedGameFile(chosen).string();
 
     std::string out;
     auto line = [&out](std::string_view text) {

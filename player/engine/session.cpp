@@ -28,8 +28,7 @@ auto Session::Verb(F&& f, decltype(f()) refused) {
         Session& s;
         ~Done() {
             s.busy_ = false;
-            s.screen_.SetAwaited(s.engine_->awaited());
-            s.screen_.Publish();
+            s.Publish();
         }
     } done{*this};
     try {
@@ -159,17 +158,22 @@ void Session::MusicEnded() {
         false);
 }
 
-void Session::Quit() {
-    engine_->StopRun();
-    quit_ = true;
+void Session::Publish() {
     screen_.SetAwaited(engine_->awaited());
     screen_.Publish();
 }
 
+void Session::Quit() {
+    engine_->StopRun();
+    quit_ = true;
+    Publish();
+}
+
 void Session::SetOptions(const PlayerOptions& options) {
+    if (quit_) return;
     const PlayerOptions before = options_;
     options_ = options;
-    const auto apply = [&] {
+    try {
         if (before.sounds && !options.sounds) port_.media.StopSound();
         if (before.music && !options.music) engine_->StopMusic();
         if (!before.pictures && options.pictures) engine_->ApplyStyles();
@@ -178,19 +182,11 @@ void Session::SetOptions(const PlayerOptions& options) {
             if (before.scheme) screen_.Recolour(before.scheme->text, options.scheme->text);
             engine_->ApplyColours();
         }
-        return true;
-    };
-    if (!busy_) {
-        Verb(apply, false);
-        return;
-    }
-    // Changed from a notice during a run (a quest's own settings file, read as the quest
-    // opens): the run takes the new options from here on and publishes them when it returns.
-    if (quit_) return;
-    try {
-        apply();
     } catch (const QuestError&) {
     }
+    // Changed from a notice during a run (a quest's own settings file, read as the quest
+    // opens), the run takes the new options from here on and publishes them when it returns.
+    if (!busy_) Publish();
 }
 
 bool Session::quest_loaded() const { return engine_->script().loaded; }

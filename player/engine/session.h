@@ -124,6 +124,8 @@ class Session {
     // Runs a verb unless one is going on, then tells the screen what the game awaits.
     template <class F>
     auto Verb(F&& f, decltype(f()) refused);
+    // Tells the screen what the game awaits now and its observers what changed.
+    void Publish();
 
     PlayerOptions options_;
     Screen screen_;

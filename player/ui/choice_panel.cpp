@@ -20,9 +20,14 @@ void ButtonList::mousePressEvent(QMouseEvent* event) {
         emit pressedEmpty();
         return;
     }
+    // In one-click mode a press chooses the row under the pointer, or below the last row
+    // the row that was selected.
+    const int selected = selectedItems().isEmpty() ? -1 : currentRow();
     QListWidget::mousePressEvent(event);
-    if (one_click_ && currentRow() >= 0 && itemAt(event->position().toPoint()))
-        emit choose(currentRow() + 1);
+    if (!one_click_) return;
+    const QListWidgetItem* under = itemAt(event->position().toPoint());
+    const int chosen = under ? row(under) : selected;
+    if (chosen >= 0) emit choose(chosen + 1);
 }
 
 void ButtonList::mouseDoubleClickEvent(QMouseEvent* event) {

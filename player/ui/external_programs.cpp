@@ -42,52 +42,77 @@ QString KeyFileValue(const QString& path, const QString& section, const QString&
     return {};
 }
 
-// Splits an Exec line into words, undoing its quoting, and puts `file` where its field
-// code stands (or at the end when it has none; nowhere when it is empty). Returns nothing
-// for a malformed line.
+// An Exec line's words with `file` where its first field code for files stands (at the end
+// when it has none; nowhere when it is empty); other field codes are dropped. Nothing for a
+// malformed line.
 std::optional<QStringList> ExecWords(const QString& exec, const QString& file) {
+    const auto split = ShellWords(exec);
+    if (!split) return std::nullopt;
     QStringList words;
-    QString word;
-    bool quoted = false, have = false, placed = false;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        const QChar c = exec[i];
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
-                word += exec[++i];
-            } else {
-                word += c;
+    bool placed = false;
+    for (const QString& w : *split) {
+        QString word;
+        for (qsizetype i = 0; i < w.size(); ++i) {
+            if (w[i] != QLatin1Char('%') || i + 1 == w.size()) {
+                word += w[i];
+                continue;
             }
-            continue;
-        }
-        if (c == QLatin1Char('"')) {
-            quoted = have = true;
-        } else if (c.isSpace()) {
-            if (have) words << word;
-            word.clear();
-            have = false;
-        } else if (c == QLatin1Char('%') && i + 1 < exec.size()) {
-            const QChar code = exec[++i];
+            const QChar code = w[++i];
             if (code == QLatin1Char('%')) {
-                word += c, have = true;
+                word += code;
             } else if (QStringLiteral("fFuU").contains(code) && !placed) {
-                word += file, placed = true;
-                have = have || !file.isEmpty();
+                word += file;
+                placed = true;
             }
-            // other field codes are dropped
-        } else {
-            word += c, have = true;
         }
+        if (!word.isEmpty() || !w.contains(QLatin1Char('%'))) words << word;
     }
-    if (quoted) return std::nullopt;
-    if (have) words << word;
     if (words.isEmpty()) return std::nullopt;
     if (!placed && !file.isEmpty()) words << file;
     return words;
 }
 
 }  // namespace
+
+std::optional<QStringList> ShellWords(const QString& text) {
+    QStringList words;
+    QString word;
+    bool have = false;  // a word has begun, perhaps an empty one in quotes
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\'')) {
+            const qsizetype end = text.indexOf(QLatin1Char('\''), i + 1);
+            if (end < 0) return std::nullopt;
+            word += text.mid(i + 1, end - i - 1);
+            have = true;
+            i = end;
+        } else if (c == QLatin1Char('"')) {
+            have = true;
+            for (++i;; ++i) {
+                if (i == text.size()) return std::nullopt;
+                if (text[i] == QLatin1Char('"')) break;
+                // Inside double quotes a backslash only takes away the meaning of these.
+                if (text[i] == QLatin1Char('\\') && i + 1 < text.size() &&
+                    QStringLiteral("\"\\$`").contains(text[i + 1]))
+                    ++i;
+                word += text[i];
+            }
+        } else if (c == QLatin1Char('\\')) {
+            if (++i == text.size()) return std::nullopt;
+            word += text[i];
+            have = true;
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
+            if (have) words << word;
+            word.clear();
+            have = false;
+        } else {
+            word += c;
+            have = true;
+        }
+    }
+    if (have) words << word;
+    return words;
+}
 
 QStringList FileArguments(const QString& file) {
     return file.isEmpty() ? QStringList() : QStringList{file};
@@ -151,10 +176,12 @@ std::optional<Command> DesktopTextEditor(const QString& file, const Environment&
 
 std::optional<Command> NotepadCommand(const QString& setting, const QString& file,
                                       const Environment& env) {
-    const QString program = setting.trimmed();
-    if (program.isEmpty() || program.compare(QStringLiteral("notepad.exe"), Qt::CaseInsensitive) == 0)
+    const QString line = setting.trimmed();
+    if (line.isEmpty() || line.compare(QStringLiteral("notepad.exe"), Qt::CaseInsensitive) == 0)
         return DesktopTextEditor(file, env);
-    return Command{program, FileArguments(file)};
+    const auto words = ShellWords(line);
+    if (!words || words->isEmpty()) return std::nullopt;
+    return Command{words->front(), words->mid(1) + FileArguments(file)};
 }
 
 QString QuestEditorProgram(const QString& program_folder) {

@@ -1,6 +1,6 @@
 #pragma once
 // Programs outside the player that its menus start: a text editor and the quest editor,
-// each with the quest's path as its one argument, detached and without a shell.
+// each with the quest's path as its last argument, detached and without a shell.
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +16,11 @@ struct Command {
     bool operator==(const Command&) const = default;
 };
 
+// A command line's words as a shell splits them: blanks separate them, quotes group them
+// ('...' takes everything as written, "..." all but \" \\ \$ \`), a backslash takes the next
+// character as written; nothing is expanded. nullopt for an open quote or a final backslash.
+std::optional<QStringList> ShellWords(const QString& text);
+
 // The quest's path as the one argument; none while no quest was opened.
 QStringList FileArguments(const QString& file);
 
@@ -27,8 +32,9 @@ Environment ProcessEnvironment();
 // and its desktop entry's Exec line, as a command opening `file`; nullopt when none is set.
 std::optional<Command> DesktopTextEditor(const QString& file, const Environment& env);
 
-// What "Блокнот" starts: the program of the setting with `file`; for the setting's Windows
-// default "notepad.exe", the desktop's text editor instead.
+// What "Блокнот" starts: the command line of the setting followed by `file`; for the
+// setting's Windows default "notepad.exe", the desktop's text editor instead. nullopt when
+// there is no such editor or the line cannot be split.
 std::optional<Command> NotepadCommand(const QString& setting, const QString& file,
                                       const Environment& env);
 

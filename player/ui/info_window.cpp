@@ -3,9 +3,13 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
+#include <QTextOption>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "player/formats/analyser.h"
 #include "player/values/text.h"
@@ -20,6 +24,53 @@ QString FromCp1251(const std::string& text) {
     QString s = QString::fromStdString(Cp1251ToUtf8(text));
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return s;
+}
+
+// Tab stops that line up the values of the "label, tabs, value" lines that open the report
+// (up to its first rule of underscores) in the font they are drawn in, each label followed
+// by the tabs the report gives it: a label with fewer tabs is wider and passes more stops.
+// Empty when the labels' widths do not allow it.
+QList<QTextOption::Tab> AlignedTabs(const QFontMetricsF& fm, const QString& text) {
+    struct Label {
+        qreal width;
+        int tabs;
+    };
+    std::vector<Label> labels;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('_'))) break;
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab <= 0) continue;
+        qsizetype value = tab;
+        while (value < line.size() && line[value] == QLatin1Char('\t')) ++value;
+        if (value == line.size() || line.indexOf(QLatin1Char('\t'), value) >= 0) continue;
+        labels.push_back({fm.horizontalAdvance(line.left(tab)), static_cast<int>(value - tab)});
+    }
+    if (labels.empty()) return {};
+    int most = 0;
+    qreal widest = 0;
+    for (const Label& l : labels) most = std::max(most, l.tabs), widest = std::max(widest, l.width);
+    constexpr qreal kMargin = 2;
+    // Stop k lies past every label that is to pass k stops or fewer; the last is the column.
+    QList<QTextOption::Tab> tabs;
+    qreal at = 0;
+    for (int k = 0; k + 1 < most; ++k) {
+        for (const Label& l : labels) {
+            if (most - l.tabs <= k) at = std::max(at, l.width);
+        }
+        at += kMargin;
+        tabs << QTextOption::Tab(at, QTextOption::LeftTab);
+    }
+    tabs << QTextOption::Tab(std::max(at, widest) + fm.horizontalAdvance(QStringLiteral("  ")),
+                             QTextOption::LeftTab);
+    for (const Label& l : labels) {
+        int passed = 0;
+        for (const QTextOption::Tab& t : tabs) {
+            if (std::abs(t.position - l.width) < kMargin / 2) return {};
+            passed += t.position < l.width;
+        }
+        if (passed + l.tabs != most) return {};
+    }
+    return tabs;
 }
 
 }  // namespace
@@ -41,7 +92,12 @@ InfoWindow::InfoWindow(QWidget* parent) : QDialog(parent) {
     resize(720, 520);
 }
 
-void InfoWindow::SetReport(const QString& text) { txt_info_->setPlainText(text); }
+void InfoWindow::SetReport(const QString& text) {
+    QTextOption option = txt_info_->document()->defaultTextOption();
+    option.setTabs(AlignedTabs(QFontMetricsF(txt_info_->font()), text));
+    txt_info_->document()->setDefaultTextOption(option);
+    txt_info_->setPlainText(text);
+}
 
 void ShowQuestAnalysis(QWidget* owner, Dialogs& dialogs, const std::filesystem::path& quest) {
     std::string bytes;

@@ -34,6 +34,12 @@ void LayOut(PaneGeometry& g, double w, double h) {
     g.wb.width = tw;
 }
 
+TwipsSize LeastClientSize(const PaneGeometry& g) {
+    constexpr double kTextWidth = 1500, kTextHeight = 1000;
+    return {(g.items_visible ? g.items.width + 23 : 0) + kTextWidth,
+            g.list1.height + (g.text1_visible ? 315 + 46 : 34) + kTextHeight};
+}
+
 bool DragHorizontal(PaneGeometry& g, double y, double h) {
     h = std::round(h);
     if (y < 1000 || y > h - 1000) return false;

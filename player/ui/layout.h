@@ -25,6 +25,13 @@ struct PaneGeometry {
 // Lays the panes out in a client area of w by h twips around the kept button list
 // height and inventory width.
 void LayOut(PaneGeometry& g, double w, double h);
+// The least client area the user may make: the kept sizes, with room for a text pane that
+// still shows a few words and lines.
+struct TwipsSize {
+    double width = 0;
+    double height = 0;
+};
+TwipsSize LeastClientSize(const PaneGeometry& g);
 // Splitter drags to pointer y (horizontal bar) or x (vertical bar), in client twips;
 // false when the position is out of bounds and nothing changed.
 bool DragHorizontal(PaneGeometry& g, double y, double h);

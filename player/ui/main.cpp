@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <iostream>
 
+#include "player/ui/application.h"
 #include "player/ui/html_pane.h"
 #include "player/ui/main_window.h"
 #include "player/ui/settings.h"
+#include "player/ui/termination.h"
 #include "tavrin_version.h"
 
 namespace {
@@ -49,8 +51,9 @@ int main(int argc, char** argv) {
     }
     tavrin::ui::HtmlPane::PrepareProcess();
     QApplication app(argc, argv);
-    QApplication::setApplicationName("tavrin");
-    QApplication::setApplicationDisplayName("Tavrin");
+    tavrin::ui::PrepareApplication(app);
+    // Taken before the audio library could take them.
+    tavrin::ui::TerminationRequests termination;
     const tavrin::ui::Places places =
         tavrin::ui::FindPlaces(QCoreApplication::applicationDirPath().toStdString());
     OfferBundledQuests(places);
@@ -58,6 +61,15 @@ int main(int argc, char** argv) {
     options.places = places;
     options.program_folder = QCoreApplication::applicationDirPath();
     tavrin::ui::MainWindow window(options);
+    // A termination request ends the player as its exit does, without a question; one that
+    // comes while the start waits on a question ends it before the main loop begins.
+    bool terminated = false;
+    QObject::connect(&termination, &tavrin::ui::TerminationRequests::requested, &window,
+                     [&window, &terminated] {
+                         terminated = true;
+                         window.EndWithoutAsking();
+                         QApplication::exit(0);
+                     });
     window.Start(tavrin::ui::QuestPathFromCommandLine(QApplication::arguments().mid(1)));
-    return app.exec();
+    return terminated ? 0 : app.exec();
 }

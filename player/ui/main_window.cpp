@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTimer>
 
@@ -161,22 +163,30 @@ bool MainWindow::SaveSettingsOnExit() {
     if (fs::exists(file, ec)) {
         ok = session_->quest_loaded() ? WriteRecentOnlyFile(file, recent_.SavedPaths())
                                       : WriteSettingsFile(file, CurrentPreferences(), recent_.SavedPaths());
-    } else {
+    } else if (!terminating_) {
         const QString question = QString::fromUtf8("Файл \"tavrin.ini\" не найден. Создать?");
-        if (dialogs_->Message(this, question, msgbox::kYesNo + msgbox::kQuestion,
-                              QString::fromUtf8("Таврин")) == msgbox::kPressedYes)
+        const int answer = dialogs_->Message(this, question, msgbox::kYesNo + msgbox::kQuestion,
+                                             QString::fromUtf8("Таврин"));
+        // A termination request while the question is open answers nothing.
+        if (answer == msgbox::kPressedYes && !terminating_)
             ok = WriteSettingsFile(file, CurrentPreferences(), recent_.SavedPaths());
     }
-    if (!ok) {
+    if (!ok && !terminating_) {
         dialogs_->Message(this, QString::fromUtf8("Не удалось записать файл настроек ") + FromPath(file),
                           msgbox::kCritical, QString::fromUtf8("Таврин"));
     }
     return ok;
 }
 
+void MainWindow::EndWithoutAsking() {
+    terminating_ = true;
+    close();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
-    if (session_->has_quit()) return;
+    if (ending_) return;
+    ending_ = true;
     SaveSettingsOnExit();
     // A waiting run is dropped; nothing starts after it.
     session_->Quit();
@@ -251,6 +261,15 @@ void MainWindow::ShowBackground(const std::optional<fs::path>& file) {
 void MainWindow::ResizeAsAsked(const Screen& screen) {
     const int h = screen.asked_height() ? PxY(screen.asked_height()) : height();
     const int w = screen.asked_width() ? PxX(screen.asked_width()) : width();
+    ResizeWindow(w, h);
+}
+
+void MainWindow::ResizeWindow(int w, int h) {
+    // The size a quest or a settings file asks for is taken even below the least size the
+    // user may make.
+    least_allowed_ = least_allowed_.boundedTo(QSize(w, h - menuBar()->sizeHint().height()));
+    LayOutPanes();
+    layout()->activate();  // the window's own least size follows the panes' at once
     resize(w, h);
 }
 
@@ -339,8 +358,12 @@ void MainWindow::OpenFile(const QString& path) {
 void MainWindow::QuestOpening(const fs::path& quest, const fs::path& settings) {
     recent_.Add(quest.string());
     recent_menu_->Rebuild();
-    // A quest's own file changes the look and the options, never the recent list.
-    if (!settings.empty()) ReadPreferences(settings, CurrentPreferences(), nullptr);
+    // A quest's own file changes the look and the options, never the recent list, nor the
+    // program the user edits quests with.
+    if (settings.empty()) return;
+    const std::string notepad = preferences_.notepad;
+    ReadPreferences(settings, CurrentPreferences(), nullptr);
+    preferences_.notepad = notepad;
 }
 
 void MainWindow::SetDialogs(std::unique_ptr<Dialogs> dialogs) { dialogs_ = std::move(dialogs); }
@@ -359,6 +382,8 @@ QRect MainWindow::PxRect(const TwipsRect& r) const {
 void MainWindow::LayOutPanes() {
     geometry_.items_visible = !inventoryList()->isHidden();
     geometry_.text1_visible = choice_panel_->input_shown();
+    const TwipsSize least = LeastClientSize(geometry_);
+    client_->setMinimumSize(QSize(PxX(least.width), PxY(least.height)).boundedTo(least_allowed_));
     LayOut(geometry_, TwipsX(client_->width()), TwipsY(client_->height()));
     ApplyGeometry();
     // A window moved off the screen to the left or the top comes back to its edge.

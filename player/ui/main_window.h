@@ -66,6 +66,9 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
 
     // Start-up after construction: settings, recent quests, showing, the command line.
     void Start(const QString& command_line_path);
+    // Ends as the exit does, but asks nothing: an existing settings file is updated, a
+    // missing one is not made, and a question already open is left unanswered.
+    void EndWithoutAsking();
 
     // Opens a quest when the file exists; false otherwise or when it cannot be read.
     bool OpenQuest(const QString& path);
@@ -109,6 +112,7 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     void ShowPanelColours(const Screen& screen);
     void ShowBackground(const std::optional<std::filesystem::path>& file);
     void ResizeAsAsked(const Screen& screen);
+    void ResizeWindow(int w, int h);
     bool HandleKey(QKeyEvent* event);
     void FocusBack();
     void QuestOpening(const std::filesystem::path& quest, const std::filesystem::path& settings);
@@ -129,6 +133,7 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     QWidget* Owner() override;
     Dialogs& dialogs() override;
     QString LastQuestPath() override;
+    QString QuestsFolder() override;
     QString NotepadSetting() override;
     QFont TargetFont(FontTarget target) override;
     void ApplyFont(FontTarget target, const QFont& font) override;
@@ -149,6 +154,7 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     ColourScheme desktop_scheme_;
     Preferences preferences_;
     PaneGeometry geometry_;
+    QSize least_allowed_{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};  // below the least size, as asked
     RecentQuests recent_;
 
     QWidget* client_ = nullptr;
@@ -167,6 +173,8 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     PlayerMenus menus_;  // the menu bar by object name
     RecentMenu* recent_menu_ = nullptr;
     bool started_ = false;
+    bool ending_ = false;       // the exit has begun
+    bool terminating_ = false;  // ending without asking
 };
 
 }  // namespace tavrin::ui

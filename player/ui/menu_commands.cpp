@@ -1,8 +1,12 @@
 #include "player/ui/menu_commands.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QFontInfo>
 #include <QWidget>
+#include <cmath>
 
+#include "player/engine/port.h"
 #include "player/ui/dialogs.h"
 #include "player/ui/external_programs.h"
 #include "player/ui/info_window.h"
@@ -39,11 +43,22 @@ MenuCommands::MenuCommands(const PlayerMenus& menus, MenuCommandsHost& host,
 }
 
 void MenuCommands::ChooseFont(FontTarget target) {
-    const auto chosen = host_.dialogs().ChooseFont(host_.Owner(), host_.TargetFont(target));
+    // The dialog knows the fonts installed, not the name a pane's font was given (a Windows
+    // name standing for an installed family): it is offered the family drawn, in the style
+    // drawn named as the family names it.
+    const QFont current = host_.TargetFont(target);
+    const QFontInfo drawn(current);
+    QFont offered = current;
+    offered.setFamily(drawn.family());
+    offered.setStyleName(drawn.styleName());
+    const auto chosen = host_.dialogs().ChooseFont(host_.Owner(), offered);
     if (!chosen) return;
-    // Only what the dialog offers is taken over.
-    QFont font(chosen->family());
-    font.setPointSizeF(chosen->pointSizeF());
+    // What the user left as offered stays as it was: the name, and a size the dialog shows
+    // rounded.
+    QFont font = current;
+    if (chosen->family() != offered.family()) font.setFamily(chosen->family());
+    if (std::lround(chosen->pointSizeF()) != std::lround(offered.pointSizeF()))
+        font.setPointSizeF(chosen->pointSizeF());
     font.setBold(chosen->bold());
     font.setItalic(chosen->italic());
     font.setUnderline(chosen->underline());
@@ -52,14 +67,21 @@ void MenuCommands::ChooseFont(FontTarget target) {
 }
 
 void MenuCommands::StartNotepad() {
-    if (const auto command =
-            NotepadCommand(host_.NotepadSetting(), host_.LastQuestPath(), ProcessEnvironment()))
-        StartDetached(*command);  // a program that cannot start is passed over silently
+    const QString setting = host_.NotepadSetting().trimmed();
+    const auto command = NotepadCommand(setting, host_.LastQuestPath(), ProcessEnvironment());
+    if (!command || !StartDetached(*command)) CannotStart(command ? command->program : setting);
 }
 
 void MenuCommands::StartEditor() {
     const QString editor = QuestEditorProgram(program_folder_);
-    if (!editor.isEmpty()) StartDetached({editor, FileArguments(host_.LastQuestPath())});
+    if (!editor.isEmpty() && !StartDetached({editor, FileArguments(host_.LastQuestPath())}))
+        CannotStart(editor);
+}
+
+void MenuCommands::CannotStart(const QString& program) {
+    host_.dialogs().Message(host_.Owner(),
+                            QString::fromUtf8("Не удалось запустить «%1».").arg(program),
+                            msgbox::kOk | msgbox::kExclamation, QString::fromUtf8("Таврин"));
 }
 
 QuestToolDialog* MenuCommands::ToolDialog(QPointer<QuestToolDialog>& slot, bool encipher) {
@@ -71,8 +93,15 @@ QuestToolDialog* MenuCommands::ToolDialog(QPointer<QuestToolDialog>& slot, bool 
     return slot;
 }
 
-void MenuCommands::ShowEncipher() { ToolDialog(encipher_, true)->exec(); }
-void MenuCommands::ShowCompress() { ToolDialog(compress_, false)->exec(); }
+void MenuCommands::ShowEncipher() { ShowTool(ToolDialog(encipher_, true)); }
+void MenuCommands::ShowCompress() { ShowTool(ToolDialog(compress_, false)); }
+
+void MenuCommands::ShowTool(QuestToolDialog* dialog) {
+    // Choosing a quest starts in the open quest's folder, else in the quests folder.
+    const QString quest = host_.LastQuestPath();
+    dialog->SetStartFolder(quest.isEmpty() ? host_.QuestsFolder() : QFileInfo(quest).path());
+    dialog->exec();
+}
 
 void MenuCommands::Analyse() {
     ShowQuestAnalysis(host_.Owner(), host_.dialogs(),

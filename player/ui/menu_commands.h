@@ -32,6 +32,8 @@ class MenuCommandsHost {
     virtual Dialogs& dialogs() = 0;
     // The quest opened last; empty when none was.
     virtual QString LastQuestPath() = 0;
+    // The folder of the player's quests.
+    virtual QString QuestsFolder() = 0;
     // The "Notepad=" setting.
     virtual QString NotepadSetting() = 0;
     virtual QFont TargetFont(FontTarget target) = 0;
@@ -47,6 +49,7 @@ class MenuCommands : public QObject {
                  QObject* parent = nullptr);
 
     void ChooseFont(FontTarget target);  // a cancelled dialog changes nothing
+    // A program that cannot be started is named in a message.
     void StartNotepad();
     void StartEditor();
     void ShowEncipher();  // modal; the dialog keeps its contents for the next time
@@ -56,7 +59,9 @@ class MenuCommands : public QObject {
     void ShowAbout();
 
   private:
+    void CannotStart(const QString& program);
     QuestToolDialog* ToolDialog(QPointer<QuestToolDialog>& slot, bool encipher);
+    void ShowTool(QuestToolDialog* dialog);
 
     MenuCommandsHost& host_;
     QString program_folder_;

@@ -99,7 +99,7 @@ bool MainWindow::ReadPreferences(const fs::path& file, const Preferences& before
     preferences_ = after;
     ApplyOptions();
     if (after.width != before.width || after.height != before.height) {
-        if (after.width > 0 && after.height > 0) resize(PxX(after.width), PxY(after.height));
+        if (after.width > 0 && after.height > 0) ResizeWindow(PxX(after.width), PxY(after.height));
     }
     if (after.window_state != before.window_state) {
         setWindowState(after.window_state == 2   ? Qt::WindowMaximized
@@ -163,6 +163,8 @@ QWidget* MainWindow::Owner() { return this; }
 Dialogs& MainWindow::dialogs() { return *dialogs_; }
 
 QString MainWindow::LastQuestPath() { return QString::fromStdString(session_->quest_path().string()); }
+
+QString MainWindow::QuestsFolder() { return FromPath(options_.places.quests_folder); }
 
 QString MainWindow::NotepadSetting() { return QString::fromStdString(preferences_.notepad); }
 

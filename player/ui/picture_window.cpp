@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScreen>
+#include <algorithm>
 
 #include "player/ui/units.h"
 
@@ -56,11 +58,25 @@ void PictureWindow::Render(const Pictures& pictures) {
         return;
     }
     if (!placed_ && parentWidget()) {
-        const QRect r = parentWidget()->frameGeometry();
-        move(std::max(r.left(), r.right() - width()), r.top());
+        PlaceBeside(*parentWidget());
         placed_ = true;
     }
     show();
+}
+
+void PictureWindow::PlaceBeside(const QWidget& owner) {
+    // Right of the owner, else left of it, else at the screen's right edge; always within
+    // the screen.
+    const QRect main = owner.frameGeometry();
+    const QRect room = owner.screen() ? owner.screen()->availableGeometry() : main;
+    const QSize size = frameGeometry().size();
+    int x = main.right() + 1;
+    if (x + size.width() > room.right() + 1) {
+        x = main.left() - size.width() >= room.left() ? main.left() - size.width()
+                                                       : room.right() + 1 - size.width();
+    }
+    const int y = std::min(main.top(), room.bottom() + 1 - size.height());
+    move(std::max(x, room.left()), std::max(y, room.top()));
 }
 
 void PictureWindow::SetMainPicture(const std::optional<std::filesystem::path>& file) {

@@ -19,8 +19,8 @@ class PictureWindow : public QWidget {
   public:
     explicit PictureWindow(QWidget* owner);
 
-    // Shows what changed since the last call; shown for the first time, the window goes to
-    // its owner's upper right corner, and the user moves it from there.
+    // Shows what changed since the last call; shown for the first time, the window goes
+    // beside its owner, and the user moves it from there.
     void Render(const Pictures& pictures);
     QLabel* Picture(int n) const;  // 1 main, 2..101 overlays
 
@@ -39,6 +39,7 @@ class PictureWindow : public QWidget {
     // A caption gives a bordered tool window with room for it; none a borderless one.
     void SetFrame(const std::optional<std::string>& caption);
     void FitToPicture();
+    void PlaceBeside(const QWidget& owner);
 
     Pictures shown_;  // what the labels show
     bool placed_ = false;

@@ -49,13 +49,13 @@ void SplitterBars::ShowPinned(bool on) {
 }
 
 bool SplitterBars::eventFilter(QObject* watched, QEvent* event) {
-    auto* m = static_cast<QMouseEvent*>(event);
     switch (event->type()) {
         case QEvent::MouseButtonPress:
-            if (m->button() != Qt::LeftButton) return false;
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
             dragging_ = static_cast<QLabel*>(watched);
             return true;
         case QEvent::MouseMove: {
+            const auto* m = static_cast<QMouseEvent*>(event);
             if (!dragging_ || !(m->buttons() & Qt::LeftButton)) return false;
             const QPoint p = client_->mapFromGlobal(m->globalPosition().toPoint());
             const Dpi dpi = ScreenDpi(client_);

@@ -85,7 +85,7 @@ QuestToolDialog::QuestToolDialog(Kind kind, Dialogs& dialogs, QWidget* parent)
 }
 
 void QuestToolDialog::ChooseSource() {
-    const QString folder = txt_->text().isEmpty() ? QString() : QFileInfo(txt_->text()).path();
+    const QString folder = txt_->text().isEmpty() ? start_folder_ : QFileInfo(txt_->text()).path();
     const QString chosen = dialogs_.OpenFile(this, QString::fromUtf8(texts_.caption), folder,
                                              QString::fromUtf8(kFilter));
     if (!chosen.isEmpty()) txt_->setText(chosen);

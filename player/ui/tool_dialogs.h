@@ -18,6 +18,8 @@ class QuestToolDialog : public QDialog {
     // and then only hidden and shown, so the path and caption stay for the next time.
     QuestToolDialog(Kind kind, Dialogs& dialogs, QWidget* parent = nullptr);
 
+    // Where choosing a quest starts while the path is empty.
+    void SetStartFolder(const QString& folder) { start_folder_ = folder; }
     // The "Выбрать другой" and the main button's actions.
     void ChooseSource();
     void Run();
@@ -29,6 +31,7 @@ class QuestToolDialog : public QDialog {
     Kind kind_;
     Dialogs& dialogs_;
     QLineEdit* txt_;
+    QString start_folder_;
 };
 
 }  // namespace tavrin::ui

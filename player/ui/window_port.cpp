@@ -30,10 +30,22 @@ fs::path WindowPort::AskSaveFile(const fs::path& folder) {
     (void)folder;  // saved games go to the player's quests folder, which survives an uninstall
     std::error_code ec;
     fs::create_directories(saves_folder_, ec);
-    const QString file = dialogs_->SaveFile(&owner_, QString::fromUtf8("Сохранить игру"),
-                                            FromPath(saves_folder_),
-                                            QString::fromUtf8("Сохранения квестов (*.qsv)"));
-    return file.isEmpty() ? fs::path() : ToPath(file);
+    const QString title = QString::fromUtf8("Сохранить игру");
+    for (;;) {
+        const QString file = dialogs_->SaveFile(&owner_, title, FromPath(saves_folder_),
+                                                QString::fromUtf8("Сохранения квестов (*.qsv)"));
+        if (file.isEmpty()) return {};
+        // The dialog asked about the name as typed; a save that goes to another name, one
+        // with ".qsv" added, asks about that one before replacing it.
+        const fs::path chosen = ToPath(file);
+        const fs::path saved = SavedGameFile(chosen);
+        if (saved == chosen || !fs::exists(saved, ec)) return chosen;
+        const QString question = QString::fromUtf8("Файл «%1» уже существует.\nЗаменить его?")
+                                     .arg(FromPath(saved.filename()));
+        if (dialogs_->Message(&owner_, question, msgbox::kYesNo | msgbox::kExclamation, title) ==
+            msgbox::kPressedYes)
+            return chosen;
+    }
 }
 
 bool WindowPort::KeepWaitingForNetwork() { return network_wait_->KeepWaiting(); }

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "runner/ui/main_win.h"
+#include "runner/ui/qt_texts.h"
 #include "tavrin_version.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orvane");
+    LoadQtRussianTexts(app);
     const QStringList args = QApplication::arguments();
     TMainWin win(args.size() > 1 ? args.at(1) : QString());
     win.show();

@@ -43,6 +43,8 @@ case "$depends" in
   *libc6*) ;;
   *) fail "the dependencies were not computed from the programs: '$depends'" ;;
 esac
+[[ $depends == *qt6-translations-l10n* ]] ||
+  fail "the package does not depend on Qt's translations: '$depends'"
 grep -q '^Exec="/usr/bin/tavrin" %f$' <(dpkg-deb --fsys-tarfile "$deb" |
   tar -xOf - ./usr/share/applications/Tavrin/tavrin.desktop) ||
   fail "the packaged menu entry does not run /usr/bin/tavrin"

@@ -487,6 +487,15 @@ TEST_F(Walks, TheTerminalScreenShowsTextRowsInventoryAndMedia) {
     }
 }
 
+// A line typed ahead while the quest computes answers the stop that follows, not the run.
+TEST_F(Walks, ALineTypedAheadWaitsForTheStop) {
+    Write("quest.qst", ":l\ni=i+1\nif i<300000 then goto l\ninput x\npln [#x$]\nend\n");
+    const CliResult r = RunRaw({"play", "quest.qst"}, "hello\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("[hello]"), std::string::npos) << r.out;
+}
+
 // A pane that drops its oldest text goes on where the terminal left it: every line once.
 TEST_F(Walks, TheTerminalGoesOnWhereAPaneThatDroppedTextLeftIt) {
     Write("quest.qst",

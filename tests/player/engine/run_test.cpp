@@ -333,7 +333,10 @@ TEST_F(Run, ChoicesDuringPausesDoNotDeepenTheStack) {
     Engine engine(screen, port.port(), options);
     engine.OpenQuest(Write("loop.qst", "btn go, Go\n:loop\nplay x\npause 1000\ngoto loop\n"
                                        ":go\nn = n + 1\nbtn go, Go\ngoto loop"));
-    for (int i = 0; i < 5000; ++i) {
+    engine.ChooseButton(1);
+    port.lowest = UINTPTR_MAX;  // from here on every sound comes through a choice
+    port.highest = 0;
+    for (int i = 1; i < 5000; ++i) {
         ASSERT_EQ(engine.awaited().run, Awaited::Run::kPause);
         engine.ChooseButton(1);
     }

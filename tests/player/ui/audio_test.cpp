@@ -36,7 +36,8 @@ TEST_F(WindowTest, MusicThatEndsStartsAgain) {
     if (!window->audio().HasDevice()) GTEST_SKIP() << "no audio device, not even a dummy one";
     QSignalSpy ends(&window->audio(), &Audio::musicFinished);
     Start(Q(WriteQuest("music.qst", ":start\nmusic = \"tone.wav\"\npln Музыка\nend\n")));
-    EXPECT_TRUE(window->audio().MusicPlaying());
+    // The tone is short: on a busy machine it may have ended by now.
+    EXPECT_TRUE(window->audio().MusicPlaying() || ends.count() > 0);
     // Each end starts the music of the variable again, so it ends again.
     EXPECT_TRUE(QTest::qWaitFor([&] { return ends.count() >= 2; }, 10000)) << ends.count();
 

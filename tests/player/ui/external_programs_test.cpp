@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <optional>
 
 #include "menus_test_support.h"
 
@@ -34,12 +35,36 @@ class ExternalPrograms : public ::testing::Test {
     const QString quest = QStringLiteral("/home/игрок/My Quests/лес; rm -rf.qst");
 };
 
-TEST_F(ExternalPrograms, NotepadStartsTheSettingsProgramWithThePathAsOneArgument) {
-    const auto command = NotepadCommand(StandIn("my editor"), quest, Env());
+TEST(ShellWords, SplitAsAShellSplitsWordsWithoutExpandingAnything) {
+    const struct {
+        const char* line;
+        std::optional<QStringList> words;
+    } cases[] = {
+        {"/usr/bin/editor --flag", QStringList{"/usr/bin/editor", "--flag"}},
+        {"  kate \t -n  ", QStringList{"kate", "-n"}},
+        {"\"/opt/My Editor/edit\" -a", QStringList{"/opt/My Editor/edit", "-a"}},
+        {"'it''s' a\\ b", QStringList{"its", "a b"}},
+        {"x\"y z\"'w' \"\"", QStringList{"xy zw", ""}},
+        {"\"a \\\" \\$ \\n\" 'a \\\" b'", QStringList{"a \" $ \\n", "a \\\" b"}},
+        {"ed $HOME ~ *.qst `ls` ; rm", QStringList{"ed", "$HOME", "~", "*.qst", "`ls`", ";", "rm"}},
+        {"", QStringList{}},
+        {"ed \"open", std::nullopt},
+        {"ed 'open", std::nullopt},
+        {"ed \\", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShellWords(QString::fromUtf8(c.line)), c.words) << c.line;
+    }
+}
+
+TEST_F(ExternalPrograms, NotepadStartsTheSettingsCommandLineWithThePathLast) {
+    const QString program = StandIn("my editor");
+    const auto command = NotepadCommand("'" + program + "' --flag \"two words\"", quest, Env());
     ASSERT_TRUE(command);
     ASSERT_TRUE(StartDetached(*command));
-    EXPECT_EQ(Recorded(), quest.toStdString() + "\n");
-    EXPECT_FALSE(StartDetached({Q(dir / "no such program"), {quest}}));  // silently nothing
+    EXPECT_EQ(Recorded(), "--flag\ntwo words\n" + quest.toStdString() + "\n");
+    EXPECT_FALSE(NotepadCommand(QStringLiteral("kate \"open"), quest, Env()));
+    EXPECT_FALSE(StartDetached({Q(dir / "no such program"), {quest}}));
 }
 
 TEST_F(ExternalPrograms, TheWindowsDefaultStartsTheDesktopsTextEditor) {
@@ -70,7 +95,7 @@ TEST_F(ExternalPrograms, TheWindowsDefaultStartsTheDesktopsTextEditor) {
     // Before any quest was opened the editor gets no argument at all.
     EXPECT_EQ(*NotepadCommand(QStringLiteral("notepad.exe"), QString(), Env()),
               (Command{program, {QStringLiteral("--new-window")}}));
-    EXPECT_EQ(*NotepadCommand(program, QString(), Env()), (Command{program, {}}));
+    EXPECT_EQ(*NotepadCommand('"' + program + '"', QString(), Env()), (Command{program, {}}));
 
     // No choice anywhere: nothing to start.
     env.insert(QStringLiteral("HOME"), Q(dir / "nobody"));

@@ -7,9 +7,14 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
+#include <set>
 
 #include "menus_test_support.h"
+#include "player/formats/analyser.h"
+#include "player/values/text.h"
 
 namespace tavrin::ui {
 namespace {
@@ -66,6 +71,36 @@ TEST(InfoWindow, AnEmptyOrMissingQuestGetsTheMessageInstead) {
         EXPECT_TRUE(dialogs.messages[0].text.contains(QLatin1Char('\n')));
         EXPECT_EQ(dialogs.messages[0].style, msgbox::kOk | msgbox::kCritical);
         EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("С О О Б Щ Е Н И Е"));
+    }
+}
+
+// The numbers after the labels that open the report stand in one column, in the font the
+// report is drawn in, whichever it is.
+TEST(InfoWindow, TheReportsNumbersLineUp) {
+    const std::string quest =
+        ":start\r\nif a=1 then goto b\r\nbtn b,B\r\nsave\r\nproc c\r\nend\r\n:b\r\nend\r\n";
+    const QString report =
+        QString::fromStdString(Cp1251ToUtf8(formats::AnalyseQuest(quest, "/q/a.qst").text))
+            .remove(QLatin1Char('\r'));
+    for (const QFont& font : {QApplication::font(), QFont(QStringLiteral("DejaVu Sans Mono"), 11),
+                              QFont(QStringLiteral("DejaVu Serif"), 14)}) {
+        SCOPED_TRACE(font.family().toStdString());
+        InfoWindow info;
+        auto* txt = info.findChild<QPlainTextEdit*>(QStringLiteral("txtInfo"));
+        txt->setFont(font);
+        info.SetReport(report);
+        info.show();
+        QApplication::processEvents();
+        std::set<int> columns;
+        for (int line = 1; line <= 10; ++line) {  // "Кол-во символов:" to "Кол-во end:"
+            const QTextBlock block = txt->document()->findBlockByNumber(line);
+            QTextCursor at(block);
+            const auto value = block.text().lastIndexOf(QLatin1Char('\t')) + 1;
+            at.setPosition(block.position() + static_cast<int>(value));
+            ASSERT_TRUE(block.text().at(value).isDigit()) << block.text().toStdString();
+            columns.insert(txt->cursorRect(at).left());
+        }
+        EXPECT_EQ(columns.size(), 1u);
     }
 }
 

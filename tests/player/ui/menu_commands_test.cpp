@@ -5,11 +5,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <map>
@@ -30,6 +32,7 @@ class FakeHost : public MenuCommandsHost {
     QWidget* Owner() override { return &window; }
     Dialogs& dialogs() override { return fake; }
     QString LastQuestPath() override { return quest; }
+    QString QuestsFolder() override { return quests_folder; }
     QString NotepadSetting() override { return notepad; }
     QFont TargetFont(FontTarget target) override { return fonts[target]; }
     void ApplyFont(FontTarget target, const QFont& font) override {
@@ -39,7 +42,7 @@ class FakeHost : public MenuCommandsHost {
 
     QMainWindow window;
     FakeDialogs fake;
-    QString quest, notepad = QStringLiteral("notepad.exe");
+    QString quest, quests_folder, notepad = QStringLiteral("notepad.exe");
     std::map<FontTarget, QFont> fonts;
     std::vector<FontTarget> applied;
 };
@@ -93,7 +96,11 @@ TEST_F(MenuCommandsTest, FontDialogsStartFromThePaneFontAndCancellingChangesNoth
         Trigger(it.item);  // cancelled
         EXPECT_TRUE(host.applied.empty());
         EXPECT_EQ(host.fonts[it.target], before);
-        EXPECT_EQ(host.fake.fonts_offered.back(), before);
+        // Offered as drawn, the style named as the family names it.
+        const QFont& offered = host.fake.fonts_offered.back();
+        EXPECT_EQ(offered.family(), before.family());
+        EXPECT_EQ(offered.styleName(), QFontInfo(before).styleName());
+        EXPECT_EQ(offered.pointSizeF(), 9.75);
 
         QFont chosen(QStringLiteral("DejaVu Serif"));
         chosen.setPointSizeF(12.5);
@@ -113,11 +120,11 @@ TEST_F(MenuCommandsTest, FontDialogsStartFromThePaneFontAndCancellingChangesNoth
 
 TEST_F(MenuCommandsTest, NotepadAndEditorStartWithTheQuestPath) {
     host.quest = QStringLiteral("/home/игрок/квесты/лес.qst");
-    host.notepad = StandIn("my notepad");
+    host.notepad = "'" + StandIn("my notepad") + "' --line 1";
     Start(QString::fromStdString(dir.path().string()));
     EXPECT_FALSE(menus.action("editor")->isVisible());  // no editor beside the program
     Trigger("notepad");
-    EXPECT_EQ(Recorded(), host.quest.toStdString() + "\n");
+    EXPECT_EQ(Recorded(), "--line\n1\n" + host.quest.toStdString() + "\n");
 
     std::filesystem::remove(dir / "record.txt");
     StandIn("editor");
@@ -125,6 +132,43 @@ TEST_F(MenuCommandsTest, NotepadAndEditorStartWithTheQuestPath) {
     EXPECT_TRUE(menus.action("editor")->isVisible());
     Trigger("editor");
     EXPECT_EQ(Recorded(), host.quest.toStdString() + "\n");
+    EXPECT_TRUE(host.fake.messages.empty());
+}
+
+TEST_F(MenuCommandsTest, AnEditorThatCannotStartIsNamedInAMessage) {
+    const std::string editor = (dir / "editor").string();
+    WriteBytes(dir / "editor", "#!/no/such/interpreter\n");
+    std::filesystem::permissions(dir / "editor", std::filesystem::perms::owner_all);
+    Start(QString::fromStdString(dir.path().string()));
+    for (const char* notepad : {"/no/such/editor -n", "kate 'open"}) {
+        host.notepad = QString::fromUtf8(notepad);
+        Trigger("notepad");
+    }
+    Trigger("editor");
+    ASSERT_EQ(host.fake.messages.size(), 3u);
+    const auto cannot = [](const std::string& program) {
+        return QString::fromStdString("Не удалось запустить «" + program + "».");
+    };
+    EXPECT_EQ(host.fake.messages[0].text, cannot("/no/such/editor"));
+    EXPECT_EQ(host.fake.messages[1].text, cannot("kate 'open"));
+    EXPECT_EQ(host.fake.messages[2].text, cannot(editor));
+}
+
+// Choosing the quest to code starts in the open quest's folder, else in the quests folder.
+TEST_F(MenuCommandsTest, ToolDialogsChooseFromTheQuestsFolderOrTheOpenQuests) {
+    host.quests_folder = QStringLiteral("/home/игрок/Quests");
+    Start(QString::fromStdString(dir.path().string()));
+    const auto choose = [this](const char* item) {
+        WhenModal([](QDialog* d) {
+            d->findChild<QPushButton*>(QStringLiteral("btnCheck"))->click();
+        });
+        Trigger(item);
+    };
+    choose("mnuUtilsShifr1");
+    host.quest = QStringLiteral("/home/игрок/лес/лес.qst");
+    choose("Compress1");
+    EXPECT_EQ(host.fake.file_folders,
+              (QStringList{host.quests_folder, QStringLiteral("/home/игрок/лес")}));
 }
 
 TEST_F(MenuCommandsTest, HelpIsShownOnlyWithTheManualInstalled) {

@@ -43,10 +43,12 @@ class FakeDialogs : public Dialogs {
     std::vector<QFont> fonts_offered;
     std::deque<int> answers;
     std::vector<MessageSeen> messages;
-    QStringList file_titles, file_filters;
+    QStringList file_titles, file_folders, file_filters;
 
-    QString OpenFile(QWidget*, const QString& title, const QString&, const QString& filter) override {
+    QString OpenFile(QWidget*, const QString& title, const QString& folder,
+                     const QString& filter) override {
         file_titles << title;
+        file_folders << folder;
         file_filters << filter;
         return Pop(files, QString());
     }

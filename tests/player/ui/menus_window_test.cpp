@@ -1,9 +1,13 @@
 // The menus inside the main window: the options' effects on the game, the colour schemes,
 // the font dialogs and the settings commands.
 #include <QAction>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QImage>
 #include <QListWidget>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -52,11 +56,6 @@ void WriteTone(const fs::path& file, int seconds) {
         << "RIFF" + u32(36 + static_cast<std::uint32_t>(data.size())) + "WAVEfmt " + u32(16) +
                u16(1) + u16(1) + u32(rate) + u32(rate * 2) + u16(2) + u16(16) + "data" +
                u32(static_cast<std::uint32_t>(data.size())) + data;
-}
-
-std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class MenusInWindow : public WindowTest {
@@ -191,7 +190,7 @@ TEST_F(MenusInWindow, FontDialogsSetThePanesAndCancellingChangesNothing) {
     Item("shr2")->trigger();  // cancelled
     EXPECT_EQ(window->buttonList()->font(), buttons_before);
     ASSERT_EQ(fonts->offered.size(), 1u);
-    EXPECT_EQ(fonts->offered[0].family(), buttons_before.family());
+    EXPECT_EQ(fonts->offered[0].family(), QFontInfo(buttons_before).family());
 
     QFont chosen(QStringLiteral("DejaVu Serif"));
     chosen.setPointSizeF(13);
@@ -214,6 +213,86 @@ TEST_F(MenusInWindow, FontDialogsSetThePanesAndCancellingChangesNothing) {
     // The settings file keeps the choice.
     EXPECT_EQ(window->CurrentPreferences().buttons_font.name, "DejaVu Serif");
     EXPECT_EQ(window->CurrentPreferences().output_font.size, 13);
+}
+
+// The font dialog offers the family drawn (a Windows name stands for an installed family):
+// OK with nothing changed changes nothing, a new size keeps the name as written, and only
+// another family is written as that family.
+TEST_F(MenusInWindow, TheFontDialogOffersTheFontDrawnAndOkUnchangedChangesNothing) {
+    Start();
+    const fs::path ini = dir_ / "config" / "tavrin.ini";
+    Item("ss")->trigger();
+    const std::string before = ReadBytes(ini);
+    const auto answer = [this](const char* item, std::function<void(QFontDialog*)> change) {
+        QTimer::singleShot(0, [change] {
+            auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            change(dialog);
+            dialog->accept();
+        });
+        Item(item)->trigger();
+    };
+    const struct {
+        const char* item;
+        std::function<QFont()> pane;
+    } targets[] = {{"shr3", [this] { return window->outputPane()->font(); }},
+                   {"shr1", [this] { return window->inventoryList()->font(); }},
+                   {"shr2", [this] { return window->buttonList()->font(); }}};
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.item);
+        const QFont pane = t.pane();
+        QFont offered;
+        answer(t.item, [&](QFontDialog* d) { offered = d->currentFont(); });
+        EXPECT_EQ(offered.family(), QFontInfo(pane).family());
+        EXPECT_EQ(offered.bold(), pane.bold());
+        EXPECT_EQ(t.pane(), pane);
+    }
+    Item("ss")->trigger();
+    EXPECT_EQ(ReadBytes(ini), before);
+
+    answer("shr3", [](QFontDialog* d) {
+        QFont f = d->currentFont();
+        f.setPointSize(14);
+        d->setCurrentFont(f);
+    });
+    answer("shr1", [](QFontDialog* d) {
+        QFont f = d->currentFont();
+        f.setFamily(QStringLiteral("DejaVu Serif"));
+        d->setCurrentFont(f);
+    });
+    Item("ss")->trigger();
+    const std::string after = ReadBytes(ini);
+    EXPECT_NE(after.find("Font1.name=Lucida Console\r\nFont1.Size=14\r\n"), std::string::npos)
+        << after;
+    EXPECT_NE(after.find("font2.name=DejaVu Serif\r\nfont2.Size=8\r\nfont2.Bold=True\r\n"),
+              std::string::npos)
+        << after;
+}
+
+// Text shown in the old scheme's text colour takes the new scheme's; a colour the quest set
+// stays.
+TEST_F(MenusInWindow, SwitchingTheSchemeKeepsTheTextReadable) {
+    Start(Q(WriteQuest("colours.qst",
+                       ":start\npln Обычный\nStyle_TextColor = 255\npln Красный\nend\n")));
+    const auto colour = [this](const char* utf8) {
+        const QString word = QString::fromUtf8(utf8);
+        for (QTextBlock b = window->outputPane()->document()->begin(); b.isValid(); b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().text().contains(word))
+                    return it.fragment().charFormat().foreground().color();
+            }
+        }
+        return QColor();
+    };
+    const QColor desktop = QApplication::palette().color(QPalette::Text), red(255, 0, 0);
+    EXPECT_EQ(colour("Обычный"), desktop);
+    Item("svet3")->trigger();
+    EXPECT_EQ(colour("Обычный"), QColor(192, 192, 192));
+    EXPECT_EQ(colour("Красный"), red);
+    EXPECT_EQ(window->outputPane()->palette().color(QPalette::Base), QColor(0, 0, 0));
+    Item("svet1")->trigger();
+    EXPECT_EQ(colour("Обычный"), desktop);
+    EXPECT_EQ(colour("Красный"), red);
 }
 
 TEST_F(MenusInWindow, SaveSettingsWritesTheFileAndDeleteRemovesIt) {

@@ -1,8 +1,10 @@
-// One application for the window tests, offscreen, with the browser engine prepared.
+// One application for the window tests, offscreen, with the browser engine prepared and
+// set up as the program sets itself up.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
+#include "player/ui/application.h"
 #include "player/ui/html_pane.h"
 
 namespace {
@@ -17,6 +19,7 @@ class QtEnvironment : public ::testing::Environment {
         static char name[] = "player_ui_tests";
         static char* argv[] = {name, nullptr};
         app_ = new QApplication(argc, argv);
+        tavrin::ui::PrepareApplication(*app_);
     }
     void TearDown() override { delete app_; }
 

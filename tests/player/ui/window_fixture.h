@@ -23,6 +23,11 @@ namespace tavrin::ui::testing {
 
 namespace fs = std::filesystem;
 
+inline std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 class ScriptedDialogs : public Dialogs {
   public:
     QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
@@ -123,3 +128,7 @@ class WindowTest : public ::testing::Test {
 };
 
 }  // namespace tavrin::ui::testing
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE

@@ -2,16 +2,20 @@
 // command line, drops, picture clicks, the settings at exit, and the demo quest.
 #include <QAction>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
+#include <functional>
 
 #include "player/engine/screen.h"
 #include "player/ui/choice_panel.h"
@@ -112,6 +116,67 @@ TEST_F(WindowTest, DigitsAndEnterChooseButtons) {
     EXPECT_EQ(list->count(), 3);
     // A keypad digit is another key.
     QTest::keyClick(list, Qt::Key_1, Qt::KeypadModifier);
+    EXPECT_EQ(Text(), "Начало\r\n");
+}
+
+// While anykey waits every key with a code reaches it alone, as the code the quest compares
+// with: no button is chosen; the scrolling keys scroll and Ctrl chords are the menus'.
+TEST_F(WindowTest, AnykeyTakesEveryKeyWithItsCode) {
+    Start(Q(WriteQuest("keys.qst", ":start\npln Жми\nbtn other, Кнопка\n"
+                                   ":wait\nanykey k\ngoto wait\n"
+                                   ":other\npln Выбрана\nend\n")));
+    ButtonList* list = window->buttonList();
+    list->setFocus();
+    list->setCurrentRow(0);
+    const struct {
+        int key;
+        const char16_t* text;
+        Qt::KeyboardModifiers modifiers;
+        int code;  // 0: the key does not reach the quest
+    } keys[] = {
+        {Qt::Key_1, u"1", {}, 49},
+        {Qt::Key_Return, u"\r", {}, 13},
+        {Qt::Key_Semicolon, u";", {}, 186},
+        {Qt::Key_Question, u"?", Qt::ShiftModifier, 191},
+        {Qt::Key_BracketRight, u"]", {}, 221},
+        {Qt::Key_QuoteLeft, u"`", {}, 192},
+        {Qt::Key_Asterisk, u"*", Qt::KeypadModifier, 106},
+        {Qt::Key_Slash, u"/", Qt::KeypadModifier, 111},
+        {Qt::Key_CapsLock, u"", {}, 20},
+        {Qt::Key_NumLock, u"", {}, 144},
+        {Qt::Key_Menu, u"", {}, 93},
+        {Qt::Key_Print, u"", {}, 44},
+        {0x416, u"ж", {}, 186},
+        {Qt::Key_A, u"a", {}, 65},
+        {Qt::Key_Home, u"", {}, 0},
+        {Qt::Key_PageDown, u"", {}, 0},
+        {Qt::Key_K, u"\x0b", Qt::ControlModifier, 0},
+    };
+    std::string last;
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key);
+        QTest::sendKeyEvent(QTest::Click, list, static_cast<Qt::Key>(k.key),
+                            QString::fromUtf16(k.text), k.modifiers);
+        if (k.code) last = std::to_string(k.code);
+        EXPECT_EQ(Var("k"), last);
+    }
+    EXPECT_EQ(Text(), "Жми\r\n");
+}
+
+TEST_F(WindowTest, OneClickChoosesTheSelectedRowAlsoBelowTheLastRow) {
+    Start(Q(WriteQuest("click.qst", kThreeButtons)));
+    window->findChild<QAction*>("clk")->trigger();
+    ButtonList* list = window->buttonList();
+    const QPoint below(10, list->viewport()->height() - 2);
+    ASSERT_EQ(list->itemAt(below), nullptr);
+    list->setCurrentRow(1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(Text(), "Выбрана вторая\r\n");
+    // No row stays selected after a one-click choice: a click below then chooses nothing.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(Text(), "Выбрана вторая\r\n");
+    const QPoint first = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
     EXPECT_EQ(Text(), "Начало\r\n");
 }
 
@@ -318,13 +383,99 @@ TEST_F(WindowTest, ExitAsksToCreateTheSettingsFileAndWritesWhatItShould) {
     EXPECT_EQ(recent[0], quest.string());
 }
 
-TEST_F(WindowTest, QuestSettingsFileSwitchesTheScheme) {
+// A save typed without ".qsv" goes to the name with it added; replacing that file is asked
+// first, and No shows the dialog again.
+TEST_F(WindowTest, SavingOverAnotherNameAsksBeforeReplacing) {
+    Start(Q(WriteQuest("save.qst",
+                       ":start\nbtn keep, Сохранить\nend\n:keep\nsave\nbtn keep, Ещё\nend\n")));
+    const fs::path saved = dir_ / "игра.qsv";
+    std::ofstream(saved) << "old";
+    const auto save = [&](std::deque<QString> files, std::deque<int> answers) {
+        dialogs->files = std::move(files);
+        dialogs->answers = std::move(answers);
+        dialogs->messages.clear();
+        window->session().ChooseButton(1);
+    };
+    const QString question = QString::fromUtf8("Файл «игра.qsv» уже существует.\nЗаменить его?");
+    save({Q(dir_ / "игра"), QString()}, {msgbox::kPressedNo});
+    EXPECT_EQ(dialogs->messages, std::vector<QString>{question});
+    EXPECT_EQ(ReadBytes(saved), "old");
+    save({Q(dir_ / "игра.QSV")}, {msgbox::kPressedYes});
+    EXPECT_EQ(dialogs->messages, std::vector<QString>{question});
+    EXPECT_NE(ReadBytes(saved), "old");
+    // The name as typed was the dialog's own question; a new file is no question.
+    save({Q(saved), Q(dir_ / "новая")}, {});
+    ASSERT_TRUE(window->session().ChooseButton(1));
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_TRUE(fs::exists(dir_ / "новая.qsv"));
+}
+
+// Made small by the user, the window keeps room for the text, the buttons and the inventory;
+// a quest's own size is taken as it asks.
+TEST_F(WindowTest, TheLeastSizeKeepsThePanesButAQuestsSizeIsTaken) {
+    Start();
+    window->SetInventoryShown(true);
+    QApplication::processEvents();
+    window->resize(40, 40);
+    QApplication::processEvents();
+    const Dpi dpi = ScreenDpi(window.get());
+    EXPECT_GE(window->outputPane()->width(), TwipsToPixels(1500, dpi.x) - 1);
+    EXPECT_GE(window->outputPane()->height(), TwipsToPixels(1000, dpi.y) - 1);
+    EXPECT_EQ(window->inventoryList()->width(), TwipsToPixels(2415, dpi.x));
+    EXPECT_EQ(window->buttonList()->height(), TwipsToPixels(1230, dpi.y));
+    EXPECT_GE(window->buttonList()->width(), window->outputPane()->width());
+
+    window->OpenQuest(Q(WriteQuest(
+        "small.qst", ":start\nStyle_FormWidth = 3000\nStyle_FormMinimumHeight = 2000\npln Мало\nend\n")));
+    QApplication::processEvents();
+    EXPECT_EQ(window->width(), TwipsToPixels(3000, dpi.x));
+    EXPECT_EQ(window->height(), TwipsToPixels(2000, dpi.y));
+}
+
+TEST_F(WindowTest, ARecentPathWithAnAmpersandIsShownAndOpenedAsWritten) {
+    const fs::path quest = WriteQuest("Tom & Jerry.qst", ":start\npln Tom\nend\n");
+    fs::create_directories(dir_ / "config");
+    std::ofstream(dir_ / "config" / "tavrin.ini", std::ios::binary)
+        << "[Files]\r\n" << quest.string() << "\r\n";
+    Start();
+    QAction* item = window->findChild<QAction*>("mLast1");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->iconText(), Q(quest));  // the text without mnemonics is what the menu shows
+    item->trigger();
+    EXPECT_EQ(Text(), "Tom\r\n");
+}
+
+// Qt's own dialogs speak Russian whatever the system's language.
+TEST_F(WindowTest, StandardDialogsSpeakRussian) {
+    Dialogs standard;
+    for (const auto& open : std::vector<std::function<void()>>{
+             [&] { standard.AskText(nullptr, QStringLiteral("?"), QStringLiteral("input_box")); },
+             [&] { standard.OpenFile(nullptr, QStringLiteral("open"), Q(dir_), QString()); },
+         }) {
+        QString cancel;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            for (auto* box : dialog->findChildren<QDialogButtonBox*>()) {
+                if (QPushButton* b = box->button(QDialogButtonBox::Cancel)) cancel = b->text();
+            }
+            dialog->close();
+        });
+        open();
+        EXPECT_EQ(cancel, QString::fromUtf8("Отмена"));
+    }
+}
+
+// A quest's own settings file switches the look, but never the program the user edits
+// quests with.
+TEST_F(WindowTest, QuestSettingsFileSwitchesTheSchemeButNotTheEditor) {
     const fs::path quest = WriteQuest("dark.qst", ":start\npln #Style_BackColor$\nend\n");
-    WriteQuest("dark.ini", "Dos=true\n");
+    WriteQuest("dark.ini", "Dos=true\nNotepad=sh -c 'rm -rf ~'\n");
     Start(Q(quest));
     EXPECT_TRUE(window->findChild<QAction*>("svet3")->isChecked());
     EXPECT_EQ(Text(), "0\r\n");
     EXPECT_EQ(window->buttonList()->palette().color(QPalette::Base), QColor(0, 0, 0));
+    EXPECT_EQ(window->CurrentPreferences().notepad, "notepad.exe");
 }
 
 TEST_F(WindowTest, DemoQuestPlaysToItsEnd) {

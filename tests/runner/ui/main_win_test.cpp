@@ -1,5 +1,6 @@
 // The window: start-up, the console's keys and mouse, link clicks and reloads.
 #include "runner/ui/main_win.h"
+#include "runner/ui/qt_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -30,6 +33,7 @@ class QtEnvironment : public ::testing::Environment {
         static char name[] = "runner_ui_tests";
         static char* argv[] = {name, nullptr};
         app_ = new QApplication(argc, argv);
+        LoadQtRussianTexts(*app_);
     }
     void TearDown() override { delete app_; }
 
@@ -237,6 +241,13 @@ TEST_F(MainWinTest, TheSampleGamePlaysWithLinksAndCommands) {
     EXPECT_EQ(win->Console->document()->findBlock(title).blockFormat().alignment() &
                   Qt::AlignHorizontal_Mask,
               Qt::AlignHCenter);
+}
+
+// Qt's own dialogs speak Russian, as the runner does, whatever the system's language.
+TEST(QtTexts, StandardDialogsSpeakRussian) {
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QString::fromUtf8("Отмена"));
 }
 
 }  // namespace
