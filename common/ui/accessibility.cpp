@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QEvent>
 #include <QListView>
 #include <QTimer>
@@ -59,14 +60,20 @@ Announcer::Announcer(QWidget* parent, Inactive inactive) : QWidget(parent), inac
     note_->setObjectName("announcement");
     note_->setGeometry(0, 0, 0, 0);
     note_->hide();
-    window()->installEventFilter(this);
+    qApp->installEventFilter(this);  // until the first activation
+}
+
+bool Announcer::Owns(const QWidget* widget) const {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w == window()) return true;
+    return false;
 }
 
 void Announcer::Announce(const QString& text) {
     const QString spoken = text.trimmed();
     if (spoken.isEmpty()) return;
-    if (was_active_ || window()->isActiveWindow()) {
-        was_active_ = true;
+    if (was_active_ || Owns(QApplication::activeWindow())) {
+        Activated();
         Speak(spoken);
     } else if (inactive_ == Inactive::kHold) {
         held_ += held_.isEmpty() ? spoken : '\n' + spoken;
@@ -78,11 +85,18 @@ QString Announcer::text() const {
 }
 
 bool Announcer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != window() || event->type() != QEvent::WindowActivate || was_active_) return false;
+    if (event->type() == QEvent::WindowActivate && watched->isWidgetType() &&
+        Owns(static_cast<QWidget*>(watched)))
+        Activated();
+    return false;
+}
+
+void Announcer::Activated() {
+    if (was_active_) return;
     was_active_ = true;
+    qApp->removeEventFilter(this);
     if (!held_.isEmpty()) Speak(held_);
     held_.clear();
-    return false;
 }
 
 void Announcer::Speak(const QString& text) {

@@ -16,9 +16,10 @@ namespace common::ui {
 class Announcer : public QWidget {
     Q_OBJECT
   public:
-    // What becomes of a text announced before the window was first active: held until it
-    // is, so it follows the window's own title, or dropped, as the reader reads the whole
-    // window when it comes up. Later texts are spoken at once, active or not.
+    // What becomes of a text announced before the window, or a dialog it owns, was first
+    // active: held until then, so it follows the window's own title (or the dialog a quest
+    // opens at once), or dropped, as the reader reads the whole window when it comes up.
+    // Later texts are spoken at once, active or not.
     enum class Inactive { kHold, kDrop };
 
     Announcer(QWidget* parent, Inactive inactive);
@@ -32,6 +33,8 @@ class Announcer : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    bool Owns(const QWidget* widget) const;  // the window itself or one of its dialogs
+    void Activated();
     void Speak(const QString& text);
 
     Inactive inactive_;

@@ -21,7 +21,7 @@ class Notices : public QObject {
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Show) told.push_back(note_->accessibleName());
+        if (event->type() == QEvent::ShowToParent) told.push_back(note_->accessibleName());
         return false;
     }
 
@@ -88,6 +88,25 @@ TEST_F(AnnouncerTest, TextsBeforeTheWindowWasActiveAreHeldTogetherOrDropped) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     dropped->Announce("Третий.");
     EXPECT_EQ(notices_[1]->told, std::vector<QString>{"Третий."});
+}
+
+// A quest may open a message box before its window was ever active; the text printed before
+// the box must not wait for the window that may never be activated.
+TEST_F(AnnouncerTest, ADialogOfTheWindowReleasesTheHeldTexts) {
+    Announcer* held = Make(Announcer::Inactive::kHold);
+    held->Announce("Перед вопросом.");
+    QWidget other;  // not the window's: holds on
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_TRUE(notices_[0]->told.empty());
+    QWidget box(window_.get(), Qt::Dialog);
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    EXPECT_EQ(notices_[0]->told, std::vector<QString>{"Перед вопросом."});
+    held->Announce("После.");  // told at once while the box is active
+    EXPECT_EQ(notices_[0]->told.back(), "После.");
 }
 
 }  // namespace
