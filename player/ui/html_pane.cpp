@@ -56,7 +56,7 @@ void HtmlPane::EnsureView() {
         loading_ = false;
         // Scrolling belongs to the player's keys, not to the page's scroll bar.
         RunScript("if (document.body) document.body.style.overflowY = 'hidden';");
-        if (view_->focusProxy()) view_->focusProxy()->installEventFilter(this);
+        WatchFocusProxy();
         emit loaded();
     });
     view_->show();
@@ -95,9 +95,16 @@ void HtmlPane::PageText(std::function<void(const QString&)> done) {
 bool HtmlPane::eventFilter(QObject* watched, QEvent* event) {
     (void)watched;
     if (event->type() == QEvent::FocusIn) emit focusWanted();
-    if (event->type() == QEvent::ChildAdded && view_ && view_->focusProxy())
-        view_->focusProxy()->installEventFilter(this);
+    if (event->type() == QEvent::ChildAdded) WatchFocusProxy();
     return false;
+}
+
+void HtmlPane::WatchFocusProxy() {
+    QWidget* proxy = view_ ? view_->focusProxy() : nullptr;
+    if (!proxy) return;
+    // The page takes the keyboard from a click only, and hands it back at once; Tab passes it.
+    proxy->setFocusPolicy(Qt::ClickFocus);
+    proxy->installEventFilter(this);
 }
 
 void HtmlPane::resizeEvent(QResizeEvent* event) {

@@ -36,6 +36,7 @@ class HtmlPane : public QWidget {
 
   private:
     void EnsureView();
+    void WatchFocusProxy();
     void RunScript(const QString& script);
 
     class View;

@@ -43,8 +43,8 @@ TEST_F(WindowTest, HtmlQuestPageIsReadBackFromTheBrowser) {
 // Tab goes round the buttons and the inventory; the page never keeps the keyboard.
 TEST_F(WindowTest, TabPassesThePage) {
     Start(Q(WriteQuest("tab.qst",
-                       ":start\ninv+ ключ\nhtml true\n<html><body><p>Кабинет</p></body></html>\n"
-                       "btn start, Снова\nend\n")));
+                       ":start\ninv+ ключ\nhtml true\n<html> <body><p>Кабинет</p></body>\n"
+                       "</html>\nbtn start, Снова\nend\n")));
     window->SetInventoryShown(true);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
