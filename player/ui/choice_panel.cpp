@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 
+#include "common/ui/accessibility.h"
 #include "player/engine/session.h"
 #include "player/ui/units.h"
 
@@ -11,6 +12,7 @@ ButtonList::ButtonList(QWidget* parent) : QListWidget(parent) {
     setObjectName("List1");
     setAccessibleName(QString::fromUtf8("Кнопки"));
     setSelectionMode(QAbstractItemView::SingleSelection);
+    common::ui::NameCurrentItemOnFocus(this);
 }
 
 void ButtonList::mousePressEvent(QMouseEvent* event) {
@@ -47,8 +49,13 @@ ChoicePanel::ChoicePanel(QWidget* client, Session& session)
 }
 
 void ChoicePanel::ShowButtons(const std::vector<std::string>& rows) {
+    // Kept across a stop without buttons, as a choice clears them before its pause.
+    if (buttons_->currentRow() >= 0) kept_row_ = buttons_->currentRow();
     buttons_->clear();
     for (const std::string& row : rows) buttons_->addItem(FromQuest(row));
+    // Enter chooses the button the keyboard is on, which the screen reader names.
+    if (one_click_ || rows.empty()) return;
+    buttons_->setCurrentRow(kept_row_ < buttons_->count() ? kept_row_ : 0);
 }
 
 bool ChoicePanel::Follow(const Awaited& awaited) {

@@ -48,6 +48,8 @@ class ChoicePanel : public QObject {
     InputLine* input() const { return input_; }
     bool input_shown() const { return !input_->isHidden(); }
 
+    // The rows; the row selected last is selected again while there is one, else the first,
+    // unless one click chooses.
     void ShowButtons(const std::vector<std::string>& rows);
     // The input line follows what the game awaits: a new input begins it afresh, and it
     // stays while that input waits, also after another run has superseded it. True when it
@@ -72,6 +74,7 @@ class ChoicePanel : public QObject {
     ButtonList* buttons_;
     InputLine* input_;
     bool one_click_ = false;
+    int kept_row_ = 0;                // the row (from 0) selected last
     std::uint64_t input_serial_ = 0;  // the wait the line was begun for
 };
 

@@ -59,7 +59,7 @@ bool HtmlPane::EnsureView() {
         loading_ = false;
         // Scrolling belongs to the player's keys, not to the page's scroll bar.
         RunScript("if (document.body) document.body.style.overflowY = 'hidden';");
-        if (QWidget* proxy = view_->widget()->focusProxy()) proxy->installEventFilter(this);
+        WatchFocusProxy();
         emit loaded();
     };
     // The page's own context menu never shows; the player's menu opens instead.
@@ -105,9 +105,16 @@ void HtmlPane::PageText(std::function<void(const QString&)> done) {
 bool HtmlPane::eventFilter(QObject* watched, QEvent* event) {
     (void)watched;
     if (event->type() == QEvent::FocusIn) emit focusWanted();
-    if (event->type() == QEvent::ChildAdded && view_ && view_->widget()->focusProxy())
-        view_->widget()->focusProxy()->installEventFilter(this);
+    if (event->type() == QEvent::ChildAdded) WatchFocusProxy();
     return false;
+}
+
+void HtmlPane::WatchFocusProxy() {
+    QWidget* proxy = view_ ? view_->widget()->focusProxy() : nullptr;
+    if (!proxy) return;
+    // The page takes the keyboard from a click only, and hands it back at once; Tab passes it.
+    proxy->setFocusPolicy(Qt::ClickFocus);
+    proxy->installEventFilter(this);
 }
 
 void HtmlPane::resizeEvent(QResizeEvent* event) {

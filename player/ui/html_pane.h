@@ -40,6 +40,7 @@ class HtmlPane : public QWidget {
   private:
     // False when the browser engine cannot be loaded.
     bool EnsureView();
+    void WatchFocusProxy();
     void RunScript(const QString& script);
 
     HtmlView* view_ = nullptr;  // a child widget

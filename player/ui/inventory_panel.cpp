@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include "common/ui/accessibility.h"
 #include "player/engine/session.h"
 #include "player/ui/units.h"
 
@@ -13,6 +14,7 @@ InventoryList::InventoryList(QWidget* parent) : QListWidget(parent) {
     setObjectName("lstItems");
     setAccessibleName(QString::fromUtf8("Инвентарь"));
     setSelectionMode(QAbstractItemView::SingleSelection);
+    common::ui::NameCurrentItemOnFocus(this);
     setContextMenuPolicy(Qt::NoContextMenu);
 }
 
@@ -24,7 +26,7 @@ void InventoryList::mousePressEvent(QMouseEvent* event) {
             setCurrentItem(item);
             emit rowSelected(row(item));
         }
-        emit popupAt(event->globalPosition().toPoint());
+        emit popupAt(event->globalPosition().toPoint(), false);
         return;
     }
     QListWidget::mousePressEvent(event);
@@ -42,7 +44,7 @@ void InventoryList::keyPressEvent(QKeyEvent* event) {
                           (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier));
     if (menu_key && currentRow() >= 0) {
         emit rowSelected(currentRow());
-        emit popupAt(viewport()->mapToGlobal(visualItemRect(currentItem()).center()));
+        emit popupAt(viewport()->mapToGlobal(visualItemRect(currentItem()).center()), true);
         return;
     }
     QListWidget::keyPressEvent(event);
@@ -60,7 +62,11 @@ InventoryPanel::InventoryPanel(QWidget* client, Session& session)
         if (a != placeholder_) RunAction(a);
     });
     connect(list_, &InventoryList::rowSelected, this, [this](int) { PrepareActions(); });
-    connect(list_, &InventoryList::popupAt, this, [this](const QPoint& p) { menu_->popup(p); });
+    connect(list_, &InventoryList::popupAt, this, [this](const QPoint& p, bool keyboard) {
+        menu_->popup(p);
+        // Opened from the keyboard, the menu starts on its first entry, which the reader names.
+        if (keyboard) menu_->setActiveAction(actions_.isEmpty() ? placeholder_ : actions_.front());
+    });
     connect(list_, &InventoryList::released, this, &InventoryPanel::released);
 }
 

@@ -23,7 +23,7 @@ class InventoryList : public QListWidget {
 
   signals:
     void rowSelected(int row);  // rows from 0 ("Инвентарь")
-    void popupAt(const QPoint& global);
+    void popupAt(const QPoint& global, bool keyboard);
     void released();
 
   protected:

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QTimer>
 
+#include "common/ui/accessibility.h"
 #include "player/ui/audio.h"
 #include "player/ui/caption.h"
 #include "player/ui/choice_panel.h"
@@ -95,6 +96,8 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
     inventory_panel_ = new InventoryPanel(client_, *session_);
     choice_panel_ = new ChoicePanel(client_, *session_);
     splitter_bars_ = new SplitterBars(client_);
+    // A text told before the window is first active follows its title.
+    announcer_ = new common::ui::Announcer(client_, common::ui::Announcer::Inactive::kHold);
     picture_window_ = new PictureWindow(this);
     run_clock_ = new RunClock(*session_, this);
     connect(text_panes_, &TextPanes::focusBack, this, &MainWindow::FocusBack);
@@ -199,6 +202,8 @@ void MainWindow::ScreenChanged(unsigned parts) {
     using namespace screen_part;
     const Screen& screen = session_->screen();
     text_panes_->Render(screen, parts);
+    // Told before the buttons change, so the reader says the text, then the button.
+    announcer_->Announce(spoken_.Take(screen, parts));
     if (parts & kButtons) choice_panel_->ShowButtons(screen.buttons());
     if (parts & kInventory) inventory_panel_->ShowRows(screen.inventory());
     if (parts & kInventoryPanel) SetSwitch(&Preferences::inventory_shown, screen.inventory_panel_visible());
@@ -278,7 +283,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         const QWidget* focus = QApplication::focusWidget();
         const bool panel = w == buttonList() || w == inventoryList() || w == inputLine() ||
                            text_panes_->Holds(w);
-        const bool window_itself = w == this && (!focus || focus->window() != this);
+        // A key a panel ignored travels on to the window, no longer spontaneous: it was seen.
+        const bool window_itself =
+            w == this && event->spontaneous() && (!focus || focus->window() != this);
         if (panel || window_itself) return HandleKey(static_cast<QKeyEvent*>(event));
     }
     return QMainWindow::eventFilter(watched, event);

@@ -21,8 +21,13 @@
 #include "player/ui/preferences.h"
 #include "player/ui/recent_quests.h"
 #include "player/ui/settings.h"
+#include "player/ui/spoken_text.h"
 
 class QMenu;
+
+namespace common::ui {
+class Announcer;
+}
 
 namespace tavrin::ui {
 
@@ -160,6 +165,9 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     PictureWindow* picture_window_ = nullptr;
     RunClock* run_clock_ = nullptr;
     QPointer<Splash> splash_;
+    // The screen's new text goes to the reader while the focus stays on the panels.
+    common::ui::Announcer* announcer_ = nullptr;
+    SpokenText spoken_;
     std::optional<std::filesystem::path> background_;  // the picture shown behind the panes
 
     PlayerMenus menus_;  // the menu bar by object name

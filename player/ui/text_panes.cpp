@@ -19,6 +19,10 @@ bool TextPanes::html_shown() const { return html_ && !html_->isHidden(); }
 
 void TextPanes::MakeHtmlPane() {
     if (html_) return;
+    // The browser engine makes the window's native window anew, which loses the keyboard;
+    // an active window asks for it back.
+    if (QWidget* window = client_->window(); window->isActiveWindow())
+        QTimer::singleShot(0, window, [window] { window->activateWindow(); });
     html_ = new HtmlPane(client_);
     html_->setGeometry(html_geometry_);
     connect(html_, &HtmlPane::contextMenuAt, this, &TextPanes::contextMenuAt);

@@ -52,6 +52,9 @@ class Console {
     // Redraw suspension; calls nest.
     virtual void beginUpdate() {}
     virtual void endUpdate() {}
+    // The game's output from `from` to the end is complete and the prompt comes next: a
+    // console read by a screen reader has it spoken.
+    virtual void outputComplete(int from) { (void)from; }
 };
 
 class UpdateBlock {

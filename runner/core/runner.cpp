@@ -294,6 +294,7 @@ bool Runner::reloadCheck() {
         a.color = kRed;
         a.bold = true;
         console_.setInsertionAttrs(a);
+        outputStart_ = console_.caret();
         console_.insertText(kReloadNotice);
         console_.setCaret(console_.length());
         runGame();
@@ -308,6 +309,7 @@ bool Runner::reloadCheck() {
 void Runner::writePrompt() {
     {
         UpdateBlock update(console_);
+        console_.outputComplete(outputStart_);
         console_.setCaret(console_.length());
         console_.insertText(u"\n> ");
         CharAttrs a = console_.insertionAttrs();
@@ -318,7 +320,7 @@ void Runner::writePrompt() {
         console_.setParagraphAlign(Align::Left);
         console_.setCaret(console_.length());
     }
-    inputStart_ = console_.caret();
+    inputStart_ = outputStart_ = console_.caret();
 }
 
 void Runner::runCommand() {
@@ -334,6 +336,7 @@ void Runner::runCommand() {
         historyPos_ = -1;
         console_.setCaret(console_.length());
         console_.insertText(u"\n");
+        outputStart_ = console_.length();
         // Only apostrophes are removed: the rest of the command is Lua string syntax.
         std::string chunk = "parse '" + encodeGameText(toLowerText(command), files_.encoding) + "'";
         runChunk(chunk, chunk);
@@ -355,6 +358,7 @@ bool Runner::clickLink(int position) {
     std::u16string text = console_.text(from, to);
     console_.select(from, to);
     console_.erase(std::max(0, inputStart_ - 2), console_.length());
+    outputStart_ = console_.length();
 
     // The link text goes to URLCLICK as an argument, so any text (even with "]]") arrives
     // whole; error messages name the chunk as the call written out.

@@ -108,6 +108,7 @@ class Runner {
     ChangeWatch* watch_ = nullptr;
     int64_t age_ = -1;
     int inputStart_ = 0;
+    int outputStart_ = 0;  // where the output the next prompt follows began
     int historyPos_ = -1;
     std::function<void(const std::string&)> errorSink_;
 };

@@ -30,6 +30,7 @@ QColor toColor(uint32_t c) {
 
 ConsoleEdit::ConsoleEdit(QWidget* parent) : QTextEdit(parent) {
     setObjectName("Console");
+    setAccessibleName(QString::fromUtf8("Консоль"));
     setAcceptRichText(false);
     setUndoRedoEnabled(false);  // undo would reach into the game's output
     setAcceptDrops(false);      // a drop lands where the mouse is, past output included
@@ -172,6 +173,30 @@ void ConsoleEdit::endUpdate() {
     if (!work_.hasSelection()) setCurrentCharFormat(charFormat(insertion_));  // what typing takes
     viewport()->setUpdatesEnabled(true);
     ensureCursorVisible();
+}
+
+void ConsoleEdit::outputComplete(int from) {
+    if (onOutputComplete) onOutputComplete(QString::fromStdU16String(text(from, length())));
+}
+
+std::vector<ConsoleEdit::LinkRun> ConsoleEdit::linkRuns() const {
+    std::vector<LinkRun> runs;
+    int end = -1;  // where the last run ends
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!isLinkFormat(f.charFormat())) continue;
+            // A paragraph break between two pieces of link text belongs to the run.
+            const bool across_break = f.position() == end + 1 && f.position() == block.position();
+            if (f.position() == end || across_break) {
+                runs.back().text += (across_break ? QStringLiteral("\n") : QString()) + f.text();
+            } else {
+                runs.push_back({f.position(), f.text()});
+            }
+            end = f.position() + f.length();
+        }
+    }
+    return runs;
 }
 
 int ConsoleEdit::characterAt(const QPoint& viewportPos) const {

@@ -4,6 +4,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <functional>
+#include <vector>
 
 #include "runner/core/console.h"
 
@@ -20,11 +21,19 @@ class ConsoleEdit : public QTextEdit, public orvane::Console {
     std::function<bool(QKeyEvent*)> onKeyDown;
     std::function<void(QMouseEvent*)> onMouseDownUp;
     std::function<bool(QMouseEvent*)> onUrlClick;
+    // The game's output that a prompt follows, as plain text.
+    std::function<void(const QString&)> onOutputComplete;
 
     // The character under a point of the viewport, or -1.
     int characterAt(const QPoint& viewportPos) const;
     // The rectangle of a character in viewport coordinates (for clicking it).
     QRect characterRect(int pos) const;
+    struct LinkRun {
+        int position;
+        QString text;
+    };
+    // The runs of link text, first to last.
+    std::vector<LinkRun> linkRuns() const;
 
     static QString freeFontFamily(const QString& family);
 
@@ -46,6 +55,7 @@ class ConsoleEdit : public QTextEdit, public orvane::Console {
     void setReadOnly(bool on) override;
     void beginUpdate() override;
     void endUpdate() override;
+    void outputComplete(int from) override;
 
     static QTextCharFormat charFormat(const orvane::CharAttrs& attrs);
     static bool isLinkFormat(const QTextCharFormat& format);

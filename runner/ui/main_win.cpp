@@ -4,8 +4,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QSet>
 #include <QTimer>
+
+#include "common/ui/accessibility.h"
 
 TMainWin::TMainWin(const QString& gamePath, QWidget* parent)
     : QMainWindow(parent), gamePath_(gamePath) {
@@ -26,6 +30,10 @@ TMainWin::TMainWin(const QString& gamePath, QWidget* parent)
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
 
     runner_ = std::make_unique<orvane::Runner>(*Console);
+    // The game's answer is spoken while the caret stays at the prompt; the start's text
+    // follows the window's title.
+    announcer_ = new common::ui::Announcer(this, common::ui::Announcer::Inactive::kHold);
+    Console->onOutputComplete = [this](const QString& text) { announcer_->Announce(text); };
 
     // Keyboard moves into past output protect it as a click there does.
     auto protect = [this] {
@@ -86,6 +94,14 @@ void TMainWin::FormDestroy() {
 bool TMainWin::ConsoleKeyDown(QKeyEvent* e) {
     if (!started_) return false;
     const bool shift = e->modifiers() & Qt::ShiftModifier;
+    // The links from the keyboard: the menu key or Shift+F10.
+    if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && shift)) {
+        QMenu* menu = linksMenu();
+        if (menu->isEmpty()) return true;
+        menu->popup(Console->viewport()->mapToGlobal(Console->cursorRect().bottomLeft()));
+        menu->setActiveAction(menu->actions().constFirst());  // named by the reader at once
+        return true;
+    }
     orvane::Key key;
     switch (e->key()) {
         case Qt::Key_Return:
@@ -126,6 +142,27 @@ bool TMainWin::ConsoleKeyDown(QKeyEvent* e) {
     }
     if (consumed) runner_->updateReadOnly();
     return consumed;
+}
+
+QMenu* TMainWin::linksMenu() {
+    auto* menu = findChild<QMenu*>("links");
+    if (!menu) {
+        menu = new QMenu(QString::fromUtf8("Ссылки"), this);
+        menu->setObjectName("links");
+    }
+    menu->clear();
+    QSet<QString> listed;
+    const auto runs = Console->linkRuns();
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        if (listed.contains(run->text)) continue;
+        listed.insert(run->text);
+        const int position = run->position;
+        menu->addAction(QString(run->text).replace('&', "&&"), this, [this, position] {
+            runner_->clickLink(position);
+            runner_->updateReadOnly();
+        });
+    }
+    return menu;
 }
 
 void TMainWin::ConsoleMouseDown(QMouseEvent*) {

@@ -8,7 +8,12 @@
 #include "runner/ui/console_edit.h"
 #include "runner/ui/folder_watch.h"
 
+namespace common::ui {
+class Announcer;
+}
+
 class QFileDialog;
+class QMenu;
 class QKeyEvent;
 class QMouseEvent;
 
@@ -25,6 +30,7 @@ class TMainWin : public QMainWindow {
     orvane::Runner& runner() { return *runner_; }
     FolderWatch& watch() { return watch_; }
     bool isStarted() const { return started_; }
+    common::ui::Announcer* announcer() const { return announcer_; }
 
   public slots:
     void FormShow();
@@ -43,7 +49,11 @@ class TMainWin : public QMainWindow {
     void showEvent(QShowEvent* e) override;
 
   private:
+    // The links of the console, newest first and each text once; choosing one clicks it.
+    QMenu* linksMenu();
+
     std::unique_ptr<orvane::Runner> runner_;
+    common::ui::Announcer* announcer_;
     FolderWatch watch_;
     QString gamePath_;
     bool shown_ = false;

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/ui/accessibility.h"
 #include "uninstall/core/messages.h"
 #include "uninstall/core/removal.h"
 #include "uninstall/ui/pictures.h"
@@ -132,6 +133,10 @@ UninstallDialog::UninstallDialog(std::string info_path, Platform& platform, QWid
     log_button_->setAutoDefault(false);
     log_button_->hide();
     connect(log_button_, &QPushButton::clicked, this, [this] { ShowLog(); });
+
+    // The stages and the final text are spoken as they come; a reader that finds the window
+    // only later reads its texts itself.
+    announcer_ = new common::ui::Announcer(this, common::ui::Announcer::Inactive::kDrop);
 }
 
 UninstallDialog::~UninstallDialog() {
@@ -182,11 +187,13 @@ void UninstallDialog::SetMarker(std::size_t stage, Marker state) {
     markers_state_[stage] = state;
     markers_[stage]->setPixmap(state == Marker::kDone ? DoneMarker() : ProgressMarker());
     markers_[stage]->show();
+    if (state == Marker::kInProgress) announcer_->Announce(kStages[stage].label);
 }
 
 void UninstallDialog::Finish(const QString& log) {
     log_ = log;
     final_text_->show();
+    announcer_->Announce(final_text_->text());
     log_button_->setVisible(!log.isEmpty());
     ok_->setEnabled(true);
     ok_->setFocus();

@@ -12,6 +12,10 @@
 class QLabel;
 class QPushButton;
 
+namespace common::ui {
+class Announcer;
+}
+
 namespace uninstall::ui {
 
 // The window "Remove Application": runs the removal on a worker thread, which changes the
@@ -31,6 +35,7 @@ class UninstallDialog : public QDialog {
     QLabel* finalText() const { return final_text_; }
     QPushButton* okButton() const { return ok_; }
     QPushButton* logButton() const { return log_button_; }
+    common::ui::Announcer* announcer() const { return announcer_; }
     Marker marker(std::size_t stage) const { return markers_state_[stage]; }
     const QString& log() const { return log_; }
     bool workerRunning() const { return worker_.joinable() && !worker_done_; }
@@ -65,6 +70,7 @@ class UninstallDialog : public QDialog {
     QPushButton* ok_;
     QPushButton* log_button_;
     std::array<QLabel*, 5> markers_{};
+    common::ui::Announcer* announcer_;
     std::array<Marker, 5> markers_state_{};
 };
 

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -18,6 +19,9 @@
 #include <filesystem>
 #include <fstream>
 #include <lua.hpp>
+
+#include "common/ui/accessibility.h"
+#include "tests/common/ui/accessible_tree.h"
 
 namespace {
 
@@ -180,6 +184,49 @@ TEST_F(MainWinTest, SavingTheGameFileReloadsItBetweenCommands) {
     QTextCursor c(win->Console->document());
     c.setPosition(int(text().indexOf("Запущенный")) + 1);
     EXPECT_EQ(c.charFormat().foreground().color(), QColor(Qt::red));
+}
+
+// A screen reader is told each output once it is complete: the start's, a command's answer
+// without the command, a link's answer; never the prompt.
+TEST_F(MainWinTest, EachOutputIsToldWithoutTheCommandOrThePrompt) {
+    open(kGame);
+    EXPECT_EQ(win->announcer()->text(), "Orvane, версия 1.25\nHello, door.");
+    win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
+    type("Look");
+    key(Qt::Key_Return);
+    EXPECT_EQ(win->announcer()->text(), "[look]");
+    click(int(text().indexOf("door")) + 1);
+    EXPECT_EQ(win->announcer()->text(), "<door>");
+}
+
+TEST_F(MainWinTest, TheLinksAreOfferedFromTheKeyboardNewestFirst) {
+    open(std::string(kGame) +
+         "font.link = true print('window') font.link = false print(' or ') "
+         "font.link = true print('door') font.link = false print('.')");
+    for (int k : {int(Qt::Key_Menu), int(Qt::Key_F10)}) {
+        key(Qt::Key(k), k == Qt::Key_F10 ? Qt::ShiftModifier : Qt::NoModifier);
+        auto* menu = win->findChild<QMenu*>("links");
+        ASSERT_TRUE(menu && menu->isVisible());
+        QStringList offered;
+        for (QAction* a : menu->actions()) offered << a->text();
+        EXPECT_EQ(offered, QStringList({"door", "window"}));  // each link once
+        EXPECT_EQ(menu->activeAction(), menu->actions().constFirst());
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        EXPECT_EQ(lua("clicked"), "window");
+    }
+    EXPECT_TRUE(text().endsWith("<window>\n<window>\n> ")) << text().toStdString();
+}
+
+TEST_F(MainWinTest, TheConsoleIsNamedAndKeepsTheKeyboard) {
+    open(kGame);
+    win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
+    EXPECT_EQ(common::ui::testing::FocusableWithoutName(win.get()), QStringList());
+    EXPECT_EQ(QApplication::focusWidget(), win->Console);
+    EXPECT_EQ(common::ui::testing::TabCycle(win->Console), std::vector<QWidget*>{win->Console});
+    EXPECT_EQ(input(), "\t");  // Tab types a tab
 }
 
 TEST_F(MainWinTest, TheSampleGamePlaysWithLinksAndCommands) {

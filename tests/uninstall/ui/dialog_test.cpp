@@ -13,6 +13,8 @@
 #include <mutex>
 #include <vector>
 
+#include "common/ui/accessibility.h"
+#include "tests/common/ui/accessible_tree.h"
 #include "tests/uninstall/info_builder.h"
 #include "tests/uninstall/temp_tree.h"
 #include "uninstall/core/messages.h"
@@ -139,6 +141,9 @@ TEST_F(WindowTest, MarksTheStagesAndKeepsCancelAwayFromTheWorker) {
     for (std::size_t i = 1; i < 5; ++i) EXPECT_EQ(dialog.marker(i), Marker::kHidden);
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible());
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(common::ui::testing::FocusableWithoutName(&dialog), QStringList());
 
     platform.Open();
     ASSERT_TRUE(WaitUntil([&] { return dialog.okButton()->isEnabled(); }));
@@ -146,6 +151,8 @@ TEST_F(WindowTest, MarksTheStagesAndKeepsCancelAwayFromTheWorker) {
     EXPECT_TRUE(dialog.finalText()->isVisible());
     EXPECT_EQ(dialog.finalText()->text(),
               "Demo game has been successfully removed from your computer.");
+    EXPECT_EQ(dialog.announcer()->text(), dialog.finalText()->text());  // to a screen reader
+    EXPECT_EQ(QApplication::focusWidget(), dialog.okButton());
     EXPECT_FALSE(tree_.Exists("app/listed"));
     EXPECT_FALSE(tree_.Exists("config/game"));
     EXPECT_TRUE(tree_.Exists("app/unlisted"));
