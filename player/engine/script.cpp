@@ -83,14 +83,7 @@ std::optional<QuestBuffer> QuestBuffer::Read(const fs::path& path, std::size_t m
     if (ec || size < kHugePage || size > max_bytes) return plain();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    struct Closer {
-        int fd;
-        ~Closer() {
-            const int saved = errno;
-            ::close(fd);
-            errno = saved;
-        }
-    } closer{fd};
+    const FileDescriptor owner(fd);
     QuestBuffer out;
     if (!out.Map(size)) return plain();
     std::size_t got = 0;

@@ -55,17 +55,17 @@ MappedFile::~MappedFile() {
     if (data_) ::munmap(data_, size_);
 }
 
+FileDescriptor::~FileDescriptor() {
+    if (fd < 0) return;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+}
+
 std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t max_bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    struct Closer {
-        int fd;
-        ~Closer() {
-            const int saved = errno;
-            ::close(fd);
-            errno = saved;
-        }
-    } closer{fd};
+    const FileDescriptor owner(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) return std::nullopt;
     if (S_ISDIR(st.st_mode)) {
@@ -174,14 +174,6 @@ namespace {
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
-// Closes the descriptor on every path out.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 std::error_code WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -195,7 +187,7 @@ std::error_code WriteAll(int fd, std::string_view bytes) {
 }
 
 // A new hidden file beside path, created exclusively so nothing else's file is ever reused.
-std::error_code CreateSibling(const fs::path& path, Descriptor& out, fs::path& name) {
+std::error_code CreateSibling(const fs::path& path, FileDescriptor& out, fs::path& name) {
     if (!path.has_filename()) return std::make_error_code(std::errc::is_a_directory);
     static std::atomic<unsigned> counter{0};
     std::random_device seed;
@@ -219,7 +211,7 @@ std::error_code CreateSibling(const fs::path& path, Descriptor& out, fs::path& n
 std::error_code SyncFolder(const fs::path& path) {
     fs::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
-    Descriptor dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd < 0) return LastError();
     // Some file systems cannot flush a folder; the rename has happened all the same.
     if (::fsync(dir.fd) != 0 && errno != EINVAL && errno != EROFS) return LastError();
@@ -229,7 +221,7 @@ std::error_code SyncFolder(const fs::path& path) {
 }  // namespace
 
 std::error_code WriteFileDurably(const fs::path& path, std::string_view bytes) {
-    Descriptor file;
+    FileDescriptor file;
     fs::path temp;
     if (std::error_code ec = CreateSibling(path, file, temp)) return ec;
     std::error_code ec = WriteAll(file.fd, bytes);

@@ -17,6 +17,16 @@ namespace tavrin {
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
                                          std::size_t max_bytes = SIZE_MAX);
 
+// Owns a file descriptor: closes it on every path out, leaving errno as it was.
+struct FileDescriptor {
+    int fd = -1;
+    FileDescriptor() = default;
+    explicit FileDescriptor(int descriptor) : fd(descriptor) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor();
+};
+
 // A file mapped read-only for one pass over it, its pages made present at once; `bytes`
 // is empty when it could not be mapped (an empty file, a pipe, a folder). The file must
 // keep its length while mapped.
