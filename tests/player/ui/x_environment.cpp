@@ -2,6 +2,7 @@
 // 1280×1024 screen, and the application set up as the program sets itself up.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,9 @@ class XEnvironment : public ::testing::Environment {
         server_ = ::fork();
         ASSERT_GE(server_, 0);
         if (server_ == 0) {
+            // The server ends with the tests however they end; left running, it would hold
+            // the test's output open.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             ::close(ready[0]);
             const std::string fd = std::to_string(ready[1]);
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
