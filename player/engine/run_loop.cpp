@@ -312,6 +312,13 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
                 countdown = statements_per_read;
             }
             const CachedStatement& part = *p++;
+            // A statement that may wait, change the level or keep work pending knows the rest
+            // of its block, and the next line needs a full fetch.
+            auto keep_rest = [&] {
+                quiet = false;
+                running_rest_ = p;
+                running_end_ = last;
+            };
             if (part.run_as == RunAs::If || part.run_as == RunAs::IfFromText) {
                 // The chosen branch runs as a new block at this level, whose statuses are set
                 // already; a failed if goes on with the next line.
@@ -341,21 +348,15 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
                         TransferControl(*part.location, false);
                         break;
                     case RunAs::Proc:
-                        quiet = false;
-                        running_rest_ = p;
-                        running_end_ = last;
+                        keep_rest();
                         TransferControl(*part.location, true);
                         break;
                     case RunAs::Table:
-                        quiet = false;
-                        running_rest_ = p;
-                        running_end_ = last;
+                        keep_rest();
                         Execute(part.entry, part.with_blank);
                         break;
                     default: {
-                        quiet = false;
-                        running_rest_ = p;
-                        running_end_ = last;
+                        keep_rest();
                         std::string statement = part.text;
                         ReplaceFixedForms(statement);
                         if (statement.find('#') != std::string::npos) {
