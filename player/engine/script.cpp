@@ -1,7 +1,6 @@
 #include "player/engine/script.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -19,56 +18,12 @@ namespace tavrin {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-QuestBuffer& QuestBuffer::operator=(QuestBuffer&& other) noexcept {
-    if (this == &other) return *this;
-    Unmap();
-    string_ = std::move(other.string_);
-    pages_ = std::exchange(other.pages_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-    mapped_ = std::exchange(other.mapped_, 0);
-    return *this;
-}
-
 void QuestBuffer::Truncate(std::size_t n) {
     if (pages_) {
         size_ = std::min(size_, n);
     } else if (n < string_.size()) {
         string_.resize(n);
     }
-}
-
-bool QuestBuffer::Map(std::size_t capacity) {
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t length = (capacity + page - 1) & ~(page - 1);
-    void* raw = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) return false;
-    // Only the aligned part is kept.
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1};
-    if (aligned > start) ::munmap(raw, aligned - start);
-    const std::uintptr_t end = start + length + kHugePage;
-    if (end > aligned + length) ::munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
-    pages_ = reinterpret_cast<char*>(aligned);
-    mapped_ = length;
-    size_ = 0;
-#ifdef MADV_HUGEPAGE
-    ::madvise(pages_, capacity & ~(kHugePage - 1), MADV_HUGEPAGE);
-#endif
-#ifdef MADV_POPULATE_WRITE
-    // Present in one call rather than a fault each.
-    ::madvise(pages_, length, MADV_POPULATE_WRITE);
-#endif
-    return true;
-}
-
-void QuestBuffer::Unmap() {
-    if (pages_) ::munmap(pages_, mapped_);
-    pages_ = nullptr;
-    size_ = 0;
-    mapped_ = 0;
 }
 
 std::optional<QuestBuffer> QuestBuffer::Read(const fs::path& path, std::size_t max_bytes) {
@@ -80,15 +35,16 @@ std::optional<QuestBuffer> QuestBuffer::Read(const fs::path& path, std::size_t m
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(path, ec);
     // Pages of its own pay only where a huge page fits.
-    if (ec || size < kHugePage || size > max_bytes) return plain();
+    if (ec || size < HugePageBuffer::kHugePage || size > max_bytes) return plain();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     const FileDescriptor owner(fd);
     QuestBuffer out;
-    if (!out.Map(size)) return plain();
+    out.pages_ = HugePageBuffer(size);
+    if (!out.pages_) return plain();
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n = ::read(fd, out.pages_ + got, size - got);
+        const ssize_t n = ::read(fd, out.pages_.data() + got, size - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::nullopt;
         if (n == 0) break;

@@ -53,12 +53,9 @@ class QuestBuffer {
   public:
     QuestBuffer() = default;
     explicit QuestBuffer(std::string text) : string_(std::move(text)) {}
-    QuestBuffer(QuestBuffer&& other) noexcept { *this = std::move(other); }
-    QuestBuffer& operator=(QuestBuffer&& other) noexcept;
-    ~QuestBuffer() { Unmap(); }
 
-    char* data() { return pages_ ? pages_ : string_.data(); }
-    const char* data() const { return pages_ ? pages_ : string_.data(); }
+    char* data() { return pages_ ? pages_.data() : string_.data(); }
+    const char* data() const { return pages_ ? pages_.data() : string_.data(); }
     std::size_t size() const { return pages_ ? size_ : string_.size(); }
     std::string_view view() const { return {data(), size()}; }
     // Keeps the first n bytes.
@@ -69,13 +66,9 @@ class QuestBuffer {
                                            std::size_t max_bytes);
 
   private:
-    bool Map(std::size_t capacity);
-    void Unmap();
-
     std::string string_;
-    char* pages_ = nullptr;
-    std::size_t size_ = 0;
-    std::size_t mapped_ = 0;
+    HugePageBuffer pages_;
+    std::size_t size_ = 0;  // of pages_
 };
 
 // The text of a quest after the line pass, shared by its lines and its labels: the lines

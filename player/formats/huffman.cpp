@@ -6,8 +6,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include <sys/mman.h>
-
 #include "player/values/files.h"
 
 namespace tavrin::formats {
@@ -465,20 +463,16 @@ std::string Decode(std::string_view block, DecodeMethod method) {
 DecodedBuffer DecodeToBuffer(std::string_view block, DecodeMethod method) {
     DecodedBuffer out;
     out.size = DecodeInto(block, method, [&](std::size_t n) {
-        // Large output starts on a huge page boundary and asks for huge pages: a handful of
-        // faults instead of one per small page, which otherwise costs more than the decoding.
-        constexpr std::size_t kHuge = std::size_t{2} << 20;
-        const bool huge = n >= kHuge;
-        out.storage = std::make_unique_for_overwrite<char[]>(huge ? n + kHuge : n);
-        char* at = out.storage.get();
-        if (huge) {
-            const auto start = reinterpret_cast<std::uintptr_t>(at);
-            at += ((start + kHuge - 1) & ~(kHuge - 1)) - start;
-#ifdef MADV_HUGEPAGE
-            ::madvise(at, n & ~(kHuge - 1), MADV_HUGEPAGE);
-#endif
+        // Large output on huge pages: a handful of faults instead of one per small page,
+        // which otherwise costs more than the decoding.
+        char* at = nullptr;
+        if (n >= HugePageBuffer::kHugePage && (out.pages = HugePageBuffer(n))) {
+            at = out.pages.data();
+        } else {
+            out.storage = std::make_unique_for_overwrite<char[]>(n);
+            at = out.storage.get();
+            Prefault(at, n);
         }
-        Prefault(at, n);
         out.data = at;
         return at;
     });

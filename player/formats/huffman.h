@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "player/values/files.h"
+
 namespace tavrin::formats {
 
 // Error number for application-defined errors of the two decoder records.
@@ -63,7 +65,8 @@ std::string Decode(std::string_view block, DecodeMethod method = DecodeMethod::k
 // The decoded bytes in one buffer, allocated once from the header's size (capped by what
 // the data section can hold) and never cleared first. A block that fails its checks throws.
 struct DecodedBuffer {
-    std::unique_ptr<char[]> storage;
+    std::unique_ptr<char[]> storage;  // a small output
+    HugePageBuffer pages;             // a large one
     const char* data = nullptr;
     std::size_t size = 0;
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #include "player/values/text.h"
 
@@ -34,6 +35,40 @@ void Prefault(void* data, std::size_t size) {
     (void)data;
     (void)size;
 #endif
+}
+
+HugePageBuffer::HugePageBuffer(std::size_t capacity) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t length = (capacity + page - 1) & ~(page - 1);
+    void* raw = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return;
+    // Only the aligned part is kept.
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1};
+    if (aligned > start) ::munmap(raw, aligned - start);
+    const std::uintptr_t end = start + length + kHugePage;
+    if (end > aligned + length) ::munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+    pages_ = reinterpret_cast<char*>(aligned);
+    mapped_ = length;
+#ifdef MADV_HUGEPAGE
+    ::madvise(pages_, capacity & ~(kHugePage - 1), MADV_HUGEPAGE);
+#endif
+    Prefault(pages_, length);
+}
+
+HugePageBuffer::HugePageBuffer(HugePageBuffer&& other) noexcept { *this = std::move(other); }
+
+HugePageBuffer& HugePageBuffer::operator=(HugePageBuffer&& other) noexcept {
+    if (this == &other) return *this;
+    if (pages_) ::munmap(pages_, mapped_);
+    pages_ = std::exchange(other.pages_, nullptr);
+    mapped_ = std::exchange(other.mapped_, 0);
+    return *this;
+}
+
+HugePageBuffer::~HugePageBuffer() {
+    if (pages_) ::munmap(pages_, mapped_);
 }
 
 MappedFile::MappedFile(const fs::path& path) {

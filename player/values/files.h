@@ -44,6 +44,26 @@ class MappedFile {
     std::size_t size_ = 0;
 };
 
+// Memory of its own for a large buffer about to be filled: anonymous pages aligned to and
+// asking for huge pages, made present at once. Empty when it cannot be mapped.
+class HugePageBuffer {
+  public:
+    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+    HugePageBuffer() = default;
+    explicit HugePageBuffer(std::size_t capacity);
+    HugePageBuffer(HugePageBuffer&& other) noexcept;
+    HugePageBuffer& operator=(HugePageBuffer&& other) noexcept;
+    ~HugePageBuffer();
+
+    char* data() const { return pages_; }
+    explicit operator bool() const { return pages_ != nullptr; }
+
+  private:
+    char* pages_ = nullptr;
+    std::size_t mapped_ = 0;
+};
+
 // Makes the pages of fresh memory present in one call instead of one fault each on first
 // use; only a hint, for large buffers about to be filled.
 void Prefault(void* data, std::size_t size);
