@@ -201,7 +201,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::ScreenChanged(unsigned parts) {
     using namespace screen_part;
     const Screen& screen = session_->screen();
-    text_panes_->Render(screen, parts);
+    text_panes_->Render(screen, parts, FromPath(session_->quest_folder()));
     // Told before the buttons change, so the reader says the text, then the button.
     announcer_->Announce(spoken_.Take(screen, parts));
     if (parts & kButtons) choice_panel_->ShowButtons(screen.buttons());
