@@ -250,7 +250,7 @@ void MainWindow::ShowBackground(const std::optional<fs::path>& file) {
     }
     if (file == background_) return;
     QPixmap pixmap;
-    if (!pixmap.load(FromPath(*file))) return;  // the previous picture stays
+    if (!LoadPicture(*file, pixmap)) return;  // the previous picture stays
     background_ = file;
     QPalette p = client_->palette();
     p.setBrush(QPalette::Window, QBrush(pixmap));

@@ -1,5 +1,6 @@
 // Quests built to take the player down: each is a small generated fixture, and each ends in
 // a played quest, a failed statement or a refused file, within the stated limit.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +52,10 @@ TEST_F(Hostile, AQuestFileBeyondTheLimitIsRefused) {
     EXPECT_EQ(Screen(), "before\n");  // the game that was open goes on
     // A device that never ends, included, splices nothing.
     EXPECT_EQ(Play("pln a\ninclude /dev/zero\npln b\nend"), "a\nb\n");
+    // Nor does a pipe nobody writes to, and nothing waits for one.
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.qst").c_str(), 0600), 0);
+    EXPECT_EQ(Play("pln a\ninclude pipe.qst\npln b\nend"), "a\nb\n");
+    EXPECT_FALSE(engine.OpenQuest(dir_ / "pipe.qst"));
 }
 
 TEST_F(Hostile, OddBytesAndLongLinesPlay) {
