@@ -432,6 +432,49 @@ TEST_F(WindowTest, TheLeastSizeKeepsThePanesButAQuestsSizeIsTaken) {
     EXPECT_EQ(window->height(), TwipsToPixels(2000, dpi.y));
 }
 
+// A settings file without a size key opens the window at the design size for it.
+TEST_F(WindowTest, AMissingSizeKeyFallsBackToTheDesignSize) {
+    const struct {
+        const char* vid;
+        double width, height;
+    } cases[] = {{"Dos=true\r\n", 10000, 7350},
+                 {"Width=12000\r\n", 12000, 7350},
+                 {"Height=8000\r\n", 10000, 8000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vid);
+        fs::create_directories(dir_ / "config");
+        std::ofstream(dir_ / "config" / "tavrin.ini", std::ios::binary) << "[Vid]\r\n"
+                                                                        << c.vid << "[Files]\r\n";
+        window.reset();
+        Start();
+        QApplication::processEvents();
+        const Dpi dpi = ScreenDpi(window.get());
+        EXPECT_EQ(window->width(), TwipsToPixels(c.width, dpi.x));
+        EXPECT_EQ(window->height(), TwipsToPixels(c.height, dpi.y));
+    }
+}
+
+// A size a quest asks for stays within the screen, and never loses the window.
+TEST_F(WindowTest, AQuestsSizeStaysWithinTheScreen) {
+    Start();
+    const QSize room = window->screen()->availableGeometry().size();
+    const struct {
+        const char* width;
+        const char* height;
+    } cases[] = {{"2147483647", "1000000"}, {"-5", "1"}, {"1", "-2147483647"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        window->OpenQuest(Q(WriteQuest(
+            "size.qst", std::string(":start\nStyle_FormWidth = ") + c.width +
+                            "\nStyle_FormMinimumHeight = " + c.height + "\npln Размер\nend\n")));
+        QApplication::processEvents();
+        EXPECT_LE(window->width(), room.width());
+        EXPECT_LE(window->height(), room.height());
+        EXPECT_GE(window->width(), 120);
+        EXPECT_GE(window->height(), 100);
+    }
+}
+
 TEST_F(WindowTest, ARecentPathWithAnAmpersandIsShownAndOpenedAsWritten) {
     const fs::path quest = WriteQuest("Tom & Jerry.qst", ":start\npln Tom\nend\n");
     fs::create_directories(dir_ / "config");
