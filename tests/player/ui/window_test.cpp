@@ -234,6 +234,42 @@ TEST_F(WindowTest, APictureClickDuringAnInputLeavesTheLineToFinish) {
     EXPECT_EQ(Text(), "Дальше, Аня.\r\n");
 }
 
+// No row is selected while a run waits, so Enter pressed to hurry a pause chooses nothing;
+// once the run has ended the row chosen is selected again.
+TEST_F(WindowTest, NoRowIsSelectedWhileARunWaits) {
+    Start(Q(WriteQuest("wait.qst",
+                       ":start\nbtn a, Первая\nbtn b, Вторая\nend\n"
+                       ":a\npln a\nbtn a, Первая\nbtn b, Вторая\nend\n"
+                       ":b\npln b1\nbtn a, Первая\nbtn b, Вторая\npause 100000\npln b2\nend\n")));
+    window->activateWindow();
+    EXPECT_EQ(window->buttonList()->currentRow(), 0);
+    QTest::keyClick(window->buttonList(), Qt::Key_2);
+    EXPECT_EQ(window->buttonList()->currentRow(), -1);
+    QTest::keyClick(window->buttonList(), Qt::Key_Return);
+    EXPECT_EQ(Text(), "b1\r\n");  // the rest of the location was not skipped
+    Finish();
+    EXPECT_EQ(Text(), "b1\r\nb2\r\n");
+    EXPECT_EQ(window->buttonList()->currentRow(), 1);
+}
+
+// A run that asks again over an input a picture click superseded keeps the typed line.
+TEST_F(WindowTest, ATypedLineIsKeptWhenAnotherInputSupersedesIt) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    image.save(Q(dir_ / "bay.png"));
+    Start(Q(WriteQuest("again.qst",
+                       ":start\nImage = \"bay.png\"\npln Имя?\ninput имя\nend\n"
+                       ":image_click\npln Ещё раз?\ninput второе\npln #второе$\nend\n")));
+    InputLine* line = window->inputLine();
+    ASSERT_TRUE(line->isVisible());
+    TypeText(line, "Аня");
+    QTest::mouseClick(window->pictureWindow()->Picture(1), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QString::fromUtf8(">Аня"));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(Var("второе"), "Аня");
+}
+
 // A quest that pauses in an endless loop goes round on the window's timer; a choice made
 // meanwhile is taken at once, and closing the window ends the loop.
 TEST_F(WindowTest, ChoicesDuringAnEndlessPauseLoopAreTaken) {
