@@ -9,6 +9,7 @@
 #include <map>
 #include <ostream>
 #include <thread>
+#include <utility>
 
 #include "player/cli/actions.h"
 #include "player/cli/json.h"
@@ -327,6 +328,12 @@ class TerminalPlayer : public Questions, public Media, public Notices, public Sc
 
     void PrintStop() {
         stop_due_ = false;
+        // A bound the quest met is said once, on standard error and in the stop's JSON.
+        new_caps_ = session_.screen().caps() & ~told_caps_;
+        told_caps_ |= new_caps_;
+        for (const Screen::Cap cap : {Screen::kCapPage, Screen::kCapButtons, Screen::kCapItems})
+            if (new_caps_ & cap) err_ << "tavrin-cli: " << Screen::CapMessage(cap) << '\n';
+        err_.flush();
         if (options_.json) {
             PrintJsonStop();
         } else {
@@ -349,6 +356,18 @@ class TerminalPlayer : public Questions, public Media, public Notices, public Sc
         line += "], \"inventory\": [";
         list(screen.inventory());
         line += "], \"waiting\": \"" + WaitingName() + "\"";
+        if (new_caps_) {
+            line += ", \"capped\": [";
+            const char* sep = "";
+            for (const auto& [cap, name] :
+                 {std::pair{Screen::kCapPage, "page"}, std::pair{Screen::kCapButtons, "buttons"},
+                  std::pair{Screen::kCapItems, "items"}}) {
+                if (!(new_caps_ & cap)) continue;
+                line += sep + std::string("\"") + name + "\"";
+                sep = ", ";
+            }
+            line += "]";
+        }
         if (options_.vars) {
             line += ", \"vars\": {";
             const ValueContext& values = session_.values();
@@ -586,6 +605,7 @@ class TerminalPlayer : public Questions, public Media, public Notices, public Sc
     std::deque<int> message_answers_;
     std::deque<fs::path> save_files_;
     bool stop_due_ = false;  // an action (or the opening) has not had its stop printed
+    unsigned told_caps_ = 0, new_caps_ = 0;  // the Screen::Cap bits said, and said at this stop
     // The quest's time since the last action: its pauses, and how long its runs took.
     std::int64_t quest_ms_ = 0;
     std::map<int, std::optional<fs::path>> pictures_;

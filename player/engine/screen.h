@@ -89,7 +89,8 @@ inline constexpr unsigned kColours = 1u << 7;
 inline constexpr unsigned kWindowSize = 1u << 8;
 inline constexpr unsigned kAwaited = 1u << 9;
 inline constexpr unsigned kGameMenus = 1u << 10;
-inline constexpr unsigned kAll = (1u << 11) - 1;
+inline constexpr unsigned kCaps = 1u << 11;
+inline constexpr unsigned kAll = (1u << 12) - 1;
 }  // namespace screen_part
 
 class ScreenObserver {
@@ -172,6 +173,13 @@ class Screen {
     void EnableGameMenus();
     bool game_menus() const { return game_menus_; }
 
+    // ---- bounds a quest met, each said once by a frontend
+    enum Cap : unsigned { kCapPage = 1u << 0, kCapButtons = 1u << 1, kCapItems = 1u << 2 };
+    void NoteCap(Cap cap);
+    unsigned caps() const { return caps_; }  // the Cap bits met since the player started
+    // What the user is told of a cap, in UTF-8.
+    static const char* CapMessage(Cap cap);
+
     // ---- what the game waits for
     void SetAwaited(const Awaited& awaited);
     const Awaited& awaited() const { return awaited_; }
@@ -196,6 +204,7 @@ class Screen {
     std::uint64_t clears_ = 0;
     std::uint64_t recolours_ = 0;
 
+    unsigned caps_ = 0;
     std::vector<std::string> buttons_;
     std::vector<std::string> inventory_;
     bool inventory_panel_visible_ = false;

@@ -227,6 +227,15 @@ void MainWindow::ScreenChanged(unsigned parts) {
         menus_.action("mFileLoadgame")->setEnabled(screen.game_menus());
     }
     if (parts & kAwaited) FollowAwaited(screen.awaited());
+    // A bound the quest met is said once.
+    if (parts & kCaps) {
+        for (const Screen::Cap cap : {Screen::kCapPage, Screen::kCapButtons, Screen::kCapItems}) {
+            if (!(screen.caps() & cap) || (told_caps_ & cap)) continue;
+            told_caps_ |= cap;
+            dialogs_->Message(this, QString::fromUtf8(Screen::CapMessage(cap)),
+                              msgbox::kExclamation, windowTitle());
+        }
+    }
 }
 
 void MainWindow::FollowAwaited(const Awaited& awaited) {

@@ -151,6 +151,7 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     Audio* audio_ = nullptr;
     std::unique_ptr<WindowPort> port_;
     std::unique_ptr<Session> session_;
+    unsigned told_caps_ = 0;  // the Screen::Cap bits the user was told of
     ColourScheme desktop_scheme_;
     Preferences preferences_;
     PaneGeometry geometry_;

@@ -293,6 +293,20 @@ TEST_F(Walks, ALargeSaveRestoresExactly) {
     EXPECT_TRUE(VarMap(restored) == vars);
 }
 
+// A bound the quest meets is said once: on standard error and in the stop it is met at.
+TEST_F(Walks, ACapIsSaidOnce) {
+    const CliResult r =
+        Play(":start\n:l\ni=i+1\nbtn start, #i$\ninv+ в#i$\nif i<10005 then goto l\nend\n", "1\n");
+    EXPECT_EQ(r.code, 0);
+    ASSERT_EQ(r.lines.size(), 2u) << r.err;
+    EXPECT_EQ(r.lines[0]["capped"].strings(), (Strings{"buttons", "items"}));
+    EXPECT_FALSE(r.lines[1].has("capped"));
+    EXPECT_EQ(r.lines[0]["buttons"].strings().size(), 10'000u);
+    EXPECT_NE(r.err.find("10000 кнопок"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("10000 предметов"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("кнопок"), r.err.rfind("кнопок")) << r.err;
+}
+
 TEST_F(Walks, InventoryActionsRunOnlyWhenOffered) {
     constexpr std::string_view quest =
         ":start\n"

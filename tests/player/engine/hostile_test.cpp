@@ -106,6 +106,7 @@ TEST_F(Hostile, InventoryAndButtonsStopAtTheirLimits) {
     EXPECT_EQ(Play(":l\ni=i+1\nbtn l, #i$\nif i<10010 then goto l\npln #i$\nend"), "10010\n");
     EXPECT_EQ(screen.buttons().size(), ButtonRows::kMaxButtons);
     EXPECT_EQ(Utf8(screen.buttons().back()), "10000. 10000");
+    EXPECT_EQ(screen.caps(), unsigned{Screen::kCapButtons});
 }
 
 TEST_F(Hostile, TheOutputPaneKeepsItsNewestText) {

@@ -1,5 +1,7 @@
 // The main window: layout, splitters, keys, the input line, the output pane, the
 // command line, drops, picture clicks, the settings at exit, and the demo quest.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -268,6 +270,31 @@ TEST_F(WindowTest, ATypedLineIsKeptWhenAnotherInputSupersedesIt) {
     EXPECT_EQ(line->text(), QString::fromUtf8(">Аня"));
     QTest::keyClick(line, Qt::Key_Return);
     EXPECT_EQ(Var("второе"), "Аня");
+}
+
+// A bound the quest meets is said once in the window.
+TEST_F(WindowTest, ACapIsSaidOnce) {
+    Start(Q(WriteQuest("caps.qst",
+                       ":start\n:l\ni=i+1\nbtn start, #i$\nif i<10005 then goto l\nend\n")));
+    Finish();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_TRUE(dialogs->messages[0].contains(QString::fromUtf8("10000 кнопок")));
+    window->session().ChooseButton(1);
+    Finish();
+    EXPECT_EQ(dialogs->messages.size(), 1u);
+}
+
+// A pipe named as a picture, a background, a sound or music is passed over: nothing waits
+// for a writer, and the quest plays on.
+TEST_F(WindowTest, APipeAsAPictureOrASoundIsPassedOver) {
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.png").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.wav").c_str(), 0600), 0);
+    Start(Q(WriteQuest("pipes.qst",
+                       ":start\nImage = \"pipe.png\"\nImage2 = \"pipe.png\"\n"
+                       "Style_FormPicture = \"pipe.png\"\nplay pipe.wav\n"
+                       "music = \"pipe.wav\"\npln Дальше\nend\n")));
+    Finish();
+    EXPECT_EQ(Text(), "Дальше\r\n");
 }
 
 // A quest that pauses in an endless loop goes round on the window's timer; a choice made
