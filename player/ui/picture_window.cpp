@@ -126,10 +126,22 @@ void PictureWindow::SetOverlay(int n, const Overlay& overlay) {
         label->hide();
         return;
     }
+    // A moved overlay keeps its picture; a new one is taken while all the pictures together
+    // stay within their bound.
     QPixmap pixmap;
-    if (LoadPicture(*overlay.file, pixmap)) {
-        label->setPixmap(pixmap);
-        label->resize(pixmap.size());
+    if ((overlay.file != shown_.overlay(n).file || label->pixmap().isNull()) &&
+        LoadPicture(*overlay.file, pixmap)) {
+        long long others =
+            static_cast<long long>(main_->pixmap().width()) * main_->pixmap().height();
+        for (const QLabel* other : overlays_) {
+            if (other && other != label)
+                others +=
+                    static_cast<long long>(other->pixmap().width()) * other->pixmap().height();
+        }
+        if (others + static_cast<long long>(pixmap.width()) * pixmap.height() <= kMaxTotalPixels) {
+            label->setPixmap(pixmap);
+            label->resize(pixmap.size());
+        }
     }
     const Dpi dpi = ScreenDpi(this);
     label->move(TwipsToPixels(overlay.left, dpi.x), TwipsToPixels(overlay.top, dpi.y));
@@ -151,8 +163,11 @@ void PictureWindow::SetFrame(const std::optional<std::string>& caption) {
 }
 
 void PictureWindow::FitToPicture() {
-    // The frame is the window system's; the client area is exactly the picture.
-    if (!main_->pixmap().isNull()) setFixedSize(main_->size());
+    // The frame is the window system's; the client area is exactly the picture, within the
+    // screen.
+    if (main_->pixmap().isNull()) return;
+    const QSize room = screen() ? screen()->availableGeometry().size() : main_->size();
+    setFixedSize(main_->size().boundedTo(room));
 }
 
 bool PictureWindow::event(QEvent* e) {

@@ -18,6 +18,8 @@ namespace tavrin::ui {
 // A picture from a regular file of at most 64 MB and kMaxPicturePixels; false for anything
 // else, and nothing waits for a pipe or a device.
 inline constexpr long long kMaxPicturePixels = 5700LL * 5700;
+// The main picture and the overlays together.
+inline constexpr long long kMaxTotalPixels = 2 * kMaxPicturePixels;
 bool LoadPicture(const std::filesystem::path& file, QPixmap& pixmap);
 
 class PictureWindow : public QWidget {
