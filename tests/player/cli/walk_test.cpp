@@ -273,7 +273,7 @@ TEST_F(Walks, ASavedGameRestoresTheSameState) {
 TEST_F(Walks, ALargeSaveRestoresExactly) {
     constexpr std::string_view quest =
         ":start\n"
-        "instr t=Длинный текст, с запятыми; и знаками.\n"
+        "instr t=Длинный текст, с запятыми: и знаками!\n"
         ":d\nt=t+t\nk=k+1\nif k<12 then goto d\n"
         ":l\ni=i+1\nv#i$=i\nif i<200000 then goto l\n"
         ":m\nj=j+1\ninv+ 1,вещь#j$\nif j<10000 then goto m\n"
