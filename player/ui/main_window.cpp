@@ -107,6 +107,7 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
     connect(splitter_bars_, &SplitterBars::dragged, this, &MainWindow::DragSplitterTo);
     connect(picture_window_, &PictureWindow::pictureClicked, this,
             [this](int n, double x, double y, int button) { session_->ClickPicture(n, x, y, button); });
+    connect(picture_window_, &PictureWindow::pictureRefused, this, &MainWindow::TellPictureRefused);
     connect(picture_window_, &PictureWindow::activated, this, [this] {
         activateWindow();
         FocusBack();
@@ -267,12 +268,28 @@ void MainWindow::ShowBackground(const std::optional<fs::path>& file) {
     }
     if (file == background_) return;
     QPixmap pixmap;
-    if (!LoadPicture(*file, pixmap)) return;  // the previous picture stays
+    bool too_big = false;
+    if (!LoadPicture(*file, pixmap, &too_big)) {  // the previous picture stays
+        if (too_big) TellPictureRefused(FromPath(file->filename()));
+        return;
+    }
     background_ = file;
     QPalette p = client_->palette();
     p.setBrush(QPalette::Window, QBrush(pixmap));
     client_->setPalette(p);
     client_->setAutoFillBackground(true);
+}
+
+void MainWindow::TellPictureRefused(const QString& name) {
+    // Said once: a quest may ask for the picture again and again.
+    if (told_picture_refused_) return;
+    told_picture_refused_ = true;
+    dialogs_->Message(
+        this,
+        QString::fromUtf8("Картинка «%1» слишком велика (больше 64 МБ или 5700 × 5700 точек, "
+                          "или все картинки вместе) и не показана.")
+            .arg(name),
+        msgbox::kExclamation, windowTitle());
 }
 
 void MainWindow::ResizeAsAsked(const Screen& screen) {

@@ -297,6 +297,31 @@ TEST_F(WindowTest, APipeAsAPictureOrASoundIsPassedOver) {
     EXPECT_EQ(Text(), "Дальше\r\n");
 }
 
+// A picture too big to show is refused with a message said once; the quest plays on.
+TEST_F(WindowTest, APictureTooBigIsRefusedWithAMessageOnce) {
+    // A bitmap whose header tells 6000 x 6000 points; the points are never needed.
+    std::string bmp = "BM";
+    auto le32 = [&bmp](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    le32(54 + 16), le32(0), le32(54);
+    le32(40), le32(6000), le32(6000);
+    bmp += std::string("\1\0\x18\0", 4);
+    le32(0), le32(0), le32(0), le32(0), le32(0), le32(0);
+    bmp += std::string(16, '\0');
+    std::ofstream(dir_ / "huge.bmp", std::ios::binary) << bmp;
+    Start(Q(WriteQuest("huge.qst",
+                       ":start\nImage = \"huge.bmp\"\nStyle_FormPicture = \"huge.bmp\"\n"
+                       "pln Дальше\nbtn start, Снова\nend\n")));
+    Finish();
+    EXPECT_EQ(Text(), "Дальше\r\n");
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_TRUE(dialogs->messages[0].contains("huge.bmp")) << dialogs->messages[0].toStdString();
+    window->session().ChooseButton(1);
+    Finish();
+    EXPECT_EQ(dialogs->messages.size(), 1u);
+}
+
 // A quest that pauses in an endless loop goes round on the window's timer; a choice made
 // meanwhile is taken at once, and closing the window ends the loop.
 TEST_F(WindowTest, ChoicesDuringAnEndlessPauseLoopAreTaken) {
