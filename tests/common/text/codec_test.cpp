@@ -33,7 +33,9 @@ TEST(Utf8, DecodesEachLengthAndRefusesMalformedSequences) {
     for (const Case& c : cases) {
         char32_t cp = 0;
         EXPECT_EQ(DecodeUtf8(c.bytes, 0, cp), c.length) << c.bytes;
-        if (c.length) EXPECT_EQ(cp, c.cp) << c.bytes;
+        if (c.length) {
+            EXPECT_EQ(cp, c.cp) << c.bytes;
+        }
     }
     std::string out;
     for (char32_t cp : {U'A', U'Я', U'№', char32_t{0x1F642}}) AppendUtf8(out, cp);

@@ -94,7 +94,9 @@ mHelp ?
         ASSERT_NE(by_name, nullptr) << e.name;
         EXPECT_EQ(by_name, menus.action(e.command)) << e.name;
         EXPECT_EQ(CommandNamed(e.name), e.command) << e.name;
-        if (e.kind == MenuEntry::kSubmenu) EXPECT_EQ(by_name->menu(), menus.menu(e.command)) << e.name;
+        if (e.kind == MenuEntry::kSubmenu) {
+            EXPECT_EQ(by_name->menu(), menus.menu(e.command)) << e.name;
+        }
     }
     EXPECT_EQ(window.findChild<QMenu*>(QStringLiteral("vid")), menus.menu(MenuCommand::kViewMenu));
     EXPECT_EQ(CommandNamed("Vid"), MenuCommand::kNone);  // object names are exact
@@ -106,7 +108,9 @@ TEST(MenuTable, EveryOptionHasItsCheckableItem) {
         const MenuCommand command = CommandNamed(sw.name);
         ASSERT_NE(command, MenuCommand::kNone) << sw.name;
         for (const MenuEntry& e : MenuTable()) {
-            if (e.command == command) EXPECT_TRUE(e.checkable) << sw.name;
+            if (e.command == command) {
+                EXPECT_TRUE(e.checkable) << sw.name;
+            }
         }
     }
 }
