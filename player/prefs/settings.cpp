@@ -87,12 +87,11 @@ bool WriteBytes(const fs::path& file, const std::string& bytes) {
     return !WriteFileDurably(file, bytes);
 }
 
+// A settings file past this size, or one that is no regular file, is read as absent.
+constexpr std::size_t kMaxSettingsBytes = std::size_t{4} << 20;
+
 std::optional<std::string> ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return ReadWholeFile(file, kMaxSettingsBytes);
 }
 
 // "KEY=value" with the one value that acts.

@@ -11,7 +11,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 #include "common/ui/accessibility.h"
 #include "player/ui/audio.h"
@@ -141,6 +143,12 @@ void MainWindow::Start(const QString& command_line_path) {
     if (!fs::exists(options_.places.settings_file, ec) ||
         !ReadPreferences(options_.places.settings_file, before, &entries)) {
         resize(PxX(10000), PxY(7350));
+    } else if (preferences_.width <= 0 || preferences_.height <= 0) {
+        // A size key the file lacks falls back to the design size.
+        const Preferences design;
+        if (preferences_.width <= 0) preferences_.width = design.width;
+        if (preferences_.height <= 0) preferences_.height = design.height;
+        ResizeWindow(PxX(preferences_.width), PxY(preferences_.height));
     }
     recent_.Build(entries);
     recent_menu_->Rebuild();
@@ -203,7 +211,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::ScreenChanged(unsigned parts) {
     using namespace screen_part;
     const Screen& screen = session_->screen();
-    text_panes_->Render(screen, parts);
+    text_panes_->Render(screen, parts, FromPath(session_->quest_folder()));
     // Told before the buttons change, so the reader says the text, then the button.
     announcer_->Announce(spoken_.Take(screen, parts));
     if (parts & kButtons) choice_panel_->ShowButtons(screen.buttons());
@@ -252,7 +260,7 @@ void MainWindow::ShowBackground(const std::optional<fs::path>& file) {
     }
     if (file == background_) return;
     QPixmap pixmap;
-    if (!pixmap.load(FromPath(*file))) return;  // the previous picture stays
+    if (!LoadPicture(*file, pixmap)) return;  // the previous picture stays
     background_ = file;
     QPalette p = client_->palette();
     p.setBrush(QPalette::Window, QBrush(pixmap));
@@ -268,7 +276,11 @@ void MainWindow::ResizeAsAsked(const Screen& screen) {
 
 void MainWindow::ResizeWindow(int w, int h) {
     // The size a quest or a settings file asks for is taken even below the least size the
-    // user may make.
+    // user may make, within the screen and never so small that the window is lost.
+    constexpr int kLeastWidth = 120, kLeastHeight = 100;
+    const QSize room = screen() ? screen()->availableGeometry().size() : QSize(w, h);
+    w = std::clamp(w, kLeastWidth, std::max(kLeastWidth, room.width()));
+    h = std::clamp(h, kLeastHeight, std::max(kLeastHeight, room.height()));
     least_allowed_ = least_allowed_.boundedTo(QSize(w, h - menuBar()->sizeHint().height()));
     LayOutPanes();
     layout()->activate();  // the window's own least size follows the panes' at once

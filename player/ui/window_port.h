@@ -56,6 +56,7 @@ class WindowPort : public Questions, public Media, public Notices {
     std::filesystem::path saves_folder_;
     Notified notified_;
     NetworkWait* network_wait_;
+    bool big_sound_told_ = false;  // a sound too big to play is told of once
 };
 
 }  // namespace tavrin::ui

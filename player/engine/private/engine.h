@@ -238,7 +238,8 @@ class Engine : private ValueHost {
     bool DoRestoreGame(const std::filesystem::path& path);
     void DoJumpTo(std::string_view label);
     // Starts a run from `text` (empty: the next line) and runs it until it stops or waits.
-    void Run(std::string_view text);
+    // A whole run, a saved game's, runs every statement however many there are.
+    void Run(std::string_view text, bool whole = false);
     void Loop(std::shared_ptr<const CachedBlock> block, std::size_t next);
     // The run stops waiting: the rest of `block` from `next` on waits with it.
     void Suspend(std::shared_ptr<const CachedBlock> block, std::size_t next);
@@ -269,7 +270,9 @@ class Engine : private ValueHost {
         if (state_.frames.size() < n) state_.frames.resize(n);
         return state_.frames[static_cast<std::size_t>(level)];
     }
-    std::shared_ptr<const CachedBlock> MakeBlock(std::string_view text, int depth = 0);
+    // With keep_rest, the statements past the block's limit are its last part, RunAs::Rest.
+    std::shared_ptr<const CachedBlock> MakeBlock(std::string_view text, int depth = 0,
+                                                 bool keep_rest = false);
     // The line's block, kept until the lines' blocks are next made afresh.
     const CachedBlock* LineBlock(std::size_t line);
     // The branch an if statement chooses; nullptr when the if fails. A branch made afresh

@@ -269,6 +269,30 @@ TEST_F(Walks, ASavedGameRestoresTheSameState) {
     EXPECT_NE(s.err.find("missing.qsv"), std::string::npos);
 }
 
+// However many statements a save holds, it comes back whole.
+TEST_F(Walks, ALargeSaveRestoresExactly) {
+    constexpr std::string_view quest =
+        ":start\n"
+        "instr t=Длинный текст, с запятыми; и знаками.\n"
+        ":d\nt=t+t\nk=k+1\nif k<12 then goto d\n"
+        ":l\ni=i+1\nv#i$=i\nif i<200000 then goto l\n"
+        ":m\nj=j+1\ninv+ 1,вещь#j$\nif j<10000 then goto m\n"
+        "pln Конец #i$ #j$\nbtn room, Дальше\nend\n"
+        ":room\npln Комната.\nbtn start, Снова\nbtn room, Ещё\nsave\nend\n";
+    const CliResult r = Play(quest, "savefile big\n1\nload big.qsv\n", {"--vars"});
+    EXPECT_EQ(r.code, 0);
+    ASSERT_EQ(r.lines.size(), 4u) << r.err;
+    const Json& saved = r.lines[2];
+    const Json& restored = r.lines[3];
+    EXPECT_EQ(restored["screen"].str(), "Комната.\n");
+    EXPECT_EQ(restored["buttons"].strings(), saved["buttons"].strings());
+    EXPECT_EQ(restored["inventory"].strings().size(), 10'001u);
+    EXPECT_TRUE(restored["inventory"].strings() == saved["inventory"].strings());
+    const auto vars = VarMap(saved);
+    EXPECT_GT(vars.size(), 200'000u);
+    EXPECT_TRUE(VarMap(restored) == vars);
+}
+
 TEST_F(Walks, InventoryActionsRunOnlyWhenOffered) {
     constexpr std::string_view quest =
         ":start\n"
