@@ -143,12 +143,14 @@ void MainWindow::Start(const QString& command_line_path) {
     if (!fs::exists(options_.places.settings_file, ec) ||
         !ReadPreferences(options_.places.settings_file, before, &entries)) {
         resize(PxX(10000), PxY(7350));
-    } else if (preferences_.width <= 0 || preferences_.height <= 0) {
+    } else if (preferences().width <= 0 || preferences().height <= 0) {
         // A size key the file lacks falls back to the design size.
+        Preferences sized = preferences();
         const Preferences design;
-        if (preferences_.width <= 0) preferences_.width = design.width;
-        if (preferences_.height <= 0) preferences_.height = design.height;
-        ResizeWindow(PxX(preferences_.width), PxY(preferences_.height));
+        if (sized.width <= 0) sized.width = design.width;
+        if (sized.height <= 0) sized.height = design.height;
+        session_->SetPreferences(sized);
+        ResizeWindow(PxX(sized.width), PxY(sized.height));
     }
     recent_.Build(entries);
     recent_menu_->Rebuild();
