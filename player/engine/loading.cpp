@@ -56,6 +56,7 @@ bool Engine::DoOpenQuest(const fs::path& path) {
         if (!FileExists(ini)) ini.clear();
     }
     port_.notices.QuestOpening(full, ini);
+    if (!ini.empty() && read_quest_settings_) read_quest_settings_(ini);
 
     // A modern editor's UTF-8 is recognised before the DOS code page guess.
     // Converting UTF-8 always shortens the text (a mark or multi-byte letters go).

@@ -78,17 +78,18 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
     setAccessibleName(QString::fromLatin1(kPlayerCaption));
     setAcceptDrops(true);
     const QPalette desktop = QApplication::palette();
-    desktop_scheme_ = {BgrFromColour(desktop.color(QPalette::Text)),
-                       BgrFromColour(desktop.color(QPalette::ToolTipBase))};
+    const ColourScheme desktop_scheme{BgrFromColour(desktop.color(QPalette::Text)),
+                                      BgrFromColour(desktop.color(QPalette::ToolTipBase))};
 
     audio_ = new Audio(this);
     port_ = std::make_unique<WindowPort>(
         *this, dialogs_, *audio_, options_.places.quests_folder,
         WindowPort::Notified{
             [this](const fs::path& quest, const fs::path& settings) { QuestOpening(quest, settings); },
-            [this] { inventory_panel_->ResetActions(); }});
+            [this] { inventory_panel_->ResetActions(); },
+            [this](const Preferences& before) { ApplyPreferences(before); }});
     session_ = std::make_unique<Session>(port_->port(), PlayerOptions{}, kPlayerCaption);
-    session_->screen().AddObserver(this);
+    session_->AddScreenObserver(this);
     connect(audio_, &Audio::musicFinished, this, [this] { session_->MusicEnded(); });
 
     client_ = new QWidget(this);
@@ -115,6 +116,7 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
 
     BuildMenus();
     ApplyFonts();
+    session_->SetDesktopScheme(desktop_scheme);
     ApplyOptions();
     setWindowTitle(FromQuest(session_->screen().caption()));
     qApp->installEventFilter(this);
@@ -122,7 +124,7 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
 
 MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
-    session_->screen().RemoveObserver(this);
+    session_->RemoveScreenObserver(this);
 }
 
 OutputPane* MainWindow::outputPane() const { return text_panes_->output(); }
@@ -142,12 +144,14 @@ void MainWindow::Start(const QString& command_line_path) {
     if (!fs::exists(options_.places.settings_file, ec) ||
         !ReadPreferences(options_.places.settings_file, before, &entries)) {
         resize(PxX(10000), PxY(7350));
-    } else if (preferences_.width <= 0 || preferences_.height <= 0) {
+    } else if (preferences().width <= 0 || preferences().height <= 0) {
         // A size key the file lacks falls back to the design size.
+        Preferences sized = preferences();
         const Preferences design;
-        if (preferences_.width <= 0) preferences_.width = design.width;
-        if (preferences_.height <= 0) preferences_.height = design.height;
-        ResizeWindow(PxX(preferences_.width), PxY(preferences_.height));
+        if (sized.width <= 0) sized.width = design.width;
+        if (sized.height <= 0) sized.height = design.height;
+        session_->SetPreferences(sized);
+        ResizeWindow(PxX(sized.width), PxY(sized.height));
     }
     recent_.Build(entries);
     recent_menu_->Rebuild();
@@ -224,8 +228,8 @@ void MainWindow::ScreenChanged(unsigned parts) {
     }
     if (parts & kWindowSize) ResizeAsAsked(screen);
     if (parts & kGameMenus) {
-        menus_.action("mFileNewgame")->setEnabled(screen.game_menus());
-        menus_.action("mFileLoadgame")->setEnabled(screen.game_menus());
+        menus_.action(MenuCommand::kNewGame)->setEnabled(screen.game_menus());
+        menus_.action(MenuCommand::kLoadGame)->setEnabled(screen.game_menus());
     }
     if (parts & kAwaited) FollowAwaited(screen.awaited());
     // A bound the quest met is said once.
@@ -246,7 +250,7 @@ void MainWindow::FollowAwaited(const Awaited& awaited) {
     const bool choices = !choice_panel_->input_shown();
     choice_panel_->buttons()->setEnabled(choices);
     inventory_panel_->list()->setEnabled(choices);
-    menus_.menu("mFileF")->setEnabled(choices);
+    menus_.menu(MenuCommand::kFileMenu)->setEnabled(choices);
     LayOutPanes();
 }
 
@@ -396,12 +400,9 @@ void MainWindow::OpenFile(const QString& path) {
 void MainWindow::QuestOpening(const fs::path& quest, const fs::path& settings) {
     recent_.Add(quest.string());
     recent_menu_->Rebuild();
-    // A quest's own file changes the look and the options, never the recent list, nor the
-    // program the user edits quests with.
-    if (settings.empty()) return;
-    const std::string notepad = preferences_.notepad;
-    ReadPreferences(settings, CurrentPreferences(), nullptr);
-    preferences_.notepad = notepad;
+    // The session reads the quest's own file next: the sizes it holds compare with the
+    // window as it is.
+    if (!settings.empty()) session_->SetPreferences(CurrentPreferences());
 }
 
 void MainWindow::SetDialogs(std::unique_ptr<Dialogs> dialogs) { dialogs_ = std::move(dialogs); }
@@ -419,7 +420,7 @@ QRect MainWindow::PxRect(const TwipsRect& r) const {
 
 void MainWindow::LayOutPanes() {
     geometry_.items_visible = !inventoryList()->isHidden();
-    geometry_.text1_visible = choice_panel_->input_shown();
+    geometry_.input_visible = choice_panel_->input_shown();
     const TwipsSize least = LeastClientSize(geometry_);
     client_->setMinimumSize(QSize(PxX(least.width), PxY(least.height)).boundedTo(least_allowed_));
     LayOut(geometry_, TwipsX(client_->width()), TwipsY(client_->height()));
@@ -429,10 +430,10 @@ void MainWindow::LayOutPanes() {
 }
 
 void MainWindow::ApplyGeometry() {
-    text_panes_->SetGeometry(PxRect(geometry_.txt), PxRect(geometry_.wb));
+    text_panes_->SetGeometry(PxRect(geometry_.output), PxRect(geometry_.page));
     inventoryList()->setGeometry(PxRect(geometry_.items));
-    buttonList()->setGeometry(PxRect(geometry_.list1));
-    inputLine()->setGeometry(PxRect(geometry_.text1));
+    buttonList()->setGeometry(PxRect(geometry_.buttons));
+    inputLine()->setGeometry(PxRect(geometry_.input));
     splitter_bars_->Place(geometry_);
 }
 
@@ -442,7 +443,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::DragSplitterTo(bool horizontal, double twips) {
-    if (preferences_.pinned_windows) return;
+    if (preferences().pinned_windows) return;
     const bool moved = horizontal ? DragHorizontal(geometry_, twips, TwipsY(client_->height()))
                                   : DragVertical(geometry_, twips, TwipsX(client_->width()));
     if (moved) ApplyGeometry();

@@ -95,6 +95,10 @@ void WindowPort::GameReset() {
     if (notified_.game_reset) notified_.game_reset();
 }
 
+void WindowPort::PreferencesChanged(const Preferences& before) {
+    if (notified_.preferences_changed) notified_.preferences_changed(before);
+}
+
 void WindowPort::ShowError(std::string_view message) {
     dialogs_->Message(&owner_, FromQuest(message), msgbox::kCritical, owner_.windowTitle());
 }

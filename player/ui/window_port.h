@@ -23,6 +23,7 @@ class WindowPort : public Questions, public Media, public Notices {
         std::function<void(const std::filesystem::path& quest, const std::filesystem::path& settings)>
             quest_opening;
         std::function<void()> game_reset;
+        std::function<void(const Preferences& before)> preferences_changed;
     };
 
     // `dialogs` may be replaced while the port lives; saved games go to `saves_folder`.
@@ -45,6 +46,7 @@ class WindowPort : public Questions, public Media, public Notices {
     void QuestOpening(const std::filesystem::path& quest,
                       const std::filesystem::path& settings) override;
     void GameReset() override;
+    void PreferencesChanged(const Preferences& before) override;
     void ShowError(std::string_view message) override;
 
   private:

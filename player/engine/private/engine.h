@@ -203,6 +203,11 @@ class Engine : private ValueHost {
     // The pictures option turned off: the main picture and the background go.
     void HidePictures();
 
+    // Applies a quest's own settings file as the quest opens: after the reset and the
+    // QuestOpening notice, before the run.
+    void set_quest_settings_reader(std::function<void(const std::filesystem::path&)> read) {
+        read_quest_settings_ = std::move(read);
+    }
     // Hooks for network includes and HTML pages.
     void set_include_source(IncludeSource source) { include_source_ = std::move(source); }
     // Where RefreshDisplay writes the HTML page; by default a private temporary
@@ -324,6 +329,7 @@ class Engine : private ValueHost {
     EngineState state_;
     QuestDecoder decoder_;
     IncludeSource include_source_;
+    std::function<void(const std::filesystem::path&)> read_quest_settings_;
     std::filesystem::path html_folder_;
     std::unique_ptr<TempFolder> own_html_folder_;
     std::uint64_t token_counter_ = 0;

@@ -454,6 +454,22 @@ TEST_F(Walks, OptionsReachTheQuest) {
     EXPECT_EQ(on.lines[0]["screen"].str(), "1 0\n");
 }
 
+TEST_F(Walks, AQuestsOwnSettingsFileSwitchesOptionsBeforeItsRun) {
+    // The first location entered already counts in its own name.
+    constexpr std::string_view quest = ":start\npln #start$ #count_start$\nend\n";
+    Write("other.ini", "[Options]\nMark=true\n");
+    const CliResult others = Play(quest, "");
+    Write("quest.ini", "[Options]\nMark=true\n");
+    const CliResult own = Play(quest, "");
+    const CliResult both = Play(quest, "", {"--option", "mark=off"});
+    ASSERT_EQ(others.lines.size(), 1u);
+    ASSERT_EQ(own.lines.size(), 1u);
+    ASSERT_EQ(both.lines.size(), 1u);
+    EXPECT_EQ(others.lines[0]["screen"].str(), "0 1\n");
+    EXPECT_EQ(own.lines[0]["screen"].str(), "1 0\n");
+    EXPECT_EQ(both.lines[0]["screen"].str(), "1 0\n");  // the quest's file comes last
+}
+
 TEST_F(Walks, BadUsageAndUnopenableQuestsExitWithTwoAndOneLine) {
     Write("quest.qst", ":start\npln Текст.\nend\n");
     const std::vector<Strings> cases = {
@@ -461,6 +477,7 @@ TEST_F(Walks, BadUsageAndUnopenableQuestsExitWithTwoAndOneLine) {
         {"play"},
         {"play", "quest.qst", "other.qst"},
         {"play", "--option", "sound=on", "quest.qst"},
+        {"play", "--option", "clk=on", "quest.qst"},
         {"play", "--option", "mark=yes", "quest.qst"},
         {"play", "--seed", "x", "quest.qst"},
         {"play", "--seed", "-1", "quest.qst"},

@@ -1,4 +1,4 @@
-#include "player/ui/settings.h"
+#include "player/prefs/settings.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "player/values/numbers.h"
 #include "player/values/text.h"
 
-namespace tavrin::ui {
+namespace tavrin {
 
 namespace fs = std::filesystem;
 
@@ -268,4 +268,4 @@ Places FindPlaces(const fs::path& program_folder) {
     });
 }
 
-}  // namespace tavrin::ui
+}  // namespace tavrin
