@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "player/ui/dialogs.h"
+#include "tests/player/ui/dialogs_at_once.h"
 #include "player/ui/main_window.h"
 #include "player/ui/output_pane.h"
 #include "player/values/values.h"
@@ -28,7 +29,7 @@ inline std::string ReadBytes(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class ScriptedDialogs : public Dialogs {
+class ScriptedDialogs : public DialogsAtOnce {
   public:
     QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
         return Next(files);
