@@ -27,7 +27,10 @@ void WindowPort::Follow(Session& session, const Awaited& awaited) {
     followed_ = awaited.serial;
     const std::uint64_t serial = awaited.serial;
     // An answer counts only while its own wait goes on.
-    const auto current = [&session, serial] { return session.screen().awaited().serial == serial; };
+    const auto current = [&session, serial, run = awaited.run] {
+        const Awaited& now = session.screen().awaited();
+        return now.serial == serial && now.run == run;
+    };
     QTimer::singleShot(0, &owner_, [this, &session, current, run = awaited.run,
                                      q = awaited.question] {
         if (!current()) return;
