@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "player/ui/settings.h"
+#include "player/prefs/settings.h"
 
-using namespace tavrin::ui;
+using namespace tavrin;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -11,13 +11,14 @@
 #include "player/cli/lsp.h"
 #include "player/cli/play.h"
 #include "player/cli/tools.h"
+#include "player/prefs/preferences.h"
 #include "player/values/text.h"
 
 namespace tavrin::cli {
 
 namespace {
 
-constexpr std::string_view kUsage =
+constexpr std::string_view kUsageStart =
     "Usage:\n"
     "  tavrin-cli play [options] QUEST    play a quest (.qst, .qs1, .qs3) in the terminal\n"
     "  tavrin-cli compress|encipher|decode|analyse FILE    the quest tools\n"
@@ -35,7 +36,10 @@ constexpr std::string_view kUsage =
     "  --vars                  with --json: the quest's variables too\n"
     "  --seed N                seed the random numbers\n"
     "  --decimal-separator C   \",\" or \".\" (default: the locale's)\n"
-    "  --option NAME=on|off    mark, Zvuk, Music, pic, clocwindow\n"
+    "  --option NAME=on|off    ";
+// Then the options' names, and the rest.
+constexpr std::string_view kUsageEnd =
+    "\n"
     "  --patience SECONDS      a walk acts while the quest goes on by itself (a pause, or a\n"
     "                          run that never waits) once it has gone on this long without a\n"
     "                          stop (quest time, default 60)\n"
@@ -51,16 +55,16 @@ int Usage(std::ostream& err, const std::string& problem) {
     return 2;
 }
 
-// The menu options by the names --option takes.
-struct OptionName {
-    const char* name;
-    bool PlayerOptions::*field;
-};
-constexpr OptionName kOptionNames[] = {{"mark", &PlayerOptions::count_visits_by_name},
-                                       {"Zvuk", &PlayerOptions::sounds},
-                                       {"Music", &PlayerOptions::music},
-                                       {"pic", &PlayerOptions::pictures},
-                                       {"clocwindow", &PlayerOptions::pinned_windows}};
+// The names --option takes: the preferences' switches that reach the game.
+std::string OptionNames() {
+    std::string names;
+    for (const Switch& sw : Switches()) {
+        if (!SwitchReachesTheGame(sw)) continue;
+        if (!names.empty()) names += ", ";
+        names += sw.name;
+    }
+    return names;
+}
 
 int PlayCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                 std::ostream& err) {
@@ -113,15 +117,11 @@ int PlayCommand(const std::vector<std::string>& args, std::istream& in, std::ost
             const std::size_t eq = v.find('=');
             const std::string name = v.substr(0, eq);
             const std::string state = eq == std::string::npos ? std::string() : v.substr(eq + 1);
-            const OptionName* known = nullptr;
-            for (const OptionName& n : kOptionNames) {
-                if (EqualsNoCase(n.name, name)) known = &n;
+            const Switch* known = SwitchNamed(name);
+            if (!known || !SwitchReachesTheGame(*known) || (state != "on" && state != "off")) {
+                return Usage(err, "--option takes one of " + OptionNames() + " =on|off, not " + v);
             }
-            if (!known || (state != "on" && state != "off")) {
-                return Usage(
-                    err, "--option takes mark, Zvuk, Music, pic or clocwindow =on|off, not " + v);
-            }
-            options.player.*(known->field) = state == "on";
+            options.preferences.*(known->field) = state == "on";
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             return Usage(err, "unknown option " + a);
         } else if (!have_quest) {
@@ -157,7 +157,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     if (args.empty()) return Usage(err, "no command");
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") {
-        out << kUsage << kActionsHelp;
+        out << kUsageStart << OptionNames() << kUsageEnd << kActionsHelp;
         return 0;
     }
     if (command == "play") return PlayCommand(args, in, out, err);

@@ -52,14 +52,14 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
           in_(in),
           out_(out),
           err_(err),
-          session_(Port{*this, *this}, options.player) {
+          session_(Port{*this, *this}, options.preferences, std::nullopt) {
         if (options.seed) session_.SeedRandom(*options.seed);
         if (options.decimal_separator) session_.SetDecimalSeparator(*options.decimal_separator);
         // The terminal has no menu to show the inventory with: it is always in view.
-        session_.screen().SetInventoryPanelVisible(true);
-        session_.screen().AddObserver(this);
+        session_.ShowInventoryPanel();
+        session_.AddScreenObserver(this);
     }
-    ~TerminalPlayer() override { session_.screen().RemoveObserver(this); }
+    ~TerminalPlayer() override { session_.RemoveScreenObserver(this); }
 
     int Run() {
         if (session_.temp_folder().empty()) {

@@ -20,7 +20,8 @@ struct PlayOptions {
     bool vars = false;
     std::optional<std::uint32_t> seed;
     std::optional<char> decimal_separator;
-    PlayerOptions player;
+    // What the options of --option say; a quest's own settings file adds to them.
+    Preferences preferences;
     // Quest time a walk lets a pause run without a stop before it acts during the pause.
     std::int64_t patience_ms = 60'000;
     // Every action taken is appended to this walkthrough.

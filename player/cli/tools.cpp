@@ -9,7 +9,8 @@
 #include <optional>
 
 #include "player/formats/analyser.h"
-#include "player/formats/cp1251.h"
+#include "player/values/cp1251.h"
+#include "player/values/text.h"
 #include "player/formats/quest_file.h"
 #include "player/values/files.h"
 

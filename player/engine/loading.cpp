@@ -58,6 +58,7 @@ bool Engine::DoOpenQuest(const fs::path& path, bool again) {
     }
     if (!again) {
         port_.notices.QuestOpening(full, ini);
+        if (!ini.empty() && read_quest_settings_) read_quest_settings_(ini);
         network_files_.clear();
     }
 

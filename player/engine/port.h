@@ -11,6 +11,8 @@
 
 namespace tavrin {
 
+struct Preferences;
+
 
 // The file a name chosen for a saved game stands for: the name up to its first ".qsv"
 // (letter case ignored) followed by ".qsv".
@@ -34,13 +36,16 @@ class Media {
 class Notices {
   public:
     virtual ~Notices() = default;
-    // A quest is being opened: the game is reset, its settings file not yet read and its
-    // run not yet started. The window puts the quest into its recent list here and reads
-    // the quest's own settings file, `settings` (empty when the quest has none).
+    // A quest is being opened: the game is reset, its own settings file `settings` (empty
+    // when the quest has none) not yet read and its run not yet started. The window puts
+    // the quest into its recent list here.
     virtual void QuestOpening(const std::filesystem::path& quest,
                               const std::filesystem::path& settings) {
         (void)quest, (void)settings;
     }
+    // The quest's own settings file changed the session's preferences, which were `before`;
+    // the game's options have followed them already, the window's look follows here.
+    virtual void PreferencesChanged(const Preferences& before) { (void)before; }
     // The game was reset (a quest opened, a game restored): window state that belongs to
     // the old game goes, such as an inventory item's actions menu.
     virtual void GameReset() {}

@@ -10,17 +10,18 @@ namespace tavrin {
 
 namespace {
 
-// Statements of one block; the rest of a longer line is never run, as each statement kept
-// takes some hundred bytes.
+// Statements of one block, as each statement kept takes some hundred bytes: the rest of a
+// longer line is never run; the rest of a saved game is its last part, run when reached.
 constexpr std::size_t kMaxBlockStatements = 100'000;
 
-std::vector<std::string> SplitParts(const std::string& block) {
+std::vector<std::string> SplitParts(const std::string& block, bool keep_rest) {
     std::vector<std::string> parts;
     std::size_t start = 0;
     for (;;) {
         const std::size_t p = block.find(kCrLf, start);
         if (p == std::string::npos || parts.size() + 1 == kMaxBlockStatements) {
-            parts.emplace_back(block, start, p == std::string::npos ? p : p - start);
+            parts.emplace_back(block, start,
+                               keep_rest || p == std::string::npos ? std::string::npos : p - start);
             return parts;
         }
         parts.emplace_back(block, start, p - start);
@@ -70,12 +71,22 @@ const CachedBlock* BranchFor(const CachedStatement& st, bool holds) {
 
 }  // namespace
 
-std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text, int depth) {
+std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text, int depth,
+                                                     bool keep_rest) {
     auto block = std::make_shared<CachedBlock>();
     std::string split =
         text.find(kCrLf) == std::string_view::npos ? SplitStatements(text) : std::string(text);
-    for (std::string& part : SplitParts(split)) {
+    std::vector<std::string> split_parts = SplitParts(split, keep_rest);
+    const bool cut = keep_rest && split_parts.size() == kMaxBlockStatements &&
+                     split_parts.back().find(kCrLf) != std::string::npos;
+    for (std::string& part : split_parts) {
         CachedStatement st;
+        if (cut && &part == &split_parts.back()) {
+            st.text = std::move(part);
+            st.run_as = RunAs::Rest;
+            block->push_back(std::move(st));
+            break;
+        }
         const bool is_if = StartsWithNoCase(part, "IF ");
         // Ifs nested deeper than a few levels are taken apart when they run, so a
         // hostile line cannot make parsing recurse without bound.
@@ -157,11 +168,11 @@ std::int64_t NowNs() {
 
 }  // namespace
 
-void Engine::Run(std::string_view text) {
+void Engine::Run(std::string_view text, bool whole) {
     state_.run_token = ++token_counter_;
     // Blocks are shared, so a newer run that reloads the quest leaves ours intact.
     std::shared_ptr<const CachedBlock> block;
-    if (!text.empty()) block = MakeBlock(text);
+    if (!text.empty()) block = MakeBlock(text, 0, whole);
     Loop(std::move(block), 0);
 }
 
@@ -331,6 +342,16 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
                 parts = chosen;
                 first = chosen->data();
                 last = first + chosen->size();
+                p = first;
+                continue;
+            }
+            if (part.run_as == RunAs::Rest) {
+                // Holds line breaks, so it is never split at "&".
+                std::shared_ptr<const CachedBlock> rest = MakeBlock(part.text, 0, true);
+                owner = std::move(rest);
+                parts = owner.get();
+                first = parts->data();
+                last = first + parts->size();
                 p = first;
                 continue;
             }

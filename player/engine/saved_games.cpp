@@ -23,7 +23,7 @@ bool Engine::DoRestoreGame(const fs::path& path) {
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, kCrLf) == 0)
         text.resize(text.size() - 2);
     state_.style_dirty = true;
-    Run(text);
+    Run(text, true);
     return true;
 }
 

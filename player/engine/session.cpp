@@ -1,6 +1,7 @@
 #include "player/engine/session.h"
 
 #include "engine.h"
+#include "player/prefs/settings.h"
 #include "player/values/text.h"
 
 namespace tavrin {
@@ -14,9 +15,21 @@ Session::Session(Port port, PlayerOptions options, std::string caption)
       port_(port) {
     // Without a folder of its own the engine makes one when it first needs it.
     if (!temp_.path().empty()) engine_->set_html_folder(temp_.path());
+    engine_->set_quest_settings_reader([this](const fs::path& file) { ReadQuestSettings(file); });
+    FollowOptions();
+}
+
+Session::Session(Port port, const Preferences& preferences,
+                 std::optional<ColourScheme> desktop_scheme, std::string caption)
+    : Session(port, EngineOptions(preferences, desktop_scheme), std::move(caption)) {
+    preferences_ = preferences;
+    desktop_scheme_ = desktop_scheme;
 }
 
 Session::~Session() = default;
+
+void Session::AddScreenObserver(ScreenObserver* observer) { screen_.AddObserver(observer); }
+void Session::RemoveScreenObserver(ScreenObserver* observer) { screen_.RemoveObserver(observer); }
 
 template <class F>
 auto Session::Verb(F&& f, decltype(f()) refused) {
@@ -199,10 +212,43 @@ void Session::Quit() {
     Publish();
 }
 
+void Session::SetPreferences(const Preferences& preferences) {
+    preferences_ = preferences;
+    const PlayerOptions options = EngineOptions(preferences_, desktop_scheme_);
+    if (options != options_) SetOptions(options);
+}
+
+void Session::FollowOptions() {
+    // A scheme other than the "Dos" one is the desktop's.
+    preferences_.sounds = options_.sounds;
+    preferences_.music = options_.music;
+    preferences_.pictures = options_.pictures;
+    preferences_.count_visits_by_name = options_.count_visits_by_name;
+    preferences_.pinned_windows = options_.pinned_windows;
+    preferences_.dos_scheme = options_.scheme == kDosScheme;
+    if (!preferences_.dos_scheme) desktop_scheme_ = options_.scheme;
+}
+
+void Session::SetDesktopScheme(std::optional<ColourScheme> scheme) {
+    desktop_scheme_ = scheme;
+    SetPreferences(preferences_);
+}
+
+void Session::ReadQuestSettings(const fs::path& file) {
+    Preferences after = preferences_;
+    if (!ReadSettingsFile(file, after, nullptr)) return;
+    after.notepad = preferences_.notepad;
+    if (after == preferences_) return;
+    const Preferences before = preferences_;
+    SetPreferences(after);
+    port_.notices.PreferencesChanged(before);
+}
+
 void Session::SetOptions(const PlayerOptions& options) {
     if (quit_) return;
     const PlayerOptions before = options_;
     options_ = options;
+    FollowOptions();
     try {
         if (before.sounds && !options.sounds) port_.media.StopSound();
         if (before.music && !options.music) engine_->StopMusic();

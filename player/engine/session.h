@@ -27,6 +27,7 @@
 
 #include "player/engine/port.h"
 #include "player/engine/screen.h"
+#include "player/prefs/preferences.h"
 #include "player/values/files.h"
 
 namespace tavrin {
@@ -34,35 +35,23 @@ namespace tavrin {
 class Engine;
 class ValueContext;
 
-// The colours of a colour scheme, as red + 256·green + 65536·blue.
-struct ColourScheme {
-    std::int32_t text = 0;
-    std::int32_t back = 0;
-    bool operator==(const ColourScheme&) const = default;
-};
-
-// The options a game consults.
-struct PlayerOptions {
-    bool sounds = true;
-    bool music = true;
-    bool pictures = true;
-    bool count_visits_by_name = false;  // a location's own name counts its visits
-    bool pinned_windows = false;        // quests may not resize the window
-    // The scheme every reset applies to the colour variables and the panels; none: the
-    // variables keep the values a reset gives them.
-    std::optional<ColourScheme> scheme;
-    bool operator==(const PlayerOptions&) const = default;
-};
-
 class Session {
   public:
     explicit Session(Port port, PlayerOptions options = {}, std::string caption = {});
+    // The options follow from the preferences and the desktop's colour scheme.
+    Session(Port port, const Preferences& preferences, std::optional<ColourScheme> desktop_scheme,
+            std::string caption = {});
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    Screen& screen() { return screen_; }
+    // The screen as the frontends read it; they change it through the verbs below.
     const Screen& screen() const { return screen_; }
+    // Observers hear of the screen's changes once each verb has published them.
+    void AddScreenObserver(ScreenObserver* observer);
+    void RemoveScreenObserver(ScreenObserver* observer);
+    // A frontend that always shows the inventory panel, whatever the quest says.
+    void ShowInventoryPanel() { screen_.SetInventoryPanelVisible(true); }
 
     // Opens a quest and runs it; false when it cannot be read or decoded (the frontend was
     // told why, and the game goes on as it was).
@@ -130,6 +119,15 @@ class Session {
     const PlayerOptions& options() const { return options_; }
     void SetOptions(const PlayerOptions& options);
 
+    // The player's preferences, the one model of both players: the game's options follow
+    // from them (and the options set follow into them). A quest's own settings file is read
+    // into them as the quest opens, after the reset and before its run; the frontend hears
+    // of it through PreferencesChanged. It never changes the notepad program.
+    const Preferences& preferences() const { return preferences_; }
+    void SetPreferences(const Preferences& preferences);
+    // The scheme the preferences' first colour scheme stands for.
+    void SetDesktopScheme(std::optional<ColourScheme> scheme);
+
     // The game as the frontends read it.
     bool quest_loaded() const;  // a quest was opened and no reset followed
     const std::filesystem::path& quest_path() const;
@@ -149,6 +147,13 @@ class Session {
     // Tells the screen what the game awaits now and its observers what changed.
     void Publish();
 
+    // The preferences take the options' values.
+    void FollowOptions();
+    // Reads a quest's own settings file into the preferences.
+    void ReadQuestSettings(const std::filesystem::path& file);
+
+    Preferences preferences_;
+    std::optional<ColourScheme> desktop_scheme_;
     PlayerOptions options_;
     Screen screen_;
     TempFolder temp_;

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "player/formats/cp1251.h"
+#include "player/formats/occurrences.h"
+#include "player/values/cp1251.h"
 
 namespace tavrin::formats {
 namespace {

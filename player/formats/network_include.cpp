@@ -6,7 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "player/formats/cp1251.h"
+#include "player/values/cp1251.h"
+#include "player/values/text.h"
 
 namespace tavrin::formats {
 namespace {

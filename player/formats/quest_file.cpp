@@ -1,8 +1,8 @@
 #include "player/formats/quest_file.h"
 
 #include "player/formats/cipher.h"
-#include "player/formats/cp1251.h"
 #include "player/values/files.h"
+#include "player/values/text.h"
 
 namespace tavrin::formats {
 

@@ -55,10 +55,28 @@ void ChoicePanel::ShowButtons(const std::vector<std::string>& rows) {
     for (const std::string& row : rows) buttons_->addItem(FromQuest(row));
     // Enter chooses the button the keyboard is on, which the screen reader names.
     if (one_click_ || rows.empty()) return;
-    buttons_->setCurrentRow(kept_row_ < buttons_->count() ? kept_row_ : 0);
+    SelectWhenTheRunEnds(kept_row_ < buttons_->count() ? kept_row_ : 0);
+}
+
+void ChoicePanel::SelectWhenTheRunEnds(int row) {
+    if (session_.screen().awaited().run != Awaited::Run::kNone) {
+        // Enter pressed to hurry a pause must not choose.
+        if (buttons_->currentRow() >= 0) kept_row_ = buttons_->currentRow();
+        row_after_run_ = row;
+        buttons_->setCurrentRow(-1);
+        return;
+    }
+    row_after_run_ = -1;
+    if (row >= 0 && buttons_->count() > 0)
+        buttons_->setCurrentRow(row < buttons_->count() ? row : 0);
 }
 
 bool ChoicePanel::Follow(const Awaited& awaited) {
+    if (awaited.run == Awaited::Run::kNone) {
+        if (row_after_run_ >= 0) SelectWhenTheRunEnds(row_after_run_);
+    } else if (buttons_->currentRow() >= 0 && !one_click_) {
+        SelectWhenTheRunEnds(buttons_->currentRow());
+    }
     const bool was_shown = input_shown();
     if (!awaited.input_line) {
         input_->hide();
@@ -66,7 +84,8 @@ bool ChoicePanel::Follow(const Awaited& awaited) {
     }
     if (awaited.run == Awaited::Run::kInput && awaited.serial != input_serial_) {
         input_serial_ = awaited.serial;
-        input_->setText(">");
+        // A run that asks again over a superseded input keeps what was typed.
+        if (!was_shown) input_->setText(">");
         input_->show();
         input_->setFocus();
         input_->setCursorPosition(input_->text().size());
@@ -80,11 +99,7 @@ void ChoicePanel::Choose(int row) {
     if (row < 1 || row > buttons_->count()) return;
     session_.ChooseButton(row);
     if (one_click_) return;
-    if (row <= buttons_->count()) {
-        buttons_->setCurrentRow(row - 1);
-    } else if (buttons_->count() > 0) {
-        buttons_->setCurrentRow(0);
-    }
+    SelectWhenTheRunEnds(row - 1);
 }
 
 bool ChoicePanel::ChooseByKey(int key, bool keypad) {
@@ -104,7 +119,9 @@ bool ChoicePanel::ChooseByKey(int key, bool keypad) {
 
 void ChoicePanel::EnterInput() {
     if (!input_shown()) return;
-    session_.TypeInput(ToQuest(input_->text()));
+    const QString line = input_->text();
+    input_->setText(">");
+    session_.TypeInput(ToQuest(line));
     // A new input may have begun the line again; else the buttons take the keyboard.
     if (input_shown()) return;
     buttons_->setFocus();

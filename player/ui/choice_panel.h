@@ -49,7 +49,8 @@ class ChoicePanel : public QObject {
     bool input_shown() const { return !input_->isHidden(); }
 
     // The rows; the row selected last is selected again while there is one, else the first,
-    // unless one click chooses.
+    // unless one click chooses. No row is selected while a run waits (a pause, a key, a
+    // line): the row is selected once the run has ended.
     void ShowButtons(const std::vector<std::string>& rows);
     // The input line follows what the game awaits: a new input begins it afresh, and it
     // stays while that input waits, also after another run has superseded it. True when it
@@ -74,7 +75,10 @@ class ChoicePanel : public QObject {
     ButtonList* buttons_;
     InputLine* input_;
     bool one_click_ = false;
+    void SelectWhenTheRunEnds(int row);
+
     int kept_row_ = 0;                // the row (from 0) selected last
+    int row_after_run_ = -1;          // the row (from 0) to select once the run has ended
     std::uint64_t input_serial_ = 0;  // the wait the line was begun for
 };
 

@@ -46,6 +46,20 @@ HtmlPane::~HtmlPane() = default;
 void HtmlPane::PrepareProcess() {
     // Chromium refuses its sandbox to the super-user; everyone else keeps it.
     if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Whatever a page asks of the network goes to a port nobody listens on; a script's heap is
+    // bounded, so a page that fills memory ends instead of the desktop.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    flags +=
+        " --proxy-server=http://127.0.0.1:9 --proxy-bypass-list=<-loopback>"
+        " --webrtc-ip-handling-policy=disable_non_proxied_udp"
+        " --js-flags=--max-old-space-size=512";
+    // The engine speaks on standard error only when asked to.
+    if (qEnvironmentVariableIsEmpty("TAVRIN_DEBUG_HTML")) {
+        flags += " --disable-logging --log-level=3";
+        qputenv("QT_LOGGING_RULES",
+                qgetenv("QT_LOGGING_RULES") + ";js.*=false;qt.webengine*=false");
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 }
 
 bool HtmlPane::EnsureView() {
@@ -72,10 +86,10 @@ bool HtmlPane::EnsureView() {
     return true;
 }
 
-void HtmlPane::ShowFile(const QString& file) {
+void HtmlPane::ShowFile(const QString& file, const QString& quest_folder) {
     if (!EnsureView()) return;
     loading_ = true;
-    view_->Load(file);
+    view_->Load(file, quest_folder);
 }
 
 void HtmlPane::RunScript(const QString& script) {

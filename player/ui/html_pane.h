@@ -17,7 +17,8 @@ class HtmlPane : public QWidget {
     explicit HtmlPane(QWidget* parent = nullptr);
     ~HtmlPane() override;
 
-    void ShowFile(const QString& file);
+    // Shows the page in file, which reads only itself and the files of quest_folder.
+    void ShowFile(const QString& file, const QString& quest_folder);
     // Scrolling by script, as the keys ask: to the top, to the end, by a step.
     void ScrollTo(int y);
     void ScrollBy(int dy);

@@ -21,7 +21,8 @@ class HtmlView {
     virtual ~HtmlView() = default;
     // The view's widget, owned by the parent it was made in.
     virtual QWidget* widget() = 0;
-    virtual void Load(const QString& file) = 0;
+    // Shows the page in file, which reads only itself and the files of folder.
+    virtual void Load(const QString& file, const QString& folder) = 0;
     virtual void RunScript(const QString& script) = 0;
     // The page's text, given to done when the page answers.
     virtual void PageText(std::function<void(const QString&)> done) = 0;

@@ -79,24 +79,24 @@ InfoWindow::InfoWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmInfo"));
     setWindowTitle(QStringLiteral("О квесте"));
     setModal(true);
-    txt_info_ = new QPlainTextEdit(this);
-    txt_info_->setObjectName(QStringLiteral("txtInfo"));
-    txt_info_->setAccessibleName(QStringLiteral("Отчет о квесте"));
-    txt_info_->setReadOnly(true);
-    txt_info_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    txt_info_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    report_ = new QPlainTextEdit(this);
+    report_->setObjectName(QStringLiteral("txtInfo"));
+    report_->setAccessibleName(QStringLiteral("Отчет о квесте"));
+    report_->setReadOnly(true);
+    report_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    report_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // The report lines its numbers up with tabs.
-    txt_info_->setTabStopDistance(QFontMetrics(txt_info_->font()).horizontalAdvance(QLatin1Char('x')) * 8);
+    report_->setTabStopDistance(QFontMetrics(report_->font()).horizontalAdvance(QLatin1Char('x')) * 8);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(txt_info_);
+    layout->addWidget(report_);
     resize(720, 520);
 }
 
 void InfoWindow::SetReport(const QString& text) {
-    QTextOption option = txt_info_->document()->defaultTextOption();
-    option.setTabs(AlignedTabs(QFontMetricsF(txt_info_->font()), text));
-    txt_info_->document()->setDefaultTextOption(option);
-    txt_info_->setPlainText(text);
+    QTextOption option = report_->document()->defaultTextOption();
+    option.setTabs(AlignedTabs(QFontMetricsF(report_->font()), text));
+    report_->document()->setDefaultTextOption(option);
+    report_->setPlainText(text);
 }
 
 void ShowQuestAnalysis(QWidget* owner, Dialogs& dialogs, const std::filesystem::path& quest) {

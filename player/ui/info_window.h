@@ -18,7 +18,7 @@ class InfoWindow : public QDialog {
     void SetReport(const QString& text);
 
   private:
-    QPlainTextEdit* txt_info_;
+    QPlainTextEdit* report_;
 };
 
 // Analyses the quest file and shows the report modally over `owner`; an empty or unreadable

@@ -7,37 +7,37 @@ namespace tavrin::ui {
 void LayOut(PaneGeometry& g, double w, double h) {
     w = std::round(w);
     h = std::round(h);
-    const double t0 = g.txt.height;
-    g.text1.height = 315;
+    const double t0 = g.output.height;
+    g.input.height = 315;
     g.items.left = w - g.items.width;
     const double r = g.items_visible ? g.items.width + 23 : 0;
     const double tw = w - r;
-    g.txt.width = tw;
-    g.res2.height = t0;
-    g.res2.left = tw;
-    g.list1.top = h - g.list1.height;
-    g.list1.width = w;
-    g.items.height = g.list1.top - 34;
+    g.output.width = tw;
+    g.vertical_bar.height = t0;
+    g.vertical_bar.left = tw;
+    g.buttons.top = h - g.buttons.height;
+    g.buttons.width = w;
+    g.items.height = g.buttons.top - 34;
     double th;
-    if (g.text1_visible) {
-        th = std::round(g.list1.top - g.text1.height - 46);
-        g.txt.height = th;
-        g.text1.top = th + 12;
-        g.text1.width = tw;
+    if (g.input_visible) {
+        th = std::round(g.buttons.top - g.input.height - 46);
+        g.output.height = th;
+        g.input.top = th + 12;
+        g.input.width = tw;
     } else {
-        th = std::round(g.list1.top - 34);
-        g.txt.height = th;
+        th = std::round(g.buttons.top - 34);
+        g.output.height = th;
     }
-    g.res1.width = g.list1.width;
-    g.res1.top = g.items.height;
-    g.wb.height = th;
-    g.wb.width = tw;
+    g.horizontal_bar.width = g.buttons.width;
+    g.horizontal_bar.top = g.items.height;
+    g.page.height = th;
+    g.page.width = tw;
 }
 
 TwipsSize LeastClientSize(const PaneGeometry& g) {
     constexpr double kTextWidth = 1500, kTextHeight = 1000;
     return {(g.items_visible ? g.items.width + 23 : 0) + kTextWidth,
-            g.list1.height + (g.text1_visible ? 315 + 46 : 34) + kTextHeight};
+            g.buttons.height + (g.input_visible ? 315 + 46 : 34) + kTextHeight};
 }
 
 bool DragHorizontal(PaneGeometry& g, double y, double h) {
@@ -45,16 +45,16 @@ bool DragHorizontal(PaneGeometry& g, double y, double h) {
     if (y < 1000 || y > h - 1000) return false;
     g.items.top = 0;
     g.items.height = y - 10;
-    g.res1.left = 0;
-    g.res1.top = g.items.height;
-    g.list1.top = y + 10;
-    g.list1.height = h - g.items.height - 30;
-    const double pane = g.text1_visible ? y - 340 : y - 10;
-    g.txt = {0, 0, g.txt.width, pane};
-    g.wb = {0, 0, g.txt.width, pane};
-    if (g.text1_visible) {
-        g.text1.left = 0;
-        g.text1.top = g.txt.height + 10;
+    g.horizontal_bar.left = 0;
+    g.horizontal_bar.top = g.items.height;
+    g.buttons.top = y + 10;
+    g.buttons.height = h - g.items.height - 30;
+    const double pane = g.input_visible ? y - 340 : y - 10;
+    g.output = {0, 0, g.output.width, pane};
+    g.page = {0, 0, g.output.width, pane};
+    if (g.input_visible) {
+        g.input.left = 0;
+        g.input.top = g.output.height + 10;
     }
     return true;
 }
@@ -62,16 +62,16 @@ bool DragHorizontal(PaneGeometry& g, double y, double h) {
 bool DragVertical(PaneGeometry& g, double x, double w) {
     w = std::round(w);
     if (x < 400 || x > w - 400) return false;
-    g.txt.left = g.txt.top = 0;
-    g.txt.width = x - 10;
-    g.wb.left = g.wb.top = 0;
-    g.wb.width = x - 10;
-    g.text1.left = 0;
-    g.text1.width = x - 10;
+    g.output.left = g.output.top = 0;
+    g.output.width = x - 10;
+    g.page.left = g.page.top = 0;
+    g.page.width = x - 10;
+    g.input.left = 0;
+    g.input.width = x - 10;
     g.items.left = x + 10;
     g.items.top = 0;
     g.items.width = w - x - 10;
-    g.res2.left = g.txt.width;
+    g.vertical_bar.left = g.output.width;
     return true;
 }
 

@@ -11,15 +11,15 @@ struct TwipsRect {
 };
 
 struct PaneGeometry {
-    TwipsRect txt{0, 0, 7695, 4935};       // txtText
-    TwipsRect wb{0, 0, 7695, 4935};        // WB
-    TwipsRect items{8280, 0, 2415, 2220};  // lstItems
-    TwipsRect res2{7845, 0, 180, 4845};    // vertical splitter bar
-    TwipsRect res1{0, 4920, 10815, 165};   // horizontal splitter bar
-    TwipsRect text1{0, 5160, 10815, 285};  // input line
-    TwipsRect list1{0, 5520, 10815, 1230};  // buttons
+    TwipsRect output{0, 0, 7695, 4935};             // txtText
+    TwipsRect page{0, 0, 7695, 4935};               // WB
+    TwipsRect items{8280, 0, 2415, 2220};           // lstItems
+    TwipsRect vertical_bar{7845, 0, 180, 4845};     // res2, beside the inventory
+    TwipsRect horizontal_bar{0, 4920, 10815, 165};  // res1, above the buttons
+    TwipsRect input{0, 5160, 10815, 285};           // Text1
+    TwipsRect buttons{0, 5520, 10815, 1230};        // List1
     bool items_visible = false;
-    bool text1_visible = false;
+    bool input_visible = false;
 };
 
 // Lays the panes out in a client area of w by h twips around the kept button list

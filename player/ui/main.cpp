@@ -8,7 +8,7 @@
 #include "player/ui/first_show.h"
 #include "player/ui/html_pane.h"
 #include "player/ui/main_window.h"
-#include "player/ui/settings.h"
+#include "player/prefs/settings.h"
 #include "player/ui/termination.h"
 #include "tavrin_version.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 // A first start finds the bundled quests (the demo among them) in the quests folder,
 // where saved games go too.
-void OfferBundledQuests(const tavrin::ui::Places& places) {
+void OfferBundledQuests(const tavrin::Places& places) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (fs::exists(places.quests_folder, ec)) return;
@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
     tavrin::ui::QuitAfterFirstShowIfAsked(app);
     // Taken before the audio library could take them.
     tavrin::ui::TerminationRequests termination;
-    const tavrin::ui::Places places =
-        tavrin::ui::FindPlaces(QCoreApplication::applicationDirPath().toStdString());
+    const tavrin::Places places =
+        tavrin::FindPlaces(QCoreApplication::applicationDirPath().toStdString());
     OfferBundledQuests(places);
     tavrin::ui::WindowOptions options;
     options.places = places;

@@ -11,7 +11,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 #include "common/ui/accessibility.h"
 #include "player/ui/audio.h"
@@ -76,17 +78,18 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
     setAccessibleName(QString::fromLatin1(kPlayerCaption));
     setAcceptDrops(true);
     const QPalette desktop = QApplication::palette();
-    desktop_scheme_ = {BgrFromColour(desktop.color(QPalette::Text)),
-                       BgrFromColour(desktop.color(QPalette::ToolTipBase))};
+    const ColourScheme desktop_scheme{BgrFromColour(desktop.color(QPalette::Text)),
+                                      BgrFromColour(desktop.color(QPalette::ToolTipBase))};
 
     audio_ = new Audio(this);
     port_ = std::make_unique<WindowPort>(
         *this, dialogs_, *audio_, options_.places.quests_folder,
         WindowPort::Notified{
             [this](const fs::path& quest, const fs::path& settings) { QuestOpening(quest, settings); },
-            [this] { inventory_panel_->ResetActions(); }});
+            [this] { inventory_panel_->ResetActions(); },
+            [this](const Preferences& before) { ApplyPreferences(before); }});
     session_ = std::make_unique<Session>(port_->port(), PlayerOptions{}, kPlayerCaption);
-    session_->screen().AddObserver(this);
+    session_->AddScreenObserver(this);
     connect(audio_, &Audio::musicFinished, this, [this] { session_->MusicEnded(); });
 
     client_ = new QWidget(this);
@@ -112,6 +115,7 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
 
     BuildMenus();
     ApplyFonts();
+    session_->SetDesktopScheme(desktop_scheme);
     ApplyOptions();
     setWindowTitle(FromQuest(session_->screen().caption()));
     qApp->installEventFilter(this);
@@ -119,7 +123,7 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
 
 MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
-    session_->screen().RemoveObserver(this);
+    session_->RemoveScreenObserver(this);
 }
 
 OutputPane* MainWindow::outputPane() const { return text_panes_->output(); }
@@ -139,6 +143,14 @@ void MainWindow::Start(const QString& command_line_path) {
     if (!fs::exists(options_.places.settings_file, ec) ||
         !ReadPreferences(options_.places.settings_file, before, &entries)) {
         resize(PxX(10000), PxY(7350));
+    } else if (preferences().width <= 0 || preferences().height <= 0) {
+        // A size key the file lacks falls back to the design size.
+        Preferences sized = preferences();
+        const Preferences design;
+        if (sized.width <= 0) sized.width = design.width;
+        if (sized.height <= 0) sized.height = design.height;
+        session_->SetPreferences(sized);
+        ResizeWindow(PxX(sized.width), PxY(sized.height));
     }
     recent_.Build(entries);
     recent_menu_->Rebuild();
@@ -201,7 +213,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::ScreenChanged(unsigned parts) {
     using namespace screen_part;
     const Screen& screen = session_->screen();
-    text_panes_->Render(screen, parts);
+    text_panes_->Render(screen, parts, FromPath(session_->quest_folder()));
     // Told before the buttons change, so the reader says the text, then the button.
     announcer_->Announce(spoken_.Take(screen, parts));
     if (parts & kButtons) choice_panel_->ShowButtons(screen.buttons());
@@ -215,8 +227,8 @@ void MainWindow::ScreenChanged(unsigned parts) {
     }
     if (parts & kWindowSize) ResizeAsAsked(screen);
     if (parts & kGameMenus) {
-        menus_.action("mFileNewgame")->setEnabled(screen.game_menus());
-        menus_.action("mFileLoadgame")->setEnabled(screen.game_menus());
+        menus_.action(MenuCommand::kNewGame)->setEnabled(screen.game_menus());
+        menus_.action(MenuCommand::kLoadGame)->setEnabled(screen.game_menus());
     }
     if (parts & kAwaited) FollowAwaited(screen.awaited());
 }
@@ -229,7 +241,7 @@ void MainWindow::FollowAwaited(const Awaited& awaited) {
     const bool choices = !choice_panel_->input_shown();
     choice_panel_->buttons()->setEnabled(choices);
     inventory_panel_->list()->setEnabled(choices);
-    menus_.menu("mFileF")->setEnabled(choices);
+    menus_.menu(MenuCommand::kFileMenu)->setEnabled(choices);
     LayOutPanes();
 }
 
@@ -251,7 +263,7 @@ void MainWindow::ShowBackground(const std::optional<fs::path>& file) {
     }
     if (file == background_) return;
     QPixmap pixmap;
-    if (!pixmap.load(FromPath(*file))) return;  // the previous picture stays
+    if (!LoadPicture(*file, pixmap)) return;  // the previous picture stays
     background_ = file;
     QPalette p = client_->palette();
     p.setBrush(QPalette::Window, QBrush(pixmap));
@@ -267,7 +279,11 @@ void MainWindow::ResizeAsAsked(const Screen& screen) {
 
 void MainWindow::ResizeWindow(int w, int h) {
     // The size a quest or a settings file asks for is taken even below the least size the
-    // user may make.
+    // user may make, within the screen and never so small that the window is lost.
+    constexpr int kLeastWidth = 120, kLeastHeight = 100;
+    const QSize room = screen() ? screen()->availableGeometry().size() : QSize(w, h);
+    w = std::clamp(w, kLeastWidth, std::max(kLeastWidth, room.width()));
+    h = std::clamp(h, kLeastHeight, std::max(kLeastHeight, room.height()));
     least_allowed_ = least_allowed_.boundedTo(QSize(w, h - menuBar()->sizeHint().height()));
     LayOutPanes();
     layout()->activate();  // the window's own least size follows the panes' at once
@@ -359,12 +375,9 @@ void MainWindow::OpenFile(const QString& path) {
 void MainWindow::QuestOpening(const fs::path& quest, const fs::path& settings) {
     recent_.Add(quest.string());
     recent_menu_->Rebuild();
-    // A quest's own file changes the look and the options, never the recent list, nor the
-    // program the user edits quests with.
-    if (settings.empty()) return;
-    const std::string notepad = preferences_.notepad;
-    ReadPreferences(settings, CurrentPreferences(), nullptr);
-    preferences_.notepad = notepad;
+    // The session reads the quest's own file next: the sizes it holds compare with the
+    // window as it is.
+    if (!settings.empty()) session_->SetPreferences(CurrentPreferences());
 }
 
 void MainWindow::SetDialogs(std::unique_ptr<Dialogs> dialogs) { dialogs_ = std::move(dialogs); }
@@ -382,7 +395,7 @@ QRect MainWindow::PxRect(const TwipsRect& r) const {
 
 void MainWindow::LayOutPanes() {
     geometry_.items_visible = !inventoryList()->isHidden();
-    geometry_.text1_visible = choice_panel_->input_shown();
+    geometry_.input_visible = choice_panel_->input_shown();
     const TwipsSize least = LeastClientSize(geometry_);
     client_->setMinimumSize(QSize(PxX(least.width), PxY(least.height)).boundedTo(least_allowed_));
     LayOut(geometry_, TwipsX(client_->width()), TwipsY(client_->height()));
@@ -392,10 +405,10 @@ void MainWindow::LayOutPanes() {
 }
 
 void MainWindow::ApplyGeometry() {
-    text_panes_->SetGeometry(PxRect(geometry_.txt), PxRect(geometry_.wb));
+    text_panes_->SetGeometry(PxRect(geometry_.output), PxRect(geometry_.page));
     inventoryList()->setGeometry(PxRect(geometry_.items));
-    buttonList()->setGeometry(PxRect(geometry_.list1));
-    inputLine()->setGeometry(PxRect(geometry_.text1));
+    buttonList()->setGeometry(PxRect(geometry_.buttons));
+    inputLine()->setGeometry(PxRect(geometry_.input));
     splitter_bars_->Place(geometry_);
 }
 
@@ -405,7 +418,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::DragSplitterTo(bool horizontal, double twips) {
-    if (preferences_.pinned_windows) return;
+    if (preferences().pinned_windows) return;
     const bool moved = horizontal ? DragHorizontal(geometry_, twips, TwipsY(client_->height()))
                                   : DragVertical(geometry_, twips, TwipsX(client_->width()));
     if (moved) ApplyGeometry();

@@ -18,9 +18,9 @@
 #include "player/ui/layout.h"
 #include "player/ui/menu_commands.h"
 #include "player/ui/menu_table.h"
-#include "player/ui/preferences.h"
+#include "player/prefs/preferences.h"
 #include "player/ui/recent_quests.h"
-#include "player/ui/settings.h"
+#include "player/prefs/settings.h"
 #include "player/ui/spoken_text.h"
 
 class QMenu;
@@ -116,6 +116,7 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     bool HandleKey(QKeyEvent* event);
     void FocusBack();
     void QuestOpening(const std::filesystem::path& quest, const std::filesystem::path& settings);
+    const Preferences& preferences() const { return session_->preferences(); }
     bool SaveSettingsOnExit();
 
     // Menus and preferences (menus.cpp).
@@ -126,6 +127,8 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     // A settings file over the preferences `before`: what it changes takes effect.
     bool ReadPreferences(const std::filesystem::path& file, const Preferences& before,
                          std::vector<std::string>* recent);
+    // The session's preferences, which were `before`, shown: sizes, fonts and marks.
+    void ApplyPreferences(const Preferences& before);
     void ApplyFonts();
     void SaveSettings();
     void LoadGameDialog();
@@ -151,8 +154,6 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     Audio* audio_ = nullptr;
     std::unique_ptr<WindowPort> port_;
     std::unique_ptr<Session> session_;
-    ColourScheme desktop_scheme_;
-    Preferences preferences_;
     PaneGeometry geometry_;
     QSize least_allowed_{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};  // below the least size, as asked
     RecentQuests recent_;
@@ -170,7 +171,7 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     SpokenText spoken_;
     std::optional<std::filesystem::path> background_;  // the picture shown behind the panes
 
-    PlayerMenus menus_;  // the menu bar by object name
+    PlayerMenus menus_;  // the menu bar by command
     RecentMenu* recent_menu_ = nullptr;
     bool started_ = false;
     bool ending_ = false;       // the exit has begun

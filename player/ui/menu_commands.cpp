@@ -19,27 +19,28 @@ MenuCommands::MenuCommands(const PlayerMenus& menus, MenuCommandsHost& host,
                            const QString& program_folder, QObject* parent)
     : QObject(parent), host_(host), program_folder_(program_folder),
       manual_(ManualPath(program_folder)) {
-    const auto on = [&menus, this](const char* name, auto command) {
-        if (QAction* a = menus.action(name))
+    using C = MenuCommand;
+    const auto on = [&menus, this](MenuCommand item, auto command) {
+        if (QAction* a = menus.action(item))
             connect(a, &QAction::triggered, this, [this, command] { (this->*command)(); });
     };
-    const auto font = [&menus, this](const char* name, FontTarget target) {
-        if (QAction* a = menus.action(name))
+    const auto font = [&menus, this](MenuCommand item, FontTarget target) {
+        if (QAction* a = menus.action(item))
             connect(a, &QAction::triggered, this, [this, target] { ChooseFont(target); });
     };
-    font("shr3", FontTarget::kOutput);
-    font("shr1", FontTarget::kInventory);
-    font("shr2", FontTarget::kButtons);
-    on("notepad", &MenuCommands::StartNotepad);
-    on("editor", &MenuCommands::StartEditor);
-    on("mnuUtilsShifr1", &MenuCommands::ShowEncipher);
-    on("Compress1", &MenuCommands::ShowCompress);
-    on("help", &MenuCommands::ShowHelp);
-    on("Sk", &MenuCommands::Analyse);
-    on("mHelpAbout", &MenuCommands::ShowAbout);
-    if (QAction* editor = menus.action("editor"))
+    font(C::kOutputFont, FontTarget::kOutput);
+    font(C::kInventoryFont, FontTarget::kInventory);
+    font(C::kButtonsFont, FontTarget::kButtons);
+    on(C::kNotepad, &MenuCommands::StartNotepad);
+    on(C::kEditor, &MenuCommands::StartEditor);
+    on(C::kEncipher, &MenuCommands::ShowEncipher);
+    on(C::kCompress, &MenuCommands::ShowCompress);
+    on(C::kHelp, &MenuCommands::ShowHelp);
+    on(C::kCommandsReport, &MenuCommands::Analyse);
+    on(C::kAbout, &MenuCommands::ShowAbout);
+    if (QAction* editor = menus.action(C::kEditor))
         editor->setVisible(!QuestEditorProgram(program_folder_).isEmpty());
-    if (QAction* help = menus.action("help")) help->setVisible(!manual_.isEmpty());
+    if (QAction* help = menus.action(C::kHelp)) help->setVisible(!manual_.isEmpty());
 }
 
 void MenuCommands::ChooseFont(FontTarget target) {

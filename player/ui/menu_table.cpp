@@ -10,15 +10,19 @@ namespace tavrin::ui {
 namespace {
 
 using E = MenuEntry;
+using C = MenuCommand;
 
-MenuEntry Sub(const char* name, const char* caption) { return {E::kSubmenu, name, caption}; }
+MenuEntry Sub(C command, const char* name, const char* caption) {
+    return {E::kSubmenu, command, name, caption};
+}
 MenuEntry End() { return {E::kEnd}; }
 MenuEntry Sep() { return {E::kSeparator}; }
-MenuEntry Item(const char* name, const char* caption, const char* shortcut = "") {
-    return {E::kItem, name, caption, shortcut};
+MenuEntry Item(C command, const char* name, const char* caption, const char* shortcut = "") {
+    return {E::kItem, command, name, caption, shortcut};
 }
-MenuEntry Check(const char* name, const char* caption, bool checked, const char* shortcut = "") {
-    return {E::kItem, name, caption, shortcut, true, checked};
+MenuEntry Check(C command, const char* name, const char* caption, bool checked,
+                const char* shortcut = "") {
+    return {E::kItem, command, name, caption, shortcut, true, checked};
 }
 MenuEntry Hidden(MenuEntry e) {
     e.hidden = true;
@@ -31,63 +35,63 @@ MenuEntry Disabled(MenuEntry e) {
 
 const std::vector<MenuEntry>& Table() {
     static const std::vector<MenuEntry> table = {
-        Sub("mFileF", "&Файл"),
-        Disabled(Item("mFileNewgame", "Новая игра", "Ctrl+N")),
-        Disabled(Item("mFileLoadgame", "Загрузить игру", "Ctrl+L")),
+        Sub(C::kFileMenu, "mFileF", "&Файл"),
+        Disabled(Item(C::kNewGame, "mFileNewgame", "Новая игра", "Ctrl+N")),
+        Disabled(Item(C::kLoadGame, "mFileLoadgame", "Загрузить игру", "Ctrl+L")),
         Sep(),
-        Item("mFileLoadquest", "Загрузить квест", "Ctrl+Q"),
-        Sub("Histoti", "История"),
-        Disabled(Item("mFileP5", "(пусто)")),
+        Item(C::kLoadQuest, "mFileLoadquest", "Загрузить квест", "Ctrl+Q"),
+        Sub(C::kHistoryMenu, "Histoti", "История"),
+        Disabled(Item(C::kHistoryEmpty, "mFileP5", "(пусто)")),
         End(),
         Sep(),
-        Item("mFileExit", "Выход", "Ctrl+X"),
+        Item(C::kExit, "mFileExit", "Выход", "Ctrl+X"),
         End(),
 
-        Sub("vid", "Вид"),
-        Check("inv", "Инвентарь", false, "F6"),
+        Sub(C::kViewMenu, "vid", "Вид"),
+        Check(C::kInventory, "inv", "Инвентарь", false, "F6"),
         Sep(),
-        Sub("svet", "Цвет"),
-        Check("svet1", "Таврин", true),
-        Check("svet3", "Дос", false),
+        Sub(C::kSchemeMenu, "svet", "Цвет"),
+        Check(C::kDesktopScheme, "svet1", "Таврин", true),
+        Check(C::kDosScheme, "svet3", "Дос", false),
         End(),
-        Sub("Ihban", "Шрифт"),
-        Item("shr3", "Главное окно"),
-        Item("shr1", "Окно инвентаря"),
-        Item("shr2", "Кнопки"),
+        Sub(C::kFontMenu, "Ihban", "Шрифт"),
+        Item(C::kOutputFont, "shr3", "Главное окно"),
+        Item(C::kInventoryFont, "shr1", "Окно инвентаря"),
+        Item(C::kButtonsFont, "shr2", "Кнопки"),
         End(),
         End(),
 
-        Sub("mnuUtil", "Утилиты"),
-        Item("notepad", "Блокнот", "Ctrl+B"),
-        Hidden(Item("editor", "Редактор", "F4")),
+        Sub(C::kUtilitiesMenu, "mnuUtil", "Утилиты"),
+        Item(C::kNotepad, "notepad", "Блокнот", "Ctrl+B"),
+        Hidden(Item(C::kEditor, "editor", "Редактор", "F4")),
         Sep(),
-        Item("mnuUtilsShifr1", "Шифрование (.qs1)"),
-        Item("Compress1", "Сжатие (.qs3)"),
+        Item(C::kEncipher, "mnuUtilsShifr1", "Шифрование (.qs1)"),
+        Item(C::kCompress, "Compress1", "Сжатие (.qs3)"),
         End(),
 
-        Sub("Parametr", "Опции"),
-        Check("clk", "Один клик", false),
+        Sub(C::kOptionsMenu, "Parametr", "Опции"),
+        Check(C::kOneClick, "clk", "Один клик", false),
         Sep(),
-        Sub("media", "Мультимедиа"),
-        Check("Zvuk", "Звук", true),
-        Check("Music", "Музыка", true),
-        Check("pic", "Рисунки", true),
+        Sub(C::kMediaMenu, "media", "Мультимедиа"),
+        Check(C::kSounds, "Zvuk", "Звук", true),
+        Check(C::kMusic, "Music", "Музыка", true),
+        Check(C::kPictures, "pic", "Рисунки", true),
         End(),
-        Sub("other", "Разное"),
+        Sub(C::kOtherMenu, "other", "Разное"),
         // Visits counted in the variable named like the label itself.
-        Check("mark", "Простой подсчет заходов на метку", false),
-        Check("clocwindow", "Закрепить окна", false),
+        Check(C::kCountVisits, "mark", "Простой подсчет заходов на метку", false),
+        Check(C::kPinWindows, "clocwindow", "Закрепить окна", false),
         End(),
         Sep(),
-        Item("ss", "Сохранить настройки"),
-        Item("delini", "Удалить .ini файл"),
+        Item(C::kSaveSettings, "ss", "Сохранить настройки"),
+        Item(C::kDeleteSettings, "delini", "Удалить .ini файл"),
         End(),
 
-        Sub("mHelp", "?"),
-        Hidden(Item("help", "Помощь")),
-        Item("Sk", "СК [команда Tavrin]", "F1"),
+        Sub(C::kHelpMenu, "mHelp", "?"),
+        Hidden(Item(C::kHelp, "help", "Помощь")),
+        Item(C::kCommandsReport, "Sk", "СК [команда Tavrin]", "F1"),
         Sep(),
-        Item("mHelpAbout", "О программе"),
+        Item(C::kAbout, "mHelpAbout", "О программе"),
         End(),
     };
     return table;
@@ -96,6 +100,13 @@ const std::vector<MenuEntry>& Table() {
 }  // namespace
 
 std::span<const MenuEntry> MenuTable() { return Table(); }
+
+MenuCommand CommandNamed(std::string_view name) {
+    for (const MenuEntry& e : Table()) {
+        if (e.command != MenuCommand::kNone && name == e.name) return e.command;
+    }
+    return MenuCommand::kNone;
+}
 
 PlayerMenus BuildMenuBar(QMenuBar* bar, std::span<const MenuEntry> table) {
     PlayerMenus out;
@@ -114,8 +125,8 @@ PlayerMenus BuildMenuBar(QMenuBar* bar, std::span<const MenuEntry> table) {
                                            : open.back()->addMenu(QString::fromUtf8(e.caption));
                 menu->setObjectName(name);
                 menu->menuAction()->setObjectName(name);
-                out.menus.insert(name, menu);
-                out.actions.insert(name, menu->menuAction());
+                out.menus[static_cast<std::size_t>(e.command)] = menu;
+                out.actions[static_cast<std::size_t>(e.command)] = menu->menuAction();
                 open.push_back(menu);
                 continue;
             }
@@ -135,7 +146,7 @@ PlayerMenus BuildMenuBar(QMenuBar* bar, std::span<const MenuEntry> table) {
         action->setChecked(e.checked);
         action->setVisible(!e.hidden);
         action->setEnabled(!e.disabled);
-        out.actions.insert(name, action);
+        out.actions[static_cast<std::size_t>(e.command)] = action;
     }
     return out;
 }

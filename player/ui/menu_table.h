@@ -1,10 +1,12 @@
 #pragma once
 // The player's menu bar as data: every submenu, item and separator in menu order, with its
-// object name, caption, shortcut and state at start. The window builds its menus from it.
+// command, object name, caption, shortcut and state at start. The window builds its menus
+// from it.
 
-#include <QHash>
-#include <QString>
+#include <array>
+#include <cstddef>
 #include <span>
+#include <string_view>
 
 class QAction;
 class QMenu;
@@ -12,9 +14,23 @@ class QMenuBar;
 
 namespace tavrin::ui {
 
+// What a menu entry does; the window finds its actions by it.
+enum class MenuCommand {
+    kNone,  // separators and ends
+    kFileMenu, kNewGame, kLoadGame, kLoadQuest, kHistoryMenu, kHistoryEmpty, kExit,
+    kViewMenu, kInventory, kSchemeMenu, kDesktopScheme, kDosScheme,
+    kFontMenu, kOutputFont, kInventoryFont, kButtonsFont,
+    kUtilitiesMenu, kNotepad, kEditor, kEncipher, kCompress,
+    kOptionsMenu, kOneClick, kMediaMenu, kSounds, kMusic, kPictures,
+    kOtherMenu, kCountVisits, kPinWindows, kSaveSettings, kDeleteSettings,
+    kHelpMenu, kHelp, kCommandsReport, kAbout,
+    kCount
+};
+
 struct MenuEntry {
     enum Kind { kSubmenu, kItem, kSeparator, kEnd };  // kEnd closes the innermost submenu
     Kind kind;
+    MenuCommand command = MenuCommand::kNone;
     const char* name = "";     // object name of the item (and of a submenu)
     const char* caption = "";  // UTF-8
     const char* shortcut = "";
@@ -24,16 +40,19 @@ struct MenuEntry {
     bool disabled = false; // at start
 };
 
-// The whole menu bar in order. The recent quests (mLast1..mLast10) are added to "Histoti" by
-// the history code; the actions popup "inventar" is not part of the bar.
+// The whole menu bar in order. The recent quests (mLast1..mLast10) are added to the
+// history submenu by the history code; the actions popup "inventar" is not part of the bar.
 std::span<const MenuEntry> MenuTable();
+// The command of the entry with this object name (the name an option of the preferences
+// has too); kNone when no entry has it.
+MenuCommand CommandNamed(std::string_view name);
 
-// The menus and actions built from the table, by object name.
+// The menus and actions built from the table, by command.
 struct PlayerMenus {
-    QHash<QString, QAction*> actions;  // items, and each submenu's own action
-    QHash<QString, QMenu*> menus;
-    QAction* action(const char* name) const { return actions.value(QString::fromLatin1(name)); }
-    QMenu* menu(const char* name) const { return menus.value(QString::fromLatin1(name)); }
+    std::array<QAction*, static_cast<std::size_t>(MenuCommand::kCount)> actions{};  // items, and each submenu's own action
+    std::array<QMenu*, static_cast<std::size_t>(MenuCommand::kCount)> menus{};
+    QAction* action(MenuCommand c) const { return actions[static_cast<std::size_t>(c)]; }
+    QMenu* menu(MenuCommand c) const { return menus[static_cast<std::size_t>(c)]; }
 };
 
 // Fills `bar` from `table`; the actions and menus are children of the bar's menus.

@@ -34,37 +34,37 @@ QFont MakeFont(const FontSpec& f) {
 }  // namespace
 
 void MainWindow::BuildMenus() {
+    using C = MenuCommand;
     menus_ = BuildMenuBar(menuBar());
-    auto item = [this](const char* name) {
-        QAction* a = menus_.action(name);
+    auto item = [this](MenuCommand command) {
+        QAction* a = menus_.action(command);
         Q_ASSERT(a);
         return a;
     };
 
-    connect(item("mFileNewgame"), &QAction::triggered, this, [this] { session_->NewGame(); });
-    connect(item("mFileLoadgame"), &QAction::triggered, this, &MainWindow::LoadGameDialog);
-    connect(item("mFileLoadquest"), &QAction::triggered, this, &MainWindow::LoadQuestDialog);
-    recent_menu_ = new RecentMenu(menus_.menu("Histoti"), item("mFileP5"), recent_);
+    connect(item(C::kNewGame), &QAction::triggered, this, [this] { session_->NewGame(); });
+    connect(item(C::kLoadGame), &QAction::triggered, this, &MainWindow::LoadGameDialog);
+    connect(item(C::kLoadQuest), &QAction::triggered, this, &MainWindow::LoadQuestDialog);
+    recent_menu_ = new RecentMenu(menus_.menu(C::kHistoryMenu), item(C::kHistoryEmpty), recent_);
     connect(recent_menu_, &RecentMenu::chosen, this, [this](const QString& path) { OpenQuest(path); });
-    connect(item("mFileExit"), &QAction::triggered, this, &QWidget::close);
+    connect(item(C::kExit), &QAction::triggered, this, &QWidget::close);
 
-    QMenu* view = menus_.menu("vid");
+    QMenu* view = menus_.menu(C::kViewMenu);
     connect(text_panes_, &TextPanes::contextMenuAt, view, [view](const QPoint& p) { view->popup(p); });
     for (const Switch& sw : Switches()) {
         if (sw.field == &Preferences::dos_scheme) continue;
-        connect(item(sw.menu_item), &QAction::triggered, this,
+        connect(item(CommandNamed(sw.name)), &QAction::triggered, this,
                 [this, field = sw.field](bool on) { SetSwitch(field, on); });
     }
     // Each scheme's item chooses its scheme, checked or not.
-    connect(item("svet1"), &QAction::triggered, this, [this] { SetSwitch(&Preferences::dos_scheme, false); });
-    connect(item(SwitchOf(&Preferences::dos_scheme).menu_item), &QAction::triggered, this,
-            [this] { SetSwitch(&Preferences::dos_scheme, true); });
+    connect(item(C::kDesktopScheme), &QAction::triggered, this,
+            [this] { SetSwitch(&Preferences::dos_scheme, false); });
+    connect(item(C::kDosScheme), &QAction::triggered, this, [this] { SetSwitch(&Preferences::dos_scheme, true); });
     // The menu command also shows the bars' pointers as pinned or not; the settings file
     // only sets the mark.
-    connect(item(SwitchOf(&Preferences::pinned_windows).menu_item), &QAction::triggered, splitter_bars_,
-            &SplitterBars::ShowPinned);
-    connect(item("ss"), &QAction::triggered, this, &MainWindow::SaveSettings);
-    connect(item("delini"), &QAction::triggered, this,
+    connect(item(C::kPinWindows), &QAction::triggered, splitter_bars_, &SplitterBars::ShowPinned);
+    connect(item(C::kSaveSettings), &QAction::triggered, this, &MainWindow::SaveSettings);
+    connect(item(C::kDeleteSettings), &QAction::triggered, this,
             [this] { DeleteSettingsFile(options_.places.settings_file); });
     new MenuCommands(menus_, *this,
                      options_.program_folder.isEmpty() ? QCoreApplication::applicationDirPath()
@@ -75,28 +75,34 @@ void MainWindow::BuildMenus() {
 // ---------------------------------------------------------------- preferences
 
 void MainWindow::SetSwitch(bool Preferences::*field, bool on) {
-    preferences_.*field = on;
+    Preferences p = preferences();
+    p.*field = on;
+    session_->SetPreferences(p);
     ApplyOptions();
 }
 
 void MainWindow::ApplyOptions() {
-    const Preferences& p = preferences_;
-    for (const Switch& sw : Switches()) menus_.action(sw.menu_item)->setChecked(p.*sw.field);
-    menus_.action("svet1")->setChecked(!p.dos_scheme);
+    const Preferences& p = preferences();
+    for (const Switch& sw : Switches()) menus_.action(CommandNamed(sw.name))->setChecked(p.*sw.field);
+    menus_.action(MenuCommand::kDesktopScheme)->setChecked(!p.dos_scheme);
     choice_panel_->SetOneClick(p.one_click);
     if (inventoryList()->isHidden() == p.inventory_shown) {
         inventoryList()->setVisible(p.inventory_shown);
         LayOutPanes();
     }
-    const PlayerOptions engine = EngineOptions(p, desktop_scheme_);
-    if (engine != session_->options()) session_->SetOptions(engine);
 }
 
 bool MainWindow::ReadPreferences(const fs::path& file, const Preferences& before,
                                  std::vector<std::string>* recent) {
     Preferences after = before;
     if (!ReadSettingsFile(file, after, recent)) return false;
-    preferences_ = after;
+    session_->SetPreferences(after);
+    ApplyPreferences(before);
+    return true;
+}
+
+void MainWindow::ApplyPreferences(const Preferences& before) {
+    const Preferences& after = preferences();
     ApplyOptions();
     if (after.width != before.width || after.height != before.height) {
         if (after.width > 0 && after.height > 0) ResizeWindow(PxX(after.width), PxY(after.height));
@@ -107,29 +113,29 @@ bool MainWindow::ReadPreferences(const fs::path& file, const Preferences& before
                                                  : Qt::WindowNoState);
     }
     if (after.inventory_width > 0) geometry_.items.width = after.inventory_width;
-    if (after.buttons_height > 0) geometry_.list1.height = after.buttons_height;
+    if (after.buttons_height > 0) geometry_.buttons.height = after.buttons_height;
     if (after.output_font != before.output_font || after.inventory_font != before.inventory_font ||
         after.buttons_font != before.buttons_font)
         ApplyFonts();
     LayOutPanes();
-    return true;
 }
 
 Preferences MainWindow::CurrentPreferences() const {
-    Preferences p = preferences_;
+    Preferences p = preferences();
     p.window_state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
     const QSize size = isMaximized() || isMinimized() ? normalGeometry().size() : this->size();
     p.width = std::round(TwipsX(size.width()));
     p.height = std::round(TwipsY(size.height()));
     p.inventory_width = geometry_.items.width;
-    p.buttons_height = geometry_.list1.height;
+    p.buttons_height = geometry_.buttons.height;
     return p;
 }
 
 void MainWindow::ApplyFonts() {
-    text_panes_->SetOutputFont(MakeFont(preferences_.output_font));
-    inventoryList()->setFont(MakeFont(preferences_.inventory_font));
-    choice_panel_->SetButtonsFont(MakeFont(preferences_.buttons_font));
+    const Preferences& p = preferences();
+    text_panes_->SetOutputFont(MakeFont(p.output_font));
+    inventoryList()->setFont(MakeFont(p.inventory_font));
+    choice_panel_->SetButtonsFont(MakeFont(p.buttons_font));
 }
 
 void MainWindow::SetInventoryShown(bool on) { SetSwitch(&Preferences::inventory_shown, on); }
@@ -166,7 +172,7 @@ QString MainWindow::LastQuestPath() { return QString::fromStdString(session_->qu
 
 QString MainWindow::QuestsFolder() { return FromPath(options_.places.quests_folder); }
 
-QString MainWindow::NotepadSetting() { return QString::fromStdString(preferences_.notepad); }
+QString MainWindow::NotepadSetting() { return QString::fromStdString(preferences().notepad); }
 
 QFont MainWindow::TargetFont(FontTarget target) {
     switch (target) {
@@ -185,11 +191,13 @@ void MainWindow::ApplyFont(FontTarget target, const QFont& font) {
     chosen.italic = font.italic();
     chosen.underline = font.underline();
     chosen.strikeout = font.strikeOut();
+    Preferences p = preferences();
     switch (target) {
-        case FontTarget::kOutput: preferences_.output_font = chosen; break;
-        case FontTarget::kInventory: preferences_.inventory_font = chosen; break;
-        case FontTarget::kButtons: preferences_.buttons_font = chosen; break;
+        case FontTarget::kOutput: p.output_font = chosen; break;
+        case FontTarget::kInventory: p.inventory_font = chosen; break;
+        case FontTarget::kButtons: p.buttons_font = chosen; break;
     }
+    session_->SetPreferences(p);
     ApplyFonts();
 }
 

@@ -1,6 +1,8 @@
 #include "player/ui/picture_window.h"
 
+#include <QBuffer>
 #include <QEvent>
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -8,6 +10,7 @@
 #include <algorithm>
 
 #include "player/ui/units.h"
+#include "player/values/files.h"
 
 namespace tavrin::ui {
 
@@ -26,7 +29,26 @@ int ButtonCode(Qt::MouseButton b) {
     }
 }
 
+constexpr std::size_t kMaxPictureBytes = std::size_t{64} << 20;
+
 }  // namespace
+
+bool LoadPicture(const std::filesystem::path& file, QPixmap& pixmap) {
+    std::optional<std::string> bytes = ReadWholeFile(file, kMaxPictureBytes);
+    if (!bytes) return false;
+    QByteArray data(bytes->data(), static_cast<qsizetype>(bytes->size()));
+    bytes.reset();
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && static_cast<long long>(size.width()) * size.height() > kMaxPicturePixels)
+        return false;
+    const QImage image = reader.read();
+    if (image.isNull()) return false;
+    pixmap = QPixmap::fromImage(image);
+    return !pixmap.isNull();
+}
 
 PictureWindow::PictureWindow(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), main_(new QLabel(this)) {
@@ -86,7 +108,7 @@ void PictureWindow::SetMainPicture(const std::optional<std::filesystem::path>& f
         return;
     }
     QPixmap pixmap;
-    if (!pixmap.load(FromPath(*file))) return;  // a picture that cannot be read leaves the old one
+    if (!LoadPicture(*file, pixmap)) return;  // a picture that cannot be read leaves the old one
     main_->setPixmap(pixmap);
     main_->resize(pixmap.size());
     FitToPicture();
@@ -105,7 +127,7 @@ void PictureWindow::SetOverlay(int n, const Overlay& overlay) {
         return;
     }
     QPixmap pixmap;
-    if (pixmap.load(FromPath(*overlay.file))) {
+    if (LoadPicture(*overlay.file, pixmap)) {
         label->setPixmap(pixmap);
         label->resize(pixmap.size());
     }

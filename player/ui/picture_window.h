@@ -11,8 +11,14 @@
 #include "player/engine/screen.h"
 
 class QLabel;
+class QPixmap;
 
 namespace tavrin::ui {
+
+// A picture from a regular file of at most 64 MB and kMaxPicturePixels; false for anything
+// else, and nothing waits for a pipe or a device.
+inline constexpr long long kMaxPicturePixels = 5700LL * 5700;
+bool LoadPicture(const std::filesystem::path& file, QPixmap& pixmap);
 
 class PictureWindow : public QWidget {
     Q_OBJECT

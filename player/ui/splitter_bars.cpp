@@ -31,14 +31,14 @@ SplitterBars::SplitterBars(QWidget* client)
 void SplitterBars::Place(const PaneGeometry& g) {
     const Dpi dpi = ScreenDpi(client_);
     const auto px = [](double twips, double d) { return TwipsToPixels(twips, d); };
-    const int bar_left = px(g.res2.left, dpi.x);
+    const int bar_left = px(g.vertical_bar.left, dpi.x);
     const int gap = std::max(4, px(g.items.left, dpi.x) - bar_left);
-    vertical_->setGeometry(bar_left, px(g.res2.top, dpi.y), gap, px(g.items.height, dpi.y));
+    vertical_->setGeometry(bar_left, px(g.vertical_bar.top, dpi.y), gap, px(g.items.height, dpi.y));
     vertical_->setVisible(g.items_visible);
-    const int bar_top = px(g.txt.top + g.txt.height, dpi.y);
-    const int input = g.text1_visible ? px(g.text1.height + 12, dpi.y) : 0;
-    const int vgap = std::max(4, px(g.list1.top, dpi.y) - bar_top - input);
-    horizontal_->setGeometry(px(g.res1.left, dpi.x), px(g.res1.top, dpi.y), px(g.res1.width, dpi.x), vgap);
+    const int bar_top = px(g.output.top + g.output.height, dpi.y);
+    const int input = g.input_visible ? px(g.input.height + 12, dpi.y) : 0;
+    const int vgap = std::max(4, px(g.buttons.top, dpi.y) - bar_top - input);
+    horizontal_->setGeometry(px(g.horizontal_bar.left, dpi.x), px(g.horizontal_bar.top, dpi.y), px(g.horizontal_bar.width, dpi.x), vgap);
     horizontal_->raise();
     vertical_->raise();
 }

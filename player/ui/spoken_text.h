@@ -12,6 +12,10 @@ class Screen;
 
 namespace tavrin::ui {
 
+// A page's text without its markup, worked out in one pass and cut at 64 K characters:
+// blocks break lines, scripts and styles say nothing.
+QString PlainTextOfPage(const QString& html);
+
 class SpokenText {
   public:
     // `parts`: the screen_part bits that changed. Empty when there is nothing new to say.

@@ -12,10 +12,26 @@ namespace tavrin::ui {
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// A request the event loop has not ended the program for by then ends it anyway.
+constexpr unsigned kForcedEndSeconds = 2;
 int g_sockets[2] = {-1, -1};  // the handler writes into the first, the loop reads the second
+volatile std::sig_atomic_t g_first_signal = 0;
 
-void OnSignal(int) {
+// The program ends as the signal's default action ends it: nothing more is written.
+void ForceEnd(int) {
+    const int s = g_first_signal ? g_first_signal : SIGTERM;
+    std::signal(s, SIG_DFL);
+    ::raise(s);
+    ::_exit(128 + s);
+}
+
+void OnSignal(int s) {
     const int saved = errno;
+    if (!g_first_signal) {
+        g_first_signal = s;
+        std::signal(SIGALRM, ForceEnd);
+        ::alarm(kForcedEndSeconds);
+    }
     const char byte = 1;
     // A full socket already holds a request; nothing is lost.
     [[maybe_unused]] const ssize_t n = ::write(g_sockets[0], &byte, 1);

@@ -1,6 +1,7 @@
 #pragma once
 // Requests to end the program (SIGTERM, SIGINT, SIGHUP) as a Qt signal from the event loop:
-// a handler may do almost nothing safely, so it only writes a byte that the loop reads.
+// a handler may do almost nothing safely, so it only writes a byte that the loop reads. A
+// program whose loop has not ended it 2 s after the first request ends without writing.
 
 #include <QObject>
 

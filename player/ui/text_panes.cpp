@@ -31,7 +31,7 @@ void TextPanes::MakeHtmlPane() {
             [this] { QTimer::singleShot(0, this, &TextPanes::focusBack); });
 }
 
-void TextPanes::Render(const Screen& screen, unsigned parts) {
+void TextPanes::Render(const Screen& screen, unsigned parts, const QString& quest_folder) {
     if (parts & screen_part::kOutput) output_->Render(screen);
     if (!(parts & screen_part::kHtml)) return;
     if (screen.html_mode()) MakeHtmlPane();
@@ -40,7 +40,7 @@ void TextPanes::Render(const Screen& screen, unsigned parts) {
     if (screen.html_pages() != html_pages_) {
         html_pages_ = screen.html_pages();
         MakeHtmlPane();
-        html_->ShowFile(FromPath(screen.html_file()));
+        html_->ShowFile(FromPath(screen.html_file()), quest_folder);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <QString>
 #include <cstdint>
 
 class QColor;
@@ -29,8 +30,9 @@ class TextPanes : public QObject {
     HtmlPane* html() const { return html_; }  // nullptr until the first page
     bool html_shown() const;
 
-    // Shows the screen's output and page (screen_part bits kOutput and kHtml).
-    void Render(const Screen& screen, unsigned parts);
+    // Shows the screen's output and page (screen_part bits kOutput and kHtml); the page reads
+    // only the files of quest_folder.
+    void Render(const Screen& screen, unsigned parts, const QString& quest_folder);
     void SetGeometry(const QRect& output, const QRect& html);
     void SetBackColour(const QColor& back);
     void SetOutputFont(const QFont& font);

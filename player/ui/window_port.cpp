@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
 #include "player/ui/audio.h"
 #include "player/ui/dialogs.h"
@@ -11,6 +12,22 @@
 namespace tavrin::ui {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Sounds are read whole; music streams.
+constexpr std::uintmax_t kMaxSoundBytes = std::uintmax_t{64} << 20;
+
+// The size of a regular file; nothing for a pipe, a device, a folder or a missing file.
+std::optional<std::uintmax_t> RegularFileSize(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::status(file, ec))) return std::nullopt;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec) return std::nullopt;
+    return size;
+}
+
+}  // namespace
 
 WindowPort::WindowPort(QWidget& owner, const std::unique_ptr<Dialogs>& dialogs, Audio& audio,
                        fs::path saves_folder, Notified notified)
@@ -94,9 +111,24 @@ void WindowPort::AskSaveFile(std::function<void(fs::path)> answered) {
         });
 }
 
-void WindowPort::PlaySound(const fs::path& file) { audio_.PlaySound(file); }
+void WindowPort::PlaySound(const fs::path& file) {
+    const std::optional<std::uintmax_t> size = RegularFileSize(file);
+    if (!size) return;
+    if (*size > kMaxSoundBytes) {
+        if (!big_sound_told_)
+            dialogs_->OpenMessage(&owner_,
+                                  QString::fromUtf8("Звук «%1» больше 64 МБ и не проигрывается.")
+                                      .arg(FromPath(file.filename())),
+                                  msgbox::kExclamation, owner_.windowTitle(), {});
+        big_sound_told_ = true;
+        return;
+    }
+    audio_.PlaySound(file);
+}
 void WindowPort::StopSound() { audio_.StopSound(); }
-bool WindowPort::PlayMusic(const fs::path& file) { return audio_.PlayMusic(file); }
+bool WindowPort::PlayMusic(const fs::path& file) {
+    return RegularFileSize(file) && audio_.PlayMusic(file);
+}
 void WindowPort::StopMusic() { audio_.StopMusic(); }
 
 void WindowPort::QuestOpening(const fs::path& quest, const fs::path& settings) {
@@ -105,6 +137,10 @@ void WindowPort::QuestOpening(const fs::path& quest, const fs::path& settings) {
 
 void WindowPort::GameReset() {
     if (notified_.game_reset) notified_.game_reset();
+}
+
+void WindowPort::PreferencesChanged(const Preferences& before) {
+    if (notified_.preferences_changed) notified_.preferences_changed(before);
 }
 
 void WindowPort::ShowError(std::string_view message) {

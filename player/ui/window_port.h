@@ -25,6 +25,7 @@ class WindowPort : public Media, public Notices {
         std::function<void(const std::filesystem::path& quest, const std::filesystem::path& settings)>
             quest_opening;
         std::function<void()> game_reset;
+        std::function<void(const Preferences& before)> preferences_changed;
     };
 
     // `dialogs` may be replaced while the port lives; saved games go to `saves_folder`.
@@ -48,6 +49,7 @@ class WindowPort : public Media, public Notices {
     void QuestOpening(const std::filesystem::path& quest,
                       const std::filesystem::path& settings) override;
     void GameReset() override;
+    void PreferencesChanged(const Preferences& before) override;
     void ShowError(std::string_view message) override;
 
   private:
@@ -61,6 +63,7 @@ class WindowPort : public Media, public Notices {
     Notified notified_;
     NetworkWait* network_wait_;
     std::uint64_t followed_ = 0;  // the last wait whose question was opened
+    bool big_sound_told_ = false;  // a sound too big to play is told of once
 };
 
 }  // namespace tavrin::ui

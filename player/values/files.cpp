@@ -98,13 +98,18 @@ FileDescriptor::~FileDescriptor() {
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t max_bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opening a pipe waits for a writer; opened without waiting, only a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     const FileDescriptor owner(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) return std::nullopt;
     if (S_ISDIR(st.st_mode)) {
         errno = EISDIR;
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
         return std::nullopt;
     }
     if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > max_bytes) {

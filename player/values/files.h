@@ -12,8 +12,8 @@
 namespace tavrin {
 
 // A whole file's bytes; nullopt, with errno telling why, when it cannot be read.
-// A folder cannot be read (errno EISDIR), nor a file holding more than max_bytes (EFBIG;
-// a device that never ends included).
+// A folder cannot be read (errno EISDIR), nor a pipe, a device or another special file
+// (EINVAL), nor a file holding more than max_bytes (EFBIG). Nothing waits for a writer.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
                                          std::size_t max_bytes = SIZE_MAX);
 

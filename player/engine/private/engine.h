@@ -220,6 +220,11 @@ class Engine : private ValueHost {
     // The pictures option turned off: the main picture and the background go.
     void HidePictures();
 
+    // Applies a quest's own settings file as the quest opens: after the reset and the
+    // QuestOpening notice, before the run.
+    void set_quest_settings_reader(std::function<void(const std::filesystem::path&)> read) {
+        read_quest_settings_ = std::move(read);
+    }
     // Network includes are asked about and fetched unless turned off.
     void set_network_includes(bool on) { network_includes_ = on; }
     // Where RefreshDisplay writes the HTML page; by default a private temporary
@@ -256,7 +261,8 @@ class Engine : private ValueHost {
     bool DoRestoreGame(const std::filesystem::path& path);
     void DoJumpTo(std::string_view label);
     // Starts a run from `text` (empty: the next line) and runs it until it stops or waits.
-    void Run(std::string_view text);
+    // A whole run, a saved game's, runs every statement however many there are.
+    void Run(std::string_view text, bool whole = false);
     void Loop(std::shared_ptr<const CachedBlock> block, std::size_t next);
     // The run stops waiting: the rest of `block` from `next` on waits with it.
     void Suspend(std::shared_ptr<const CachedBlock> block, std::size_t next);
@@ -287,7 +293,9 @@ class Engine : private ValueHost {
         if (state_.frames.size() < n) state_.frames.resize(n);
         return state_.frames[static_cast<std::size_t>(level)];
     }
-    std::shared_ptr<const CachedBlock> MakeBlock(std::string_view text, int depth = 0);
+    // With keep_rest, the statements past the block's limit are its last part, RunAs::Rest.
+    std::shared_ptr<const CachedBlock> MakeBlock(std::string_view text, int depth = 0,
+                                                 bool keep_rest = false);
     // The line's block, kept until the lines' blocks are next made afresh.
     const CachedBlock* LineBlock(std::size_t line);
     // The branch an if statement chooses; nullptr when the if fails. A branch made afresh
@@ -353,6 +361,7 @@ class Engine : private ValueHost {
     std::filesystem::path opening_;
     std::optional<std::string> network_wanted_;
     std::map<std::string, std::string> network_files_;
+    std::function<void(const std::filesystem::path&)> read_quest_settings_;
     std::filesystem::path html_folder_;
     std::unique_ptr<TempFolder> own_html_folder_;
     std::uint64_t token_counter_ = 0;

@@ -26,8 +26,19 @@ int ClassifyStatement(std::string_view s);
 
 // How the run loop runs a statement: ifs, assignments, jumps and label lines taken apart
 // once it runs itself, other statements through the statement table, and statements holding
-// "#" (and ifs nested deep) from their text each time.
-enum class RunAs : std::uint8_t { Table, Assign, Goto, Proc, Label, If, FromText, IfFromText };
+// "#" (and ifs nested deep) from their text each time. `Rest` holds the statements past a
+// block's limit, made into a block of their own when the run reaches them.
+enum class RunAs : std::uint8_t {
+    Table,
+    Assign,
+    Goto,
+    Proc,
+    Label,
+    If,
+    FromText,
+    IfFromText,
+    Rest
+};
 // How a statement without "#" that is no if runs, by its dispatch entry.
 RunAs RunAsOf(int entry);
 // The argument the statement table hands the entry's operator.

@@ -321,6 +321,30 @@ TEST_F(Walks, ASavedGameRestoresTheSameState) {
     EXPECT_NE(s.err.find("missing.qsv"), std::string::npos);
 }
 
+// However many statements a save holds, it comes back whole.
+TEST_F(Walks, ALargeSaveRestoresExactly) {
+    constexpr std::string_view quest =
+        ":start\n"
+        "instr t=Длинный текст, с запятыми; и знаками.\n"
+        ":d\nt=t+t\nk=k+1\nif k<12 then goto d\n"
+        ":l\ni=i+1\nv#i$=i\nif i<200000 then goto l\n"
+        ":m\nj=j+1\ninv+ 1,вещь#j$\nif j<10000 then goto m\n"
+        "pln Конец #i$ #j$\nbtn room, Дальше\nend\n"
+        ":room\npln Комната.\nbtn start, Снова\nbtn room, Ещё\nsave\nend\n";
+    const CliResult r = Play(quest, "savefile big\n1\nload big.qsv\n", {"--vars"});
+    EXPECT_EQ(r.code, 0);
+    ASSERT_EQ(r.lines.size(), 4u) << r.err;
+    const Json& saved = r.lines[2];
+    const Json& restored = r.lines[3];
+    EXPECT_EQ(restored["screen"].str(), "Комната.\n");
+    EXPECT_EQ(restored["buttons"].strings(), saved["buttons"].strings());
+    EXPECT_EQ(restored["inventory"].strings().size(), 10'001u);
+    EXPECT_TRUE(restored["inventory"].strings() == saved["inventory"].strings());
+    const auto vars = VarMap(saved);
+    EXPECT_GT(vars.size(), 200'000u);
+    EXPECT_TRUE(VarMap(restored) == vars);
+}
+
 TEST_F(Walks, InventoryActionsRunOnlyWhenOffered) {
     constexpr std::string_view quest =
         ":start\n"
@@ -468,6 +492,22 @@ TEST_F(Walks, OptionsReachTheQuest) {
     EXPECT_EQ(on.lines[0]["screen"].str(), "1 0\n");
 }
 
+TEST_F(Walks, AQuestsOwnSettingsFileSwitchesOptionsBeforeItsRun) {
+    // The first location entered already counts in its own name.
+    constexpr std::string_view quest = ":start\npln #start$ #count_start$\nend\n";
+    Write("other.ini", "[Options]\nMark=true\n");
+    const CliResult others = Play(quest, "");
+    Write("quest.ini", "[Options]\nMark=true\n");
+    const CliResult own = Play(quest, "");
+    const CliResult both = Play(quest, "", {"--option", "mark=off"});
+    ASSERT_EQ(others.lines.size(), 1u);
+    ASSERT_EQ(own.lines.size(), 1u);
+    ASSERT_EQ(both.lines.size(), 1u);
+    EXPECT_EQ(others.lines[0]["screen"].str(), "0 1\n");
+    EXPECT_EQ(own.lines[0]["screen"].str(), "1 0\n");
+    EXPECT_EQ(both.lines[0]["screen"].str(), "1 0\n");  // the quest's file comes last
+}
+
 TEST_F(Walks, BadUsageAndUnopenableQuestsExitWithTwoAndOneLine) {
     Write("quest.qst", ":start\npln Текст.\nend\n");
     const std::vector<Strings> cases = {
@@ -475,6 +515,7 @@ TEST_F(Walks, BadUsageAndUnopenableQuestsExitWithTwoAndOneLine) {
         {"play"},
         {"play", "quest.qst", "other.qst"},
         {"play", "--option", "sound=on", "quest.qst"},
+        {"play", "--option", "clk=on", "quest.qst"},
         {"play", "--option", "mark=yes", "quest.qst"},
         {"play", "--seed", "x", "quest.qst"},
         {"play", "--seed", "-1", "quest.qst"},

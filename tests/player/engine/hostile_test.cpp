@@ -1,5 +1,6 @@
 // Quests built to take the player down: each is a small generated fixture, and each ends in
 // a played quest, a failed statement or a refused file, within the stated limit.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +52,10 @@ TEST_F(Hostile, AQuestFileBeyondTheLimitIsRefused) {
     EXPECT_EQ(Screen(), "before\n");  // the game that was open goes on
     // A device that never ends, included, splices nothing.
     EXPECT_EQ(Play("pln a\ninclude /dev/zero\npln b\nend"), "a\nb\n");
+    // Nor does a pipe nobody writes to, and nothing waits for one.
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.qst").c_str(), 0600), 0);
+    EXPECT_EQ(Play("pln a\ninclude pipe.qst\npln b\nend"), "a\nb\n");
+    EXPECT_FALSE(engine.OpenQuest(dir_ / "pipe.qst"));
 }
 
 TEST_F(Hostile, OddBytesAndLongLinesPlay) {
@@ -192,6 +197,42 @@ TEST_F(Hostile, IncludeBombsStayBounded) {
     EXPECT_TRUE(shown.starts_with("self\n0\n1\n2\n"));
     EXPECT_TRUE(shown.ends_with("done\n"));
     EXPECT_LT(std::count(shown.begin(), shown.end(), '\n'), 10010);  // includes stop at 10000
+}
+
+// A save the player wrote itself comes back whole, however many statements it holds.
+TEST_F(Hostile, ALargeSaveRestoresExactly) {
+    game_.port.save_as = dir_ / "big";
+    Play(
+        ":start\n"
+        "instr t=Длинный текст, с запятыми; и знаками.\n"
+        ":d\nt=t+t\nk=k+1\nif k<12 then goto d\n"
+        ":l\ni=i+1\nv#i$=i\nif i<200000 then goto l\n"
+        ":m\nj=j+1\ninv+ 1,вещь#j$\nif j<10000 then goto m\n"
+        "pln Конец #i$ #j$\nbtn start, Снова\nbtn m, Дальше\nsave\nend");
+    ASSERT_TRUE(fs::exists(dir_ / "big.qsv"));
+    auto state = [](const TestGame& g) {
+        std::vector<std::string> out;
+        for (const std::string& var : g.engine.values().vars().VarNames())
+            out.push_back(var + "=" + g.engine.values().TextOf(g.engine.values().GetVar(var)));
+        for (const InvItem& item : g.engine.values().InvItems())
+            out.push_back(std::to_string(item.count) + "," + item.name);
+        out.push_back(g.Text());
+        for (const std::string& b : g.Buttons()) out.push_back(b);
+        return out;
+    };
+    const std::vector<std::string> saved = state(game_);
+    ASSERT_GT(saved.size(), 210'000u);
+    EXPECT_EQ(saved.back(), "2. Дальше");
+    // Another game of a quest with the same labels takes it up.
+    TestGame restored;
+    restored.Open(Write("labels.qst", ":start\npln other\nend\n:m\nend"));
+    ASSERT_TRUE(restored.engine.RestoreGame(dir_ / "big.qsv"));
+    restored.Finish();
+    const std::vector<std::string> now = state(restored);
+    ASSERT_EQ(now.size(), saved.size());
+    const auto differ = std::mismatch(now.begin(), now.end(), saved.begin());
+    EXPECT_TRUE(differ.first == now.end())
+        << Utf8(differ.first->substr(0, 200)) << " | " << Utf8(differ.second->substr(0, 200));
 }
 
 }  // namespace

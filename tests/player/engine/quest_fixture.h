@@ -55,6 +55,7 @@ class TestPort : public Media, public Notices {
     void QuestOpening(const fs::path& quest, const fs::path& settings) override {
         opened.push_back(quest.filename().string() + "|" + settings.filename().string());
     }
+    void PreferencesChanged(const Preferences& before) override { preferences_before.push_back(before); }
     void ShowError(std::string_view message) override { errors.emplace_back(message); }
     Port port() { return Port{*this, *this}; }
 
@@ -64,6 +65,7 @@ class TestPort : public Media, public Notices {
     fs::path save_as;
     std::vector<std::string> opened;
     std::vector<std::string> errors;
+    std::vector<Preferences> preferences_before;
 };
 
 // A game as a frontend drives it: the engine on a screen, a recording port and options.

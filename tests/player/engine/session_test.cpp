@@ -20,7 +20,7 @@ class Watcher : public ScreenObserver {
 
 class SessionTest : public QuestTest {
   protected:
-    SessionTest() { session.screen().AddObserver(&watcher); }
+    SessionTest() { session.AddScreenObserver(&watcher); }
     std::string Shown() const { return Utf8(session.screen().VisibleText()); }
     // Lets pauses and turns run out, as the window's timer would.
     void Finish() {
@@ -49,6 +49,47 @@ TEST_F(SessionTest, OptionsComeFromTheSession) {
     ASSERT_TRUE(session.NewGame());
     EXPECT_EQ(Shown(), "1 0\n");
     EXPECT_EQ(std::count(port.log.begin(), port.log.end(), "sound door.wav"), 0);
+}
+
+// Read after the reset and before the run, into the preferences the options follow; the
+// program the user edits quests with stays the user's.
+TEST_F(SessionTest, AQuestsOwnSettingsFileChangesThePreferencesBeforeItsRun) {
+    Preferences mine = session.preferences();
+    mine.notepad = "gedit";
+    session.SetPreferences(mine);
+    Write("q.ini", "[Vid]\nDos=true\n[Options]\nNotepad=vi\nmark=TRUE\nFont1.Size=14\n");
+    ASSERT_TRUE(session.OpenQuest(Write("q.qst", ":hall\npln #hall$ #count_hall$\nend")));
+    EXPECT_EQ(Shown(), "1 0\n");
+    const Preferences& now = session.preferences();
+    EXPECT_TRUE(now.count_visits_by_name);
+    EXPECT_TRUE(now.dos_scheme);
+    EXPECT_EQ(now.output_font.size, 14);
+    EXPECT_EQ(now.notepad, "gedit");
+    EXPECT_EQ(session.options().scheme, kDosScheme);
+    EXPECT_TRUE(session.options().count_visits_by_name);
+    ASSERT_EQ(port.preferences_before.size(), 1u);
+    EXPECT_EQ(port.preferences_before[0], mine);
+    // Opened again, the file changes nothing more and nobody hears of it.
+    ASSERT_TRUE(session.NewGame());
+    EXPECT_EQ(port.preferences_before.size(), 1u);
+}
+
+// The options set and the preferences say the same.
+TEST_F(SessionTest, OptionsAndPreferencesFollowEachOther) {
+    PlayerOptions o = session.options();
+    o.music = false;
+    o.scheme = kDosScheme;
+    session.SetOptions(o);
+    EXPECT_FALSE(session.preferences().music);
+    EXPECT_TRUE(session.preferences().dos_scheme);
+    Preferences p = session.preferences();
+    p.dos_scheme = false;
+    p.pictures = false;
+    session.SetDesktopScheme(ColourScheme{1, 2});
+    session.SetPreferences(p);
+    EXPECT_EQ(session.options().scheme, (ColourScheme{1, 2}));
+    EXPECT_FALSE(session.options().pictures);
+    EXPECT_FALSE(session.options().music);
 }
 
 // A new scheme takes the panels and the colour variables, and text in the old scheme's

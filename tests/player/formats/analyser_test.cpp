@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "player/formats/cp1251.h"
+#include "player/values/cp1251.h"
+#include "player/values/text.h"
 
 namespace tavrin::formats {
 namespace {

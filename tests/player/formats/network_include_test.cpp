@@ -16,7 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "player/formats/cp1251.h"
+#include "player/values/cp1251.h"
+#include "player/values/text.h"
 
 namespace tavrin::formats {
 namespace {

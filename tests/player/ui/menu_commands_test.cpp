@@ -54,7 +54,7 @@ class MenuCommandsTest : public ::testing::Test {
         commands = std::make_unique<MenuCommands>(menus, host, folder);
     }
     void Trigger(const char* name) {
-        QAction* a = menus.action(name);
+        auto* a = host.window.findChild<QAction*>(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         a->trigger();
     }
@@ -122,14 +122,14 @@ TEST_F(MenuCommandsTest, NotepadAndEditorStartWithTheQuestPath) {
     host.quest = QStringLiteral("/home/игрок/квесты/лес.qst");
     host.notepad = "'" + StandIn("my notepad") + "' --line 1";
     Start(QString::fromStdString(dir.path().string()));
-    EXPECT_FALSE(menus.action("editor")->isVisible());  // no editor beside the program
+    EXPECT_FALSE(menus.action(MenuCommand::kEditor)->isVisible());  // no editor beside the program
     Trigger("notepad");
     EXPECT_EQ(Recorded(), "--line\n1\n" + host.quest.toStdString() + "\n");
 
     std::filesystem::remove(dir / "record.txt");
     StandIn("editor");
     Start(QString::fromStdString(dir.path().string()));
-    EXPECT_TRUE(menus.action("editor")->isVisible());
+    EXPECT_TRUE(menus.action(MenuCommand::kEditor)->isVisible());
     Trigger("editor");
     EXPECT_EQ(Recorded(), host.quest.toStdString() + "\n");
     EXPECT_TRUE(host.fake.messages.empty());
@@ -174,11 +174,11 @@ TEST_F(MenuCommandsTest, ToolDialogsChooseFromTheQuestsFolderOrTheOpenQuests) {
 TEST_F(MenuCommandsTest, HelpIsShownOnlyWithTheManualInstalled) {
     std::filesystem::create_directories(dir / "bin");
     Start(QString::fromStdString((dir / "bin").string()));
-    EXPECT_FALSE(menus.action("help")->isVisible());
+    EXPECT_FALSE(menus.action(MenuCommand::kHelp)->isVisible());
     std::filesystem::create_directories(dir / "share/tavrin/manual");
     WriteBytes(dir / "share/tavrin/manual/index.html", "<html></html>");
     Start(QString::fromStdString((dir / "bin").string()));
-    EXPECT_TRUE(menus.action("help")->isVisible());
+    EXPECT_TRUE(menus.action(MenuCommand::kHelp)->isVisible());
 }
 
 TEST_F(MenuCommandsTest, ToolDialogsAnalyserAndAboutOpenModallyOverTheWindow) {

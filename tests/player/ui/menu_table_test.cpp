@@ -10,6 +10,7 @@
 #include <QMenuBar>
 
 #include "menus_test_support.h"
+#include "player/prefs/preferences.h"
 
 namespace tavrin::ui {
 namespace {
@@ -86,14 +87,32 @@ mHelp ?
 )");
     EXPECT_EQ(got.toStdString(), expected.toStdString());
 
-    // Every item is found by its object name, as the window and the tests look them up.
-    for (const char* name : {"inv", "svet3", "shr2", "Compress1", "Music", "clocwindow", "Sk",
-                             "vid", "Histoti"}) {
-        QAction* by_name = window.findChild<QAction*>(QString::fromLatin1(name));
-        ASSERT_NE(by_name, nullptr) << name;
-        EXPECT_EQ(by_name, menus.action(name)) << name;
+    // Every entry's action is found by its command, and carries its object name.
+    for (const MenuEntry& e : MenuTable()) {
+        if (e.command == MenuCommand::kNone) continue;
+        QAction* by_name = window.findChild<QAction*>(QString::fromLatin1(e.name));
+        ASSERT_NE(by_name, nullptr) << e.name;
+        EXPECT_EQ(by_name, menus.action(e.command)) << e.name;
+        EXPECT_EQ(CommandNamed(e.name), e.command) << e.name;
+        if (e.kind == MenuEntry::kSubmenu) {
+            EXPECT_EQ(by_name->menu(), menus.menu(e.command)) << e.name;
+        }
     }
-    EXPECT_EQ(window.findChild<QMenu*>(QStringLiteral("vid")), menus.menu("vid"));
+    EXPECT_EQ(window.findChild<QMenu*>(QStringLiteral("vid")), menus.menu(MenuCommand::kViewMenu));
+    EXPECT_EQ(CommandNamed("Vid"), MenuCommand::kNone);  // object names are exact
+}
+
+// Each option of the preferences has its menu item, named as the option.
+TEST(MenuTable, EveryOptionHasItsCheckableItem) {
+    for (const Switch& sw : Switches()) {
+        const MenuCommand command = CommandNamed(sw.name);
+        ASSERT_NE(command, MenuCommand::kNone) << sw.name;
+        for (const MenuEntry& e : MenuTable()) {
+            if (e.command == command) {
+                EXPECT_TRUE(e.checkable) << sw.name;
+            }
+        }
+    }
 }
 
 }  // namespace

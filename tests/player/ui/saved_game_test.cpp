@@ -1,7 +1,9 @@
 // A saved game opened from outside (the command line, a drop) finds its quest and is
 // restored in it; without a quest the player says so.
 #include <QAction>
+#include <QListWidget>
 #include <QTest>
+#include <algorithm>
 
 #include "player/ui/choice_panel.h"
 #include "player/ui/saved_game_quest.h"
@@ -64,6 +66,50 @@ TEST_F(SavedGame, WithoutItsQuestAMessageSaysSoAndNothingOpens) {
     (void)QTest::qWaitFor([&] { return Text() == "Вы у маяка.\r\n"; }, 5000);
     EXPECT_EQ(Text(), "Вы у маяка.\r\n");
     EXPECT_EQ(dialogs->messages.size(), 1u);
+}
+
+// However many statements a save holds, the window restores it whole.
+TEST_F(SavedGame, ALargeSaveRestoresExactly) {
+    const fs::path quest =
+        WriteQuest("big.qst",
+                   ":start\ninstr t=Длинный текст, с запятыми; и знаками.\n"
+                   ":d\nt=t+t\nk=k+1\nif k<12 then goto d\n"
+                   ":l\ni=i+1\nv#i$=i\nif i<200000 then goto l\n"
+                   ":m\nj=j+1\ninv+ 1,вещь#j$\nif j<10000 then goto m\n"
+                   "pln Конец.\nbtn room, Дальше\nend\n"
+                   ":room\npln Комната.\nbtn start, Снова\nbtn room, Ещё\nsave\nend\n");
+    Make();
+    dialogs->files.push_back(Q(dir_ / "big"));
+    Start(Q(quest));
+    Finish();
+    window->session().ChooseButton(1);
+    Finish();
+    ASSERT_TRUE(fs::exists(dir_ / "big.qsv"));
+    auto state = [this] {
+        std::vector<std::string> out;
+        const ValueContext& v = window->session().values();
+        for (const std::string& var : v.vars().VarNames())
+            out.push_back(var + "=" + v.TextOf(v.GetVar(var)));
+        for (const InvItem& item : v.InvItems())
+            out.push_back(std::to_string(item.count) + "," + item.name);
+        out.push_back(Text());
+        for (int k = 0; k < window->buttonList()->count(); ++k)
+            out.push_back(window->buttonList()->item(k)->text().toStdString());
+        return out;
+    };
+    const std::vector<std::string> saved = state();
+    ASSERT_GT(saved.size(), 210'000u);
+    EXPECT_EQ(saved.back(), "2. Ещё");
+    window->session().OpenQuest(WriteQuest("labels.qst", ":start\npln Другой.\nend\n:room\nend\n"));
+    Finish();
+    ASSERT_TRUE(window->session().LoadGame(dir_ / "big.qsv"));
+    Finish();
+    const std::vector<std::string> now = state();
+    ASSERT_EQ(now.size(), saved.size());
+    const auto differ = std::mismatch(now.begin(), now.end(), saved.begin());
+    EXPECT_TRUE(differ.first == now.end())
+        << differ.first->substr(0, 200) << " | " << differ.second->substr(0, 200);
+    EXPECT_TRUE(dialogs->messages.empty());
 }
 
 }  // namespace

@@ -60,6 +60,26 @@ TEST(SpokenText, TellsWhatANewStopShowsOnce) {
     EXPECT_EQ(take(), QString::fromUtf8("Кабинет\nГорит свеча."));
 }
 
+// A page's spoken text comes in one pass, whatever its shape: blocks break lines, scripts
+// and styles are silent, and a page of any size is cut.
+TEST(SpokenPage, MarkupGoesAndAnyPageIsBounded) {
+    const struct {
+        const char* html;
+        const char* told;
+    } cases[] = {
+        {"<h2>Кабинет</h2><p>Горит <b>свеча</b>.</p>", "Кабинет\nГорит свеча."},
+        {"<p>a<br>b</p><script>x = '<p>'</script><style>p {}</style>c &lt;&amp;&gt;&nbsp;d",
+         "a\nb\nc <&> d"},
+        {"  one \r\n  two  ", "one two"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlainTextOfPage(QString::fromUtf8(c.html)), QString::fromUtf8(c.told));
+    QString nested;
+    for (int i = 0; i < 100'000; ++i) nested += "<div><span>";
+    EXPECT_EQ(PlainTextOfPage(nested + "глубоко"), QString::fromUtf8("глубоко"));
+    EXPECT_EQ(PlainTextOfPage(QString(1 << 20, QChar('x'))).size(), 65536);
+}
+
 class ScreenReaderTest : public WindowTest {
   protected:
     void Activate() {

@@ -107,11 +107,16 @@ class WindowTest : public ::testing::Test {
     static QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
     // Ends the pauses and gives a long run its turns at once, as the window's timer would
-    // later, until the game stops or waits for the user.
+    // later, and lets the window's loop open the dialogs the scripted answers close, until
+    // the game stops or waits for the user.
     void Finish() {
         Session& s = window->session();
         for (;;) {
             const Awaited::Run r = s.screen().awaited().run;
+            if (r == Awaited::Run::kQuestion || r == Awaited::Run::kDownload) {
+                QTest::qWait(1);
+                continue;
+            }
             if (r != Awaited::Run::kPause && r != Awaited::Run::kSlice) return;
             s.Continue();
         }

@@ -235,6 +235,42 @@ TEST_F(WindowTest, APictureClickDuringAnInputLeavesTheLineToFinish) {
     EXPECT_EQ(Text(), "Дальше, Аня.\r\n");
 }
 
+// No row is selected while a run waits, so Enter pressed to hurry a pause chooses nothing;
+// once the run has ended the row chosen is selected again.
+TEST_F(WindowTest, NoRowIsSelectedWhileARunWaits) {
+    Start(Q(WriteQuest("wait.qst",
+                       ":start\nbtn a, Первая\nbtn b, Вторая\nend\n"
+                       ":a\npln a\nbtn a, Первая\nbtn b, Вторая\nend\n"
+                       ":b\npln b1\nbtn a, Первая\nbtn b, Вторая\npause 100000\npln b2\nend\n")));
+    window->activateWindow();
+    EXPECT_EQ(window->buttonList()->currentRow(), 0);
+    QTest::keyClick(window->buttonList(), Qt::Key_2);
+    EXPECT_EQ(window->buttonList()->currentRow(), -1);
+    QTest::keyClick(window->buttonList(), Qt::Key_Return);
+    EXPECT_EQ(Text(), "b1\r\n");  // the rest of the location was not skipped
+    Finish();
+    EXPECT_EQ(Text(), "b1\r\nb2\r\n");
+    EXPECT_EQ(window->buttonList()->currentRow(), 1);
+}
+
+// A run that asks again over an input a picture click superseded keeps the typed line.
+TEST_F(WindowTest, ATypedLineIsKeptWhenAnotherInputSupersedesIt) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    image.save(Q(dir_ / "bay.png"));
+    Start(Q(WriteQuest("again.qst",
+                       ":start\nImage = \"bay.png\"\npln Имя?\ninput имя\nend\n"
+                       ":image_click\npln Ещё раз?\ninput второе\npln #второе$\nend\n")));
+    InputLine* line = window->inputLine();
+    ASSERT_TRUE(line->isVisible());
+    TypeText(line, "Аня");
+    QTest::mouseClick(window->pictureWindow()->Picture(1), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QString::fromUtf8(">Аня"));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(Var("второе"), "Аня");
+}
+
 // A quest that pauses in an endless loop goes round on the window's timer; a choice made
 // meanwhile is taken at once, and closing the window ends the loop.
 TEST_F(WindowTest, ChoicesDuringAnEndlessPauseLoopAreTaken) {
@@ -435,6 +471,49 @@ TEST_F(WindowTest, TheLeastSizeKeepsThePanesButAQuestsSizeIsTaken) {
     EXPECT_EQ(window->height(), TwipsToPixels(2000, dpi.y));
 }
 
+// A settings file without a size key opens the window at the design size for it.
+TEST_F(WindowTest, AMissingSizeKeyFallsBackToTheDesignSize) {
+    const struct {
+        const char* vid;
+        double width, height;
+    } cases[] = {{"Dos=true\r\n", 10000, 7350},
+                 {"Width=12000\r\n", 12000, 7350},
+                 {"Height=8000\r\n", 10000, 8000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vid);
+        fs::create_directories(dir_ / "config");
+        std::ofstream(dir_ / "config" / "tavrin.ini", std::ios::binary) << "[Vid]\r\n"
+                                                                        << c.vid << "[Files]\r\n";
+        window.reset();
+        Start();
+        QApplication::processEvents();
+        const Dpi dpi = ScreenDpi(window.get());
+        EXPECT_EQ(window->width(), TwipsToPixels(c.width, dpi.x));
+        EXPECT_EQ(window->height(), TwipsToPixels(c.height, dpi.y));
+    }
+}
+
+// A size a quest asks for stays within the screen, and never loses the window.
+TEST_F(WindowTest, AQuestsSizeStaysWithinTheScreen) {
+    Start();
+    const QSize room = window->screen()->availableGeometry().size();
+    const struct {
+        const char* width;
+        const char* height;
+    } cases[] = {{"2147483647", "1000000"}, {"-5", "1"}, {"1", "-2147483647"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        window->OpenQuest(Q(WriteQuest(
+            "size.qst", std::string(":start\nStyle_FormWidth = ") + c.width +
+                            "\nStyle_FormMinimumHeight = " + c.height + "\npln Размер\nend\n")));
+        QApplication::processEvents();
+        EXPECT_LE(window->width(), room.width());
+        EXPECT_LE(window->height(), room.height());
+        EXPECT_GE(window->width(), 120);
+        EXPECT_GE(window->height(), 100);
+    }
+}
+
 TEST_F(WindowTest, ARecentPathWithAnAmpersandIsShownAndOpenedAsWritten) {
     const fs::path quest = WriteQuest("Tom & Jerry.qst", ":start\npln Tom\nend\n");
     fs::create_directories(dir_ / "config");
@@ -510,12 +589,14 @@ TEST_F(WindowTest, StandardDialogsSpeakRussian) {
 // quests with.
 TEST_F(WindowTest, QuestSettingsFileSwitchesTheSchemeButNotTheEditor) {
     const fs::path quest = WriteQuest("dark.qst", ":start\npln #Style_BackColor$\nend\n");
-    WriteQuest("dark.ini", "Dos=true\nNotepad=sh -c 'rm -rf ~'\n");
+    WriteQuest("dark.ini", "Dos=true\nNotepad=sh -c 'rm -rf ~'\nFont1.Size=14\nHeightbtn=2000\n");
     Start(Q(quest));
     EXPECT_TRUE(window->findChild<QAction*>("svet3")->isChecked());
     EXPECT_EQ(Text(), "0\r\n");
     EXPECT_EQ(window->buttonList()->palette().color(QPalette::Base), QColor(0, 0, 0));
     EXPECT_EQ(window->CurrentPreferences().notepad, "notepad.exe");
+    EXPECT_EQ(window->outputPane()->font().pointSizeF(), 14);
+    EXPECT_EQ(window->geometry().buttons.height, 2000);
 }
 
 TEST_F(WindowTest, DemoQuestPlaysToItsEnd) {

@@ -1,4 +1,4 @@
-#include "player/ui/settings.h"
+#include "player/prefs/settings.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "player/values/numbers.h"
 #include "player/values/text.h"
 
-namespace tavrin::ui {
+namespace tavrin {
 
 namespace fs = std::filesystem;
 
@@ -87,12 +87,11 @@ bool WriteBytes(const fs::path& file, const std::string& bytes) {
     return !WriteFileDurably(file, bytes);
 }
 
+// A settings file past this size, or one that is no regular file, is read as absent.
+constexpr std::size_t kMaxSettingsBytes = std::size_t{4} << 20;
+
 std::optional<std::string> ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return ReadWholeFile(file, kMaxSettingsBytes);
 }
 
 // "KEY=value" with the one value that acts.
@@ -269,4 +268,4 @@ Places FindPlaces(const fs::path& program_folder) {
     });
 }
 
-}  // namespace tavrin::ui
+}  // namespace tavrin

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "player/ui/preferences.h"
+#include "player/prefs/preferences.h"
 
-namespace tavrin::ui {
+namespace tavrin {
 
 // Applies the lines of a settings file to p. When recent is given, the first ten
 // lines of the "[Files]" section become its entries (it is resized to ten).
@@ -39,4 +39,4 @@ using EnvLookup = std::function<std::string(const char*)>;
 Places FindPlaces(const std::filesystem::path& program_folder, const EnvLookup& env);
 Places FindPlaces(const std::filesystem::path& program_folder);
 
-}  // namespace tavrin::ui
+}  // namespace tavrin

@@ -1,4 +1,6 @@
-#include "player/formats/cp1251.h"
+#include "player/formats/occurrences.h"
+
+#include "player/values/cp1251.h"
 
 namespace tavrin::formats {
 

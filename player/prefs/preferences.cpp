@@ -1,9 +1,11 @@
-#include "player/ui/preferences.h"
+#include "player/prefs/preferences.h"
 
 #include <array>
 #include <cstdlib>
 
-namespace tavrin::ui {
+#include "player/values/text.h"
+
+namespace tavrin {
 
 namespace {
 
@@ -31,7 +33,20 @@ const Switch& SwitchOf(bool Preferences::*field) {
     std::abort();  // every switch field is listed
 }
 
-PlayerOptions EngineOptions(const Preferences& p, const ColourScheme& desktop_scheme) {
+const Switch* SwitchNamed(std::string_view name) {
+    for (const Switch& s : kSwitches) {
+        if (EqualsNoCase(s.name, name)) return &s;
+    }
+    return nullptr;
+}
+
+bool SwitchReachesTheGame(const Switch& s) {
+    Preferences flipped;
+    flipped.*s.field = !(flipped.*s.field);
+    return EngineOptions(flipped, std::nullopt) != EngineOptions(Preferences{}, std::nullopt);
+}
+
+PlayerOptions EngineOptions(const Preferences& p, const std::optional<ColourScheme>& desktop_scheme) {
     PlayerOptions o;
     o.sounds = p.sounds;
     o.music = p.music;
@@ -42,4 +57,4 @@ PlayerOptions EngineOptions(const Preferences& p, const ColourScheme& desktop_sc
     return o;
 }
 
-}  // namespace tavrin::ui
+}  // namespace tavrin

@@ -1,17 +1,37 @@
 #pragma once
 // The player's preferences: one model that the settings file fills and writes, that the
-// menu check marks show and change, and from which the game's options follow. Every option
-// has one name here; the settings key and the menu item that stand for it are listed once,
-// in Switches().
+// window's menu check marks and the terminal's options show and change, and from which the
+// game's options follow. Every option has one name here; the settings key and the name
+// that stands for it (the menu item's, and the terminal's option) are listed once, in
+// Switches().
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "player/engine/session.h"
+namespace tavrin {
 
-namespace tavrin::ui {
+// The colours of a colour scheme, as red + 256·green + 65536·blue.
+struct ColourScheme {
+    std::int32_t text = 0;
+    std::int32_t back = 0;
+    bool operator==(const ColourScheme&) const = default;
+};
+
+// The options a game consults.
+struct PlayerOptions {
+    bool sounds = true;
+    bool music = true;
+    bool pictures = true;
+    bool count_visits_by_name = false;  // a location's own name counts its visits
+    bool pinned_windows = false;        // quests may not resize the window
+    // The scheme every reset applies to the colour variables and the panels; none: the
+    // variables keep the values a reset gives them.
+    std::optional<ColourScheme> scheme;
+    bool operator==(const PlayerOptions&) const = default;
+};
 
 struct FontSpec {
     std::string name;  // as written in the file; the window maps it to an installed family
@@ -47,12 +67,13 @@ struct Preferences {
 
 // An on/off option: where the model keeps it, the settings key that stands for it with the
 // one value that acts when the file is read ("Sound=false" turns the sounds off, "Sound=true"
-// changes nothing), and the menu item whose check mark shows it.
+// changes nothing), and its name: the menu item whose check mark shows it, and the name
+// the terminal player's option takes.
 struct Switch {
     bool Preferences::*field;
     std::string_view key;  // without "="
     bool acts;
-    const char* menu_item;
+    const char* name;
 };
 
 // Every switch, in the order the settings reader tests its keys: the first
@@ -61,11 +82,16 @@ std::span<const Switch> Switches();
 inline constexpr std::size_t kSwitchesBeforeSizes = 2;
 // The switch of a model field; every field of Switches() has one.
 const Switch& SwitchOf(bool Preferences::*field);
+// The switch of a name, letter case ignored; null when none has it.
+const Switch* SwitchNamed(std::string_view name);
+// Whether the switch changes what the game consults (and not only the window's look).
+bool SwitchReachesTheGame(const Switch& s);
 
 // The "Дос" scheme; the first scheme is the desktop's, which only the window knows.
 inline constexpr ColourScheme kDosScheme{12632256, 0};
 
-// What the game consults, from the preferences and the desktop's scheme.
-PlayerOptions EngineOptions(const Preferences& p, const ColourScheme& desktop_scheme);
+// What the game consults, from the preferences and the desktop's scheme (none: a player
+// without colours of its own, whose colour variables keep what a reset gives them).
+PlayerOptions EngineOptions(const Preferences& p, const std::optional<ColourScheme>& desktop_scheme);
 
-}  // namespace tavrin::ui
+}  // namespace tavrin

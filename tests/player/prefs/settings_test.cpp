@@ -1,5 +1,5 @@
 // The settings file: writing and reading back, and the reader's key matching.
-#include "player/ui/settings.h"
+#include "player/prefs/settings.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 #include "player/values/text.h"
 
-namespace tavrin::ui {
+namespace tavrin {
 namespace {
 
 TEST(Settings, WrittenFileReadsBackTheSameState) {
@@ -177,4 +177,4 @@ TEST(Settings, WritingCreatesTheFolder) {
 }
 
 }  // namespace
-}  // namespace tavrin::ui
+}  // namespace tavrin
