@@ -186,7 +186,10 @@ TEST_F(SessionTest, AQuestionWaitsOutsideTheRun) {
 // A network include is asked about once the quest is read, downloaded by the frontend, and
 // the load then goes on with it: the user sees one load, one question.
 TEST_F(SessionTest, ANetworkIncludeIsAskedOnceAndLoadedOnce) {
-    Write("net.ini", "[x]\n");
+    const auto settings = [this](int size) {
+        Write("net.ini", "[Options]\nFont1.Size=" + std::to_string(size) + "\n");
+    };
+    settings(14);
     const fs::path quest = Write("net.qst", "pln start\nproc part\npln end\nend\n"
                                             "include http://example.org/part.qst\n");
     const Awaited& w = session.screen().awaited();
@@ -201,6 +204,11 @@ TEST_F(SessionTest, ANetworkIncludeIsAskedOnceAndLoadedOnce) {
         EXPECT_EQ(w.question.style, msgbox::kYesNo | msgbox::kQuestion);
         EXPECT_FALSE(session.ChooseButton(1));
         EXPECT_FALSE(session.Downloaded("too soon"));
+        // Read once, as the quest opened: a change now is not read on the way.
+        if (fetch) {
+            EXPECT_EQ(session.preferences().output_font.size, 14);
+            settings(20);
+        }
         ASSERT_TRUE(session.AnswerNetwork(fetch));
         if (fetch) {
             ASSERT_EQ(w.run, Awaited::Run::kDownload);
@@ -213,6 +221,10 @@ TEST_F(SessionTest, ANetworkIncludeIsAskedOnceAndLoadedOnce) {
         EXPECT_EQ(Shown(), fetch ? "start\nfetched\nend\n" : "start\nend\n");
         // The opening was heard of once, with the quest's own settings file.
         EXPECT_EQ(port.opened, (std::vector<std::string>{"net.qst|net.ini"}));
+        if (fetch) {
+            EXPECT_EQ(session.preferences().output_font.size, 14);
+            EXPECT_EQ(port.preferences_before.size(), 1u);
+        }
     }
 }
 
