@@ -32,6 +32,24 @@ std::size_t OldestOutputCut(std::size_t size, LineStartFrom line_start_from) {
 inline constexpr double kTwipsPerInch = 1440.0;
 inline constexpr double kTwipsPerPixelAt96Dpi = kTwipsPerInch / 96.0;
 
+// A dialog the game waits to have answered: what it asks and with which texts.
+struct Question {
+    enum class Kind : std::uint8_t {
+        kNone,
+        kMessage,   // a message box: answered with the button pressed (msgbox::kPressed...)
+        kInputBox,  // an input dialog: answered with a text, empty when cancelled
+        kSaveFile,  // the save dialog: answered with a file name, empty when cancelled
+        kNetwork,   // may a network include be fetched: answered with Yes or No
+    };
+    Kind kind = Kind::kNone;
+    std::string text;  // the message or the prompt
+    std::string title;
+    int style = 0;  // a message box's buttons and icon (msgbox::k...)
+    std::filesystem::path folder;  // the save dialog's: the quest's folder
+    std::string address;           // the network include's
+    bool operator==(const Question&) const = default;
+};
+
 // What the game waits for once a run has returned to the frontend.
 struct Awaited {
     enum class Run : std::uint8_t {
@@ -40,6 +58,12 @@ struct Awaited {
         kSlice,  // a long run gave the frontend its turn: continue once events are handled
         kKey,    // anykey waits for a key
         kInput,  // input waits for a line
+        // A dialog waits for its answer (`question`); the rest of its statement and line run
+        // once it is given.
+        kQuestion,
+        // A network include (`question.address`) the user let fetch: the frontend downloads
+        // it and hands over its text; the quest is then loaded afresh with it.
+        kDownload,
     };
     Run run = Run::kNone;
     std::int64_t ms = 0;
@@ -49,6 +73,7 @@ struct Awaited {
     bool input_line = false;
     // Keys go to the game, not to the buttons: an anykey or an input waits.
     bool keys_to_game = false;
+    Question question;  // kQuestion, kDownload
 
     bool operator==(const Awaited&) const = default;
 };

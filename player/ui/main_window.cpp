@@ -245,6 +245,7 @@ void MainWindow::ScreenChanged(unsigned parts) {
 
 void MainWindow::FollowAwaited(const Awaited& awaited) {
     run_clock_->Follow(awaited);
+    port_->Follow(*session_, awaited);
     if (!choice_panel_->Follow(awaited)) return;
     // While the input line shows, no other choice can be made.
     const bool choices = !choice_panel_->input_shown();

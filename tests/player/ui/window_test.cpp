@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -483,6 +484,7 @@ TEST_F(WindowTest, SavingOverAnotherNameAsksBeforeReplacing) {
         dialogs->answers = std::move(answers);
         dialogs->messages.clear();
         window->session().ChooseButton(1);
+        QApplication::processEvents();  // the dialogs open from the window's loop
     };
     const QString question = QString::fromUtf8("Файл «игра.qsv» уже существует.\nЗаменить его?");
     save({Q(dir_ / "игра"), QString()}, {msgbox::kPressedNo});
@@ -494,6 +496,7 @@ TEST_F(WindowTest, SavingOverAnotherNameAsksBeforeReplacing) {
     // The name as typed was the dialog's own question; a new file is no question.
     save({Q(saved), Q(dir_ / "новая")}, {});
     ASSERT_TRUE(window->session().ChooseButton(1));
+    QApplication::processEvents();
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_TRUE(fs::exists(dir_ / "новая.qsv"));
 }
@@ -574,6 +577,43 @@ TEST_F(WindowTest, ARecentPathWithAnAmpersandIsShownAndOpenedAsWritten) {
     EXPECT_EQ(item->iconText(), Q(quest));  // the text without mnemonics is what the menu shows
     item->trigger();
     EXPECT_EQ(Text(), "Tom\r\n");
+}
+
+// A quest's message box opens without blocking: the run has returned and the window's loop
+// goes on while it shows; its button answers through the session, and the rest of the line
+// runs once.
+TEST_F(WindowTest, AnOpenMessageBoxKeepsNoRunOnTheStack) {
+    Make();
+    window->SetDialogs(std::make_unique<Dialogs>());
+    // Were the box modal in a loop of its own, Start would not return until it closed.
+    Start(Q(WriteQuest("ask.qst", "pln a & MsgBox \"Дальше?\", \"Вопрос\", 4, r & pln r=#r$\n"
+                                  "pln b\nend\n")));
+    QMessageBox* box = nullptr;
+    for (int i = 0; i < 100 && !box; ++i) {
+        QTest::qWait(5);
+        for (QMessageBox* b : window->findChildren<QMessageBox*>())
+            if (b->isVisible()) box = b;
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QString::fromUtf8("Вопрос"));
+    EXPECT_EQ(box->text(), QString::fromUtf8("Дальше?"));
+    EXPECT_EQ(window->session().screen().awaited().run, Awaited::Run::kQuestion);
+    EXPECT_EQ(Text(), "a \r\n");
+    // Nothing else starts meanwhile; the window still draws and takes its own events.
+    EXPECT_FALSE(window->session().ChooseButton(1));
+    QTest::qWait(20);
+    QAbstractButton* yes = nullptr;
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == QString::fromUtf8("Да")) yes = b;
+    ASSERT_NE(yes, nullptr);
+    yes->click();
+    QTest::qWait(0);
+    EXPECT_EQ(window->session().screen().awaited().run, Awaited::Run::kNone);
+    EXPECT_EQ(Text(), "a \r\nr=6\r\nb\r\n");
+    // The questions at the window's end are the scripted ones again.
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    dialogs = scripted.get();
+    window->SetDialogs(std::move(scripted));
 }
 
 // Qt's own dialogs speak Russian whatever the system's language.
