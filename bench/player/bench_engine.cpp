@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "engine.h"
 
@@ -11,12 +12,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An engine on a screen; long runs go on at once.
+// An engine on a screen whose save dialog answers save_as; long runs go on at once.
 struct Game : tavrin::Media, tavrin::Notices {
     void Open(const fs::path& quest) {
         engine.OpenQuest(quest);
-        while (engine.awaited().run == tavrin::Awaited::Run::kSlice) engine.Continue();
+        Finish();
     }
+    void Finish() {
+        for (;;) {
+            const auto run = engine.awaited().run;
+            if (run == tavrin::Awaited::Run::kSlice) {
+                engine.Continue();
+                continue;
+            }
+            const bool saving = run == tavrin::Awaited::Run::kQuestion && !save_as.empty();
+            if (!saving || !engine.AnswerSaveFile(save_as)) break;
+        }
+    }
+    fs::path save_as;
     tavrin::Screen screen;
     tavrin::PlayerOptions options;
     tavrin::Engine engine{screen, tavrin::Port{*this, *this}, options};
@@ -121,5 +134,50 @@ void LoadLargeQuest(benchmark::State& state) {
     fs::remove(quest);
 }
 BENCHMARK(LoadLargeQuest)->Unit(benchmark::kMillisecond);
+
+// Restoring a saved game of 200,000 variables, 10,000 items and a long text: the save runs
+// statement by statement, and every one of them must come back.
+void RestoreLargeSave(benchmark::State& state) {
+    const fs::path saved = fs::temp_directory_path() / ("large-" + std::to_string(::getpid()));
+    const fs::path quest = WriteQuest(
+        "large",
+        ":start\r\ninstr t=A long text, with commas: and marks!\r\n"
+        ":d\r\nt=t+t\r\nk=k+1\r\nif k<12 then goto d\r\n"
+        ":l\r\ni=i+1\r\nv#i$=i\r\nif i<200000 then goto l\r\n"
+        ":m\r\nj=j+1\r\ninv+ 1,thing#j$\r\nif j<10000 then goto m\r\n"
+        "pln End #i$ #j$\r\nbtn m, Next\r\nsave\r\nend\r\n");
+    {
+        Game writer;
+        writer.save_as = saved;
+        writer.Open(quest);
+    }
+    fs::path file = saved;
+    file += ".qsv";
+    if (!fs::exists(file)) {
+        state.SkipWithError("the quest wrote no save");
+        return;
+    }
+    // Another game of a quest with the same labels takes it up.
+    const fs::path labels = WriteQuest("labels", ":start\r\npln other\r\nend\r\n:m\r\nend\r\n");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto game = std::make_unique<Game>();
+        game->Open(labels);
+        state.ResumeTiming();
+        game->engine.RestoreGame(file);
+        game->Finish();
+        benchmark::DoNotOptimize(game->screen.VisibleText());
+        state.PauseTiming();
+        if (game->engine.values().vars().VarNames().size() < 200'000)
+            state.SkipWithError("the save did not come back whole");
+        game.reset();
+        state.ResumeTiming();
+    }
+    state.counters["save_bytes"] = static_cast<double>(fs::file_size(file));
+    fs::remove(file);
+    fs::remove(quest);
+    fs::remove(labels);
+}
+BENCHMARK(RestoreLargeSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "player/prefs/settings.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -87,7 +88,7 @@ bool WriteBytes(const fs::path& file, const std::string& bytes) {
     return !WriteFileDurably(file, bytes);
 }
 
-// A settings file past this size, or one that is no regular file, is read as absent.
+// A settings file past this size, or one that is no regular file, is refused whole.
 constexpr std::size_t kMaxSettingsBytes = std::size_t{4} << 20;
 
 std::optional<std::string> ReadBytes(const fs::path& file) {
@@ -177,8 +178,11 @@ void ReadSettings(std::string_view bytes, Preferences& p, std::vector<std::strin
     }
 }
 
-bool ReadSettingsFile(const fs::path& file, Preferences& p, std::vector<std::string>* recent) {
+bool ReadSettingsFile(const fs::path& file, Preferences& p, std::vector<std::string>* recent,
+                      bool* refused) {
+    errno = 0;
     const std::optional<std::string> bytes = ReadBytes(file);
+    if (refused) *refused = !bytes && (errno == EFBIG || errno == EINVAL || errno == EISDIR);
     if (!bytes) return false;
     ReadSettings(*bytes, p, recent);
     return true;

@@ -15,9 +15,10 @@ namespace tavrin {
 // Applies the lines of a settings file to p. When recent is given, the first ten
 // lines of the "[Files]" section become its entries (it is resized to ten).
 void ReadSettings(std::string_view bytes, Preferences& p, std::vector<std::string>* recent);
-// False when the file cannot be read (p and recent stay as they were).
+// False when the file cannot be read (p and recent stay as they were). *refused tells a file
+// that is there but refused whole: no regular file, or over the size limit.
 bool ReadSettingsFile(const std::filesystem::path& file, Preferences& p,
-                      std::vector<std::string>* recent);
+                      std::vector<std::string>* recent, bool* refused = nullptr);
 
 // The whole file, and the file's text up to "[Files]" followed by the recent paths.
 std::string SettingsText(const Preferences& p, const std::vector<std::string>& recent);

@@ -19,7 +19,8 @@ class Audio : public QObject {
 
     void PlaySound(const std::filesystem::path& file);  // MediaPlayer1
     void StopSound();
-    // MediaPlayer2; false when the file cannot be played.
+    // MediaPlayer2; false when there is no file to play. The music is opened off the caller's
+    // thread, so a file that then cannot be decoded is silence.
     bool PlayMusic(const std::filesystem::path& file);
     void StopMusic();
     bool MusicPlaying() const;

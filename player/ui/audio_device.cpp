@@ -5,6 +5,10 @@
 #include <SDL_mixer.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
 
 namespace tavrin::ui {
 namespace {
@@ -27,9 +31,19 @@ void OnMusicFinished() {
     if (!g_halting && g_music_ended) g_music_ended();
 }
 
+// Music is opened on a thread of its own: opening a MIDI file builds a synthesizer and reads
+// the sound font, which takes milliseconds the quest's run must not wait for. Only the latest
+// request is opened; one superseded before its turn is never opened at all.
 class SdlAudio : public AudioDevice {
   public:
+    SdlAudio() : loader_([this] { LoadMusic(); }) {}
     ~SdlAudio() override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_one();
+        loader_.join();
         Mix_HookMusicFinished(nullptr);
         StopSound();
         StopMusic();
@@ -48,20 +62,61 @@ class SdlAudio : public AudioDevice {
         if (chunk_) Mix_PlayChannel(kSoundChannel, chunk_, 0);
     }
     void StopSound() override { Mix_HaltChannel(kSoundChannel); }
+    // True when the file is there to be opened; one that then cannot be played is silence.
     bool PlayMusic(const std::filesystem::path& file) override {
-        StopMusic();
-        FreeMusic();
-        music_ = Mix_LoadMUS(file.c_str());
-        return music_ && Mix_PlayMusic(music_, 0) == 0;
+        std::error_code ec;
+        const bool there = std::filesystem::is_regular_file(file, ec);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            Halt();
+            wanted_ = there ? file.string() : std::string();
+            ++request_;
+        }
+        wake_.notify_one();
+        return there;
     }
     void StopMusic() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        wanted_.clear();
+        ++request_;
+        Halt();
+    }
+    bool MusicPlaying() const override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return !wanted_.empty() && (opened_ != request_ || Mix_PlayingMusic() != 0);
+    }
+
+  private:
+    void LoadMusic() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!quit_) {
+            if (opened_ == request_) {
+                wake_.wait(lock);
+                continue;
+            }
+            const unsigned long request = request_;
+            const std::string file = wanted_;
+            lock.unlock();
+            Mix_Music* music = file.empty() ? nullptr : Mix_LoadMUS(file.c_str());
+            lock.lock();
+            if (request == request_) {
+                opened_ = request;
+                std::swap(music, music_);
+                // A file that cannot be played is silence, as if its music had stopped.
+                if (!music_ || Mix_PlayMusic(music_, 0) != 0) wanted_.clear();
+            }
+            // The music replaced, or one superseded while it opened, is freed unlocked.
+            lock.unlock();
+            if (music) Mix_FreeMusic(music);
+            lock.lock();
+        }
+    }
+    // Under mutex_.
+    void Halt() {
         g_halting = true;
         Mix_HaltMusic();
         g_halting = false;
     }
-    bool MusicPlaying() const override { return Mix_PlayingMusic() != 0; }
-
-  private:
     void FreeSound() {
         if (chunk_) Mix_FreeChunk(chunk_);
         chunk_ = nullptr;
@@ -72,7 +127,14 @@ class SdlAudio : public AudioDevice {
     }
 
     Mix_Chunk* chunk_ = nullptr;
+    mutable std::mutex mutex_;  // guards the music and the requests
+    std::condition_variable wake_;
+    std::string wanted_;           // the music asked for last; empty when stopped
+    unsigned long request_ = 0;    // counts the asks, plays and stops
+    unsigned long opened_ = 0;     // the ask the music playing answers
+    bool quit_ = false;
     Mix_Music* music_ = nullptr;
+    std::thread loader_;  // last: starts once the rest is set up
 };
 
 }  // namespace

@@ -12,7 +12,7 @@ class AudioDevice {
     // Missing or unreadable files play nothing.
     virtual void PlaySound(const std::filesystem::path& file) = 0;
     virtual void StopSound() = 0;
-    // False when the file cannot be played.
+    // False when there is no file to play; opening it does not hold the caller.
     virtual bool PlayMusic(const std::filesystem::path& file) = 0;
     virtual void StopMusic() = 0;
     virtual bool MusicPlaying() const = 0;

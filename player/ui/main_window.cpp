@@ -142,8 +142,16 @@ void MainWindow::Start(const QString& command_line_path) {
     before.width = before.height = -1;  // the file's size always applies
     std::error_code ec;
     if (!fs::exists(options_.places.settings_file, ec) ||
-        !ReadPreferences(options_.places.settings_file, before, &entries)) {
+        !ReadPreferences(options_.places.settings_file, before, &entries, &settings_refused_)) {
         resize(PxX(10000), PxY(7350));
+        // A file refused whole is no absent file: the user is told, and the file is kept.
+        if (settings_refused_) {
+            dialogs_->Message(this,
+                              QString::fromUtf8("Файл настроек %1 не прочитан: это не обычный файл "
+                                                "или он больше 4 МБ. Он не будет перезаписан.")
+                                  .arg(FromPath(options_.places.settings_file)),
+                              msgbox::kExclamation, QString::fromUtf8("Таврин"));
+        }
     } else if (preferences().width <= 0 || preferences().height <= 0) {
         // A size key the file lacks falls back to the design size.
         Preferences sized = preferences();
@@ -171,6 +179,7 @@ void MainWindow::Start(const QString& command_line_path) {
 
 bool MainWindow::SaveSettingsOnExit() {
     const fs::path& file = options_.places.settings_file;
+    if (settings_refused_) return true;
     std::error_code ec;
     bool ok = true;
     if (fs::exists(file, ec)) {

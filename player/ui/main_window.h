@@ -125,9 +125,10 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     void SetSwitch(bool Preferences::*field, bool on);
     // The check marks, the panels and the game's options as the preferences say.
     void ApplyOptions();
-    // A settings file over the preferences `before`: what it changes takes effect.
+    // A settings file over the preferences `before`: what it changes takes effect. *refused as
+    // ReadSettingsFile tells it.
     bool ReadPreferences(const std::filesystem::path& file, const Preferences& before,
-                         std::vector<std::string>* recent);
+                         std::vector<std::string>* recent, bool* refused = nullptr);
     // The session's preferences, which were `before`, shown: sizes, fonts and marks.
     void ApplyPreferences(const Preferences& before);
     void ApplyFonts();
@@ -157,6 +158,7 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     std::unique_ptr<Session> session_;
     unsigned told_caps_ = 0;  // the Screen::Cap bits the user was told of
     bool told_picture_refused_ = false;
+    bool settings_refused_ = false;  // the settings file was refused at the start: left as it is
     PaneGeometry geometry_;
     QSize least_allowed_{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};  // below the least size, as asked
     RecentQuests recent_;

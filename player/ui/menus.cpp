@@ -93,9 +93,9 @@ void MainWindow::ApplyOptions() {
 }
 
 bool MainWindow::ReadPreferences(const fs::path& file, const Preferences& before,
-                                 std::vector<std::string>* recent) {
+                                 std::vector<std::string>* recent, bool* refused) {
     Preferences after = before;
-    if (!ReadSettingsFile(file, after, recent)) return false;
+    if (!ReadSettingsFile(file, after, recent, refused)) return false;
     session_->SetPreferences(after);
     ApplyPreferences(before);
     return true;

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 
 #include "player/ui/audio.h"
 #include "window_fixture.h"
@@ -47,6 +48,32 @@ TEST_F(WindowTest, MusicThatEndsStartsAgain) {
     QTest::qWait(400);
     EXPECT_EQ(ends.count(), count);
     EXPECT_FALSE(window->audio().MusicPlaying());
+}
+
+// One track: a program change and a note held for a beat.
+void WriteMidi(const fs::path& file, unsigned char note) {
+    const unsigned char track[] = {0x00, 0xC0, 0x00, 0x00, 0x90, note, 0x40,
+                                   0x60, 0x80, note, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+    std::string bytes = std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14) + "MTrk" +
+                        std::string("\0\0\0", 3) + static_cast<char>(sizeof track);
+    bytes.append(reinterpret_cast<const char*>(track), sizeof track);
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// Opening a MIDI file takes the audio library milliseconds; the run does not wait for them,
+// so 10,000 changes in a row end at once and the music asked for last plays.
+TEST_F(WindowTest, TenThousandMusicChangesDoNotHoldTheQuest) {
+    WriteMidi(dir_ / "a.mid", 60);
+    WriteMidi(dir_ / "b.mid", 67);
+    WriteTone(dir_ / "last.wav");
+    Make();
+    if (!window->audio().HasDevice()) GTEST_SKIP() << "no audio device, not even a dummy one";
+    Start(Q(WriteQuest("changes.qst", ":start\n:l\ni = i + 1\nmusic = \"a\"\nmusic = \"b\"\n"
+                                      "if i < 5000 then goto l\nmusic = \"last.wav\"\npln Готово\nend\n")));
+    Finish();
+    EXPECT_EQ(Text(), "Готово\r\n");
+    QSignalSpy ends(&window->audio(), &Audio::musicFinished);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->audio().MusicPlaying() || ends.count() > 0; }, 5000));
 }
 
 // The audio library takes no signals: a request to terminate still ends the player.

@@ -545,6 +545,39 @@ TEST_F(WindowTest, AMissingSizeKeyFallsBackToTheDesignSize) {
     }
 }
 
+// A settings file refused whole (too big, or no regular file) is told of once at the start,
+// the window opens at the design size, and the file is left as it is at exit.
+TEST_F(WindowTest, ARefusedSettingsFileIsToldOfAndLeftAsItIs) {
+    const fs::path ini = dir_ / "config" / "tavrin.ini";
+    const std::string big = "[Vid]\r\nWidth=12000\r\n" + std::string((4 << 20) + 1, '\n');
+    const std::vector<std::function<void()>> makers = {
+        [&] { std::ofstream(ini, std::ios::binary) << big; },
+        [&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); },
+        [&] { fs::create_directory(ini); },
+    };
+    for (std::size_t i = 0; i < makers.size(); ++i) {
+        SCOPED_TRACE(i);
+        window.reset();
+        fs::remove_all(dir_ / "config");
+        fs::create_directories(dir_ / "config");
+        makers[i]();
+        const fs::file_status before = fs::symlink_status(ini);
+        const std::uintmax_t size = fs::is_regular_file(before) ? fs::file_size(ini) : 0;
+        Start();
+        QApplication::processEvents();
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_TRUE(dialogs->messages[0].contains(QString::fromUtf8("не прочитан"))) << dialogs->messages[0].toStdString();
+        const Dpi dpi = ScreenDpi(window.get());
+        EXPECT_EQ(window->width(), TwipsToPixels(10000, dpi.x));
+        window->close();
+        EXPECT_EQ(dialogs->messages.size(), 1u);  // no question to create it, no failure to write
+        EXPECT_EQ(fs::symlink_status(ini).type(), before.type());
+        if (size) {
+            EXPECT_EQ(fs::file_size(ini), size);
+        }
+    }
+}
+
 // A size a quest asks for stays within the screen, and never loses the window.
 TEST_F(WindowTest, AQuestsSizeStaysWithinTheScreen) {
     Start();
