@@ -549,12 +549,14 @@ TEST_F(WindowTest, StandardDialogsSpeakRussian) {
 // quests with.
 TEST_F(WindowTest, QuestSettingsFileSwitchesTheSchemeButNotTheEditor) {
     const fs::path quest = WriteQuest("dark.qst", ":start\npln #Style_BackColor$\nend\n");
-    WriteQuest("dark.ini", "Dos=true\nNotepad=sh -c 'rm -rf ~'\n");
+    WriteQuest("dark.ini", "Dos=true\nNotepad=sh -c 'rm -rf ~'\nFont1.Size=14\nHeightbtn=2000\n");
     Start(Q(quest));
     EXPECT_TRUE(window->findChild<QAction*>("svet3")->isChecked());
     EXPECT_EQ(Text(), "0\r\n");
     EXPECT_EQ(window->buttonList()->palette().color(QPalette::Base), QColor(0, 0, 0));
     EXPECT_EQ(window->CurrentPreferences().notepad, "notepad.exe");
+    EXPECT_EQ(window->outputPane()->font().pointSizeF(), 14);
+    EXPECT_EQ(window->geometry().buttons.height, 2000);
 }
 
 TEST_F(WindowTest, DemoQuestPlaysToItsEnd) {
