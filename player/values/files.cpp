@@ -179,7 +179,7 @@ std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t max_b
         Prefault(bytes.data(), bytes.capacity());
     }
     constexpr std::size_t kChunk = 64 * 1024;
-    const std::unique_ptr<char[]> chunk = std::make_unique_for_overwrite<char[]>(kChunk);
+    const std::unique_ptr<char[]> chunk = std::unique_ptr<char[]>(new char[kChunk]);
     for (;;) {
         const ssize_t got = read_some(chunk.get(), kChunk);
         if (got < 0) return std::nullopt;

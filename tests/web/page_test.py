@@ -1,0 +1,150 @@
+#!/usr/bin/python3
+"""The page in headless Chromium: plays the demo and the picture quest through.
+
+Usage: page_test.py SITE_FOLDER [unittest args]; SITE_FOLDER is build-web (its site/ is served).
+"""
+import functools
+import http.server
+import os
+import sys
+import threading
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+SITE = os.path.join(sys.argv[1] if len(sys.argv) > 1 else 'build-web', 'site')
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        handler = functools.partial(QuietHandler, directory=SITE)
+        cls.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        cls.base = f'http://127.0.0.1:{cls.server.server_address[1]}/'
+        options = webdriver.ChromeOptions()
+        options.binary_location = '/usr/bin/chromium'
+        for arg in ('--headless=new', '--window-size=1100,760', '--disable-gpu',
+                    '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required'):
+            options.add_argument(arg)
+        if os.geteuid() == 0:
+            options.add_argument('--no-sandbox')
+        # The driver is the system's own; Selenium never fetches one.
+        cls.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.server.shutdown()
+        cls.server.server_close()
+
+    def open(self, query=''):
+        self.driver.get(self.base + query)
+        self.wait(lambda d: d.find_element(By.TAG_NAME, 'body').get_attribute('data-ready') == 'true')
+
+    def wait(self, condition, timeout=10):
+        return WebDriverWait(self.driver, timeout).until(condition)
+
+    def named(self, name):
+        return self.driver.find_element(By.CSS_SELECTOR, f'[aria-label="{name}"]')
+
+    def output(self):
+        return self.driver.find_element(By.ID, 'output').text
+
+    def wait_text(self, text):
+        self.wait(lambda d: text in self.output(), timeout=10)
+
+    def list_buttons(self, name):
+        return self.named(name).find_elements(By.TAG_NAME, 'button')
+
+    def press(self, list_name, caption):
+        for b in self.list_buttons(list_name):
+            if b.text == caption:
+                b.click()
+                return
+        self.fail(f'no button {caption!r} in {list_name}: {[b.text for b in self.list_buttons(list_name)]}')
+
+    def test_demo_plays_through_input_inventory_and_buttons(self):
+        self.open('?quest=demo.qst')
+        self.wait_text('Как вас зовут?')
+        self.assertEqual(self.driver.find_element(By.ID, 'output').get_attribute('role'), 'log')
+        line = self.named('Ввод')
+        self.wait(lambda d: line.is_displayed())
+        line.send_keys('Аня', Keys.ENTER)
+        self.wait_text('Что ж, Аня, пора за дело.')
+        self.assertNotIn('Как вас зовут?', self.output())
+        self.assertFalse(line.is_displayed())
+
+        # The inventory's actions menu: the default action runs the item's location.
+        self.wait(lambda d: any(b.text == 'записка' for b in self.list_buttons('Инвентарь')))
+        self.press('Инвентарь', 'записка')
+        menu = self.named('Действия')
+        self.wait(lambda d: menu.is_displayed())
+        actions = [b.text for b in menu.find_elements(By.TAG_NAME, 'button')]
+        self.assertIn('Осмотреть', actions)
+        for b in menu.find_elements(By.TAG_NAME, 'button'):
+            if b.text == 'Осмотреть':
+                b.click()
+                break
+        self.wait_text('Дорогой сменщик!')
+
+        # A button is a real button with the window's caption; the keyboard presses it too.
+        self.assertEqual([b.text for b in self.list_buttons('Кнопки')], ['1. Спуститься к берегу'])
+        self.list_buttons('Кнопки')[0].send_keys(Keys.ENTER)
+        self.wait_text('Вы на каменистом берегу.')
+        self.assertIn('1. Бросить камешек', [b.text for b in self.list_buttons('Кнопки')])
+        self.driver.save_screenshot(os.path.join(os.path.dirname(SITE), 'page.png'))
+
+    def test_picture_click_gives_coordinates_and_overlays_their_number(self):
+        self.open()
+        folder = os.path.join(ROOT, 'samples', 'quests', 'pictures')
+        files = [os.path.join(folder, n) for n in ('sad.qst', 'garden.png', 'bird.png', 'apple.png')]
+        self.driver.find_element(By.ID, 'quest-file').send_keys('\n'.join(files))
+        self.wait_text('Калитка скрипнула')
+        self.assertEqual(self.driver.title, 'Tavrin 1.27 beta 2')
+        stage = self.driver.find_element(By.ID, 'picture-stage')
+        self.wait(lambda d: stage.is_displayed())
+        images = stage.find_elements(By.TAG_NAME, 'img')
+        self.wait(lambda d: all(d.execute_script('return arguments[0].complete && arguments[0].naturalWidth > 0', i)
+                                for i in images))
+        self.assertEqual(self.driver.find_element(By.ID, 'picture-caption').text, 'Сад')
+        main = images[0]
+        # Grass is below 120 units; the sky above the tree's left.
+        for x, y, text in ((100, 150, 'Мягкая трава.'), (100, 20, 'Чистое небо')):
+            self.driver.execute_script(
+                'const r = arguments[0].getBoundingClientRect();'
+                'arguments[0].dispatchEvent(new MouseEvent("mousedown", {bubbles: true, button: 0,'
+                ' clientX: r.left + arguments[1], clientY: r.top + arguments[2]}));', main, x, y)
+            self.wait_text(text)
+        # The apple (the second overlay) goes once clicked, into the inventory.
+        images[2].click()
+        self.wait_text('Вы подняли яблоко')
+        self.wait(lambda d: any(b.text == 'яблоко' for b in self.list_buttons('Инвентарь')))
+        self.assertEqual(len(stage.find_elements(By.CSS_SELECTOR, 'img.overlay')), 1)
+
+    def test_every_control_has_a_name_and_no_native_dialogs(self):
+        self.open('?quest=missing.qst')
+        dialog = self.driver.find_element(By.CSS_SELECTOR, '[role=dialog]')
+        self.wait(lambda d: dialog.is_displayed())
+        self.assertIn('missing.qst', dialog.text)
+        dialog.find_element(By.TAG_NAME, 'button').send_keys(Keys.ENTER)
+        self.wait(lambda d: not dialog.is_displayed())
+        unnamed = self.driver.execute_script(
+            'return [...document.querySelectorAll("button, input, iframe, ul[id]")]'
+            '.filter(e => !(e.getAttribute("aria-label") || e.title || e.textContent.trim()'
+            ' || e.getAttribute("aria-labelledby"))).map(e => e.outerHTML)')
+        self.assertEqual(unnamed, [])
+
+
+if __name__ == '__main__':
+    unittest.main(argv=sys.argv[:1] + sys.argv[2:])

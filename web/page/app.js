@@ -1,0 +1,504 @@
+// The page: renders the core's screen and hands the user's actions to its session.
+'use strict';
+
+(function () {
+  const $ = (id) => document.getElementById(id);
+  const output = $('output'), input = $('input'), buttons = $('buttons');
+  const inventory = $('inventory'), itemMenu = $('item-menu'), htmlPane = $('html-pane');
+  const pictureWindow = $('picture-window'), pictureStage = $('picture-stage');
+  const statusLine = $('status');
+
+  let M = null, player = null;
+  // What the output pane shows: the clears and recolourings it follows and where it ends.
+  const pane = { clears: -1, recolours: -1, dropped: 0, end: 0 };
+  let snap = null;
+  let waitTimer = null, waitSerial = -1;
+  let questCount = 0;
+  const blobUrls = new Map();
+  let sound = null, music = null, midiTold = false;
+
+  // ---- the core's files: everything lives in the module's memory file system
+  function fileUrl(path) {
+    if (blobUrls.has(path)) return blobUrls.get(path);
+    let url = '';
+    try {
+      const bytes = M.FS.readFile(path);
+      url = URL.createObjectURL(new Blob([bytes], { type: mimeOf(path) }));
+    } catch (e) { url = ''; }
+    blobUrls.set(path, url);
+    return url;
+  }
+  function forgetFiles() {
+    for (const url of blobUrls.values()) if (url) URL.revokeObjectURL(url);
+    blobUrls.clear();
+  }
+  function mimeOf(path) {
+    const ext = path.toLowerCase().split('.').pop();
+    return { png: 'image/png', gif: 'image/gif', jpg: 'image/jpeg', jpeg: 'image/jpeg', bmp: 'image/bmp',
+      wav: 'audio/wav', mp3: 'audio/mpeg', ogg: 'audio/ogg' }[ext] || 'application/octet-stream';
+  }
+
+  // ---- colours: the core's are 0xBBGGRR
+  function css(colour) {
+    if (colour === null || colour === undefined || colour < 0) return '';
+    const r = colour & 255, g = (colour >> 8) & 255, b = (colour >> 16) & 255;
+    return `rgb(${r}, ${g}, ${b})`;
+  }
+
+  // ---- rendering
+  function renderOutput() {
+    if (snap.clears !== pane.clears || snap.recolours !== pane.recolours || snap.dropped > pane.end ||
+        snap.dropped !== pane.dropped) {
+      output.textContent = '';
+      pane.clears = snap.clears;
+      pane.recolours = snap.recolours;
+      pane.dropped = snap.dropped;
+      pane.end = snap.dropped;
+    }
+    if (snap.visibleEnd <= pane.end) return;
+    const runs = player.output(pane.end);
+    const bottom = output.scrollHeight - output.scrollTop - output.clientHeight < 8;
+    const first = output.childNodes.length === 0;
+    const fragment = document.createDocumentFragment();
+    let firstNew = null;
+    for (const run of runs) {
+      const span = document.createElement('span');
+      span.textContent = run.text.replace(/\r\n/g, '\n');
+      const colour = css(run.colour);
+      if (colour) span.style.color = colour;
+      fragment.appendChild(span);
+      if (!firstNew) firstNew = span;
+    }
+    output.appendChild(fragment);
+    pane.end = snap.visibleEnd;
+    if (first) output.scrollTop = 0;
+    else if (bottom && firstNew) output.scrollTop = Math.min(firstNew.offsetTop - output.offsetTop, output.scrollHeight);
+  }
+
+  function renderButtons() {
+    const hadFocus = buttons.contains(document.activeElement);
+    buttons.textContent = '';
+    snap.buttons.forEach((caption, i) => {
+      const li = document.createElement('li');
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.textContent = caption;
+      b.addEventListener('click', () => act(() => player.chooseButton(i + 1)));
+      li.appendChild(b);
+      buttons.appendChild(li);
+    });
+    if (hadFocus || document.activeElement === document.body) focusPlay();
+  }
+
+  function renderInventory() {
+    closeItemMenu();
+    inventory.textContent = '';
+    $('inventory-panel').hidden = !snap.inventoryPanel;
+    snap.inventory.forEach((row, i) => {
+      const li = document.createElement('li');
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.textContent = row;
+      b.setAttribute('aria-haspopup', 'menu');
+      b.addEventListener('click', () => openItemMenu(i, b));
+      b.addEventListener('contextmenu', (e) => { e.preventDefault(); openItemMenu(i, b); });
+      li.appendChild(b);
+      inventory.appendChild(li);
+    });
+  }
+
+  function openItemMenu(row, anchor) {
+    const actions = player.actions(row);
+    const key = player.itemKey(row);
+    itemMenu.textContent = '';
+    for (const action of actions) {
+      const li = document.createElement('li');
+      li.setAttribute('role', 'none');
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.setAttribute('role', 'menuitem');
+      b.textContent = action;
+      b.addEventListener('click', () => {
+        closeItemMenu();
+        act(() => player.use(key, action));
+      });
+      li.appendChild(b);
+      itemMenu.appendChild(li);
+    }
+    if (!actions.length) return;
+    itemMenu.style.top = (anchor.offsetTop + anchor.offsetHeight) + 'px';
+    itemMenu.hidden = false;
+    itemMenu.dataset.row = row;
+    itemMenu.querySelector('button').focus();
+  }
+  function closeItemMenu() {
+    if (itemMenu.hidden) return;
+    itemMenu.hidden = true;
+    const row = inventory.querySelectorAll('button')[Number(itemMenu.dataset.row)];
+    if (row && itemMenu.contains(document.activeElement)) row.focus();
+  }
+
+  function renderCaption() {
+    $('caption').textContent = snap.caption;
+    document.title = snap.caption;
+  }
+
+  function renderColours() {
+    const root = document.documentElement.style;
+    if (css(snap.fore)) root.setProperty('--fore', css(snap.fore)); else root.removeProperty('--fore');
+    if (css(snap.back)) root.setProperty('--back', css(snap.back)); else root.removeProperty('--back');
+  }
+
+  function renderPictures() {
+    const p = snap.pictures;
+    const show = p.shown && p.main;
+    pictureWindow.hidden = !show;
+    $('picture-caption').textContent = p.frame || '';
+    pictureStage.textContent = '';
+    if (!show) return;
+    const main = document.createElement('img');
+    main.src = fileUrl(p.main);
+    main.alt = p.frame || 'Картинка';
+    main.addEventListener('mousedown', (e) => {
+      e.preventDefault();
+      act(() => player.clickPicture(1, e.offsetX, e.offsetY, mouseButton(e)));
+    });
+    pictureStage.appendChild(main);
+    p.overlays.forEach((o, i) => {
+      if (!o) return;
+      const img = document.createElement('img');
+      img.className = 'overlay';
+      img.src = fileUrl(o.file);
+      img.alt = '';
+      img.style.left = o.left + 'px';
+      img.style.top = o.top + 'px';
+      img.addEventListener('mousedown', (e) => {
+        e.preventDefault();
+        e.stopPropagation();
+        act(() => player.clickPicture(i + 2, 0, 0, mouseButton(e)));
+      });
+      pictureStage.appendChild(img);
+    });
+  }
+  pictureStage.addEventListener('contextmenu', (e) => e.preventDefault());
+  function mouseButton(e) { return e.button === 2 ? 2 : e.button === 1 ? 4 : 1; }
+
+  function renderHtml() {
+    htmlPane.hidden = !snap.htmlMode;
+    output.hidden = snap.htmlMode;
+    if (snap.htmlMode && htmlPane.dataset.pages !== String(snap.htmlPages)) {
+      htmlPane.dataset.pages = String(snap.htmlPages);
+      htmlPane.srcdoc = snap.htmlPage;
+    }
+  }
+
+  function renderWindowSize() {
+    // A quest's size asks become the story's width in the page (twips at 96 dpi).
+    const story = $('window');
+    story.style.maxWidth = snap.askedWidth > 0 ? Math.round(snap.askedWidth / 15) + 'px' : '';
+  }
+
+  function renderAwaited() {
+    const a = snap.awaited;
+    const showInput = a.inputLine;
+    if (input.hidden === showInput) {
+      input.hidden = !showInput;
+      if (showInput) input.focus();
+    }
+    if (a.run === 'pause' || a.run === 'slice') {
+      if (waitSerial !== a.serial) {
+        clearTimeout(waitTimer);
+        waitSerial = a.serial;
+        waitTimer = setTimeout(() => act(() => player.continue()), a.run === 'pause' ? a.ms : 0);
+      }
+    }
+    statusLine.textContent = a.run === 'key' ? 'Нажмите любую клавишу' : a.run === 'pause' ? 'Пауза' : '';
+  }
+
+  function renderMenus() {
+    document.querySelector('[data-command=new]').disabled = !snap.gameMenus;
+    document.querySelector('[data-command=load]').disabled = !snap.gameMenus;
+  }
+
+  // After every verb: what the port heard, then the screen's changed parts.
+  function refresh() {
+    const events = player.takeEvents();
+    // The first render draws every part.
+    const changes = player.takeChanges() | (snap ? 0 : 2047);
+    snap = player.snapshot();
+    // Files of the old game go before the new game's are shown.
+    if (events.some((e) => e.type === 'reset')) forgetFiles();
+    if (changes & 1) renderOutput();
+    if (changes & 2) renderButtons();
+    if (changes & (4 | 8)) renderInventory();
+    if (changes & 16) renderHtml();
+    if (changes & 32) renderCaption();
+    if (changes & 64) renderPictures();
+    if (changes & 128) { renderColours(); renderOutput(); }
+    if (changes & 256) renderWindowSize();
+    if (changes & 1024) renderMenus();
+    renderAwaited();
+    for (const e of events) handleEvent(e);
+  }
+
+  function act(verb) {
+    if (!player) return;
+    verb();
+    refresh();
+  }
+
+  // ---- what the port heard
+  function handleEvent(e) {
+    switch (e.type) {
+      case 'message': showDialog(e.title || snap.caption, e.text, messageButtons(e.style)); break;
+      // Answered with an empty text: no question waits inside a run yet.
+      case 'ask': showDialog(e.title || snap.caption, e.text, ['OK']); break;
+      case 'error': showDialog('Ошибка', e.text, ['OK']); break;
+      case 'saved': savedGames.add(e.file); break;
+      case 'sound': playSound(e.file); break;
+      case 'stopSound': if (sound) { sound.pause(); sound = null; } break;
+      case 'music': playMusic(e.file); break;
+      case 'stopMusic': if (music) { music.pause(); music = null; } break;
+    }
+  }
+  function messageButtons(style) {
+    return [['OK'], ['OK', 'Отмена'], ['Прервать', 'Повторить', 'Пропустить'], ['Да', 'Нет', 'Отмена'],
+      ['Да', 'Нет'], ['Повторить', 'Отмена']][style & 7] || ['OK'];
+  }
+  function playSound(file) {
+    const url = fileUrl(file);
+    if (!url) return;
+    if (sound) sound.pause();
+    sound = new Audio(url);
+    sound.play().catch(() => {});
+  }
+  function playMusic(file) {
+    if (/\.midi?$/i.test(file)) {
+      if (!midiTold) showDialog('Музыка', 'Музыка MIDI в странице не играет.', ['OK']);
+      midiTold = true;
+      return;
+    }
+    const url = fileUrl(file);
+    if (!url) return;
+    if (music) music.pause();
+    music = new Audio(url);
+    music.addEventListener('ended', () => act(() => player.musicEnded()));
+    music.play().catch(() => {});
+  }
+
+  // Saved games the quest wrote, kept while the page is open.
+  const savedGames = {
+    files: new Set(),
+    add(file) { this.files.add(file); statusLine.textContent = 'Игра сохранена'; },
+  };
+
+  // ---- the page's own modal dialog
+  const dialogQueue = [];
+  let dialogReturn = null;
+  function showDialog(title, text, labels, onAnswer) {
+    dialogQueue.push({ title, text, labels, onAnswer });
+    if (dialogQueue.length === 1) openDialog();
+  }
+  function openDialog() {
+    const d = dialogQueue[0];
+    if (!d) return;
+    dialogReturn = document.activeElement;
+    $('dialog-title').textContent = d.title;
+    $('dialog-text').textContent = d.text;
+    const row = $('dialog-buttons');
+    row.textContent = '';
+    d.labels.forEach((label, i) => {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.textContent = label;
+      b.addEventListener('click', () => closeDialog(i));
+      row.appendChild(b);
+    });
+    $('dialog-layer').hidden = false;
+    row.querySelector('button').focus();
+  }
+  function closeDialog(answer) {
+    const d = dialogQueue.shift();
+    $('dialog-layer').hidden = true;
+    if (d && d.onAnswer) d.onAnswer(answer);
+    if (dialogQueue.length) { openDialog(); return; }
+    if (dialogReturn && document.contains(dialogReturn)) dialogReturn.focus(); else focusPlay();
+  }
+  $('dialog-layer').addEventListener('keydown', (e) => {
+    if (e.key === 'Escape') { e.preventDefault(); closeDialog(-1); }
+    if (e.key === 'Tab') {
+      // Focus stays inside the dialog.
+      const all = [...$('dialog-buttons').querySelectorAll('button')];
+      const at = all.indexOf(document.activeElement);
+      e.preventDefault();
+      all[(at + (e.shiftKey ? all.length - 1 : 1)) % all.length].focus();
+    }
+    e.stopPropagation();
+  });
+  const dialogOpen = () => !$('dialog-layer').hidden;
+
+  function focusPlay() {
+    if (!input.hidden) { input.focus(); return; }
+    const first = buttons.querySelector('button');
+    if (first) first.focus();
+  }
+
+  // ---- keys: anykey takes the window's virtual-key codes
+  function virtualKey(e) {
+    const c = e.code;
+    let m;
+    if ((m = /^Key([A-Z])$/.exec(c))) return m[1].charCodeAt(0);
+    if ((m = /^Digit(\d)$/.exec(c))) return 48 + Number(m[1]);
+    if ((m = /^Numpad(\d)$/.exec(c))) return 96 + Number(m[1]);
+    if ((m = /^F(\d+)$/.exec(c))) return 111 + Number(m[1]);
+    const table = {
+      Backspace: 8, Tab: 9, Enter: 13, NumpadEnter: 13, ShiftLeft: 16, ShiftRight: 16, ControlLeft: 17,
+      ControlRight: 17, AltLeft: 18, AltRight: 18, Pause: 19, CapsLock: 20, Escape: 27, Space: 32,
+      PageUp: 33, PageDown: 34, End: 35, Home: 36, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39,
+      ArrowDown: 40, PrintScreen: 44, Insert: 45, Delete: 46, MetaLeft: 91, MetaRight: 92,
+      ContextMenu: 93, NumpadMultiply: 106, NumpadAdd: 107, NumpadSubtract: 109, NumpadDecimal: 110,
+      NumpadDivide: 111, NumLock: 144, ScrollLock: 145, Semicolon: 186, Equal: 187, Comma: 188,
+      Minus: 189, Period: 190, Slash: 191, Backquote: 192, BracketLeft: 219, Backslash: 220,
+      BracketRight: 221, Quote: 222, IntlBackslash: 226,
+    };
+    return table[c] || e.keyCode || 0;
+  }
+  document.addEventListener('keydown', (e) => {
+    if (!player || !snap || dialogOpen()) return;
+    if (snap.awaited.run === 'key' && !e.repeat) {
+      const code = virtualKey(e);
+      if (code) {
+        e.preventDefault();
+        act(() => player.pressKey(code));
+      }
+      return;
+    }
+    if (e.key === 'Escape') { closeItemMenu(); closeMenus(); }
+    // Up and down move through a list of buttons.
+    const list = e.target.closest && e.target.closest('#buttons, #inventory, [role=menu]');
+    if (list && (e.key === 'ArrowDown' || e.key === 'ArrowUp')) {
+      const all = [...list.querySelectorAll('button:not([disabled])')];
+      const at = all.indexOf(e.target);
+      const next = all[(at + (e.key === 'ArrowDown' ? 1 : all.length - 1)) % all.length];
+      if (next) { e.preventDefault(); next.focus(); }
+    }
+  });
+  input.addEventListener('keydown', (e) => {
+    if (e.key !== 'Enter' || snap.awaited.run === 'key') return;
+    e.preventDefault();
+    const line = input.value;
+    input.value = '';
+    act(() => player.typeInput(line));
+  });
+
+  // ---- menus
+  function closeMenus() {
+    for (const m of document.querySelectorAll('.menu [role=menu]')) m.hidden = true;
+    for (const b of document.querySelectorAll('.menu > button')) b.setAttribute('aria-expanded', 'false');
+  }
+  for (const top of document.querySelectorAll('.menu > button')) {
+    top.addEventListener('click', () => {
+      const menu = top.nextElementSibling;
+      const open = menu.hidden;
+      closeMenus();
+      menu.hidden = !open;
+      top.setAttribute('aria-expanded', String(open));
+      if (open) menu.querySelector('button:not([disabled])').focus();
+    });
+  }
+  document.addEventListener('click', (e) => {
+    if (!e.target.closest('.menu')) closeMenus();
+    if (!e.target.closest('#inventory-panel')) closeItemMenu();
+  });
+  document.querySelector('[data-command=open]').addEventListener('click', () => { closeMenus(); $('quest-file').click(); });
+  document.querySelector('[data-command=new]').addEventListener('click', () => { closeMenus(); act(() => player.newGame()); });
+  document.querySelector('[data-command=load]').addEventListener('click', () => { closeMenus(); chooseSavedGame(); });
+  for (const item of document.querySelectorAll('[data-option]')) {
+    item.addEventListener('click', () => {
+      item.setAttribute('aria-checked', String(item.getAttribute('aria-checked') !== 'true'));
+      const on = (name) => document.querySelector(`[data-option=${name}]`).getAttribute('aria-checked') === 'true';
+      act(() => player.setOptions(on('sounds'), on('music'), on('pictures')));
+    });
+  }
+
+  function chooseSavedGame() {
+    const files = [...savedGames.files];
+    if (!files.length) { $('saved-file').click(); return; }
+    const names = files.map((f) => f.split('/').pop());
+    showDialog('Загрузить игру', 'Какую игру загрузить?', [...names, 'С диска...', 'Отмена'], (i) => {
+      if (i >= 0 && i < files.length) act(() => player.loadGame(files[i]));
+      else if (i === files.length) $('saved-file').click();
+    });
+  }
+  $('saved-file').addEventListener('change', async (e) => {
+    const file = e.target.files[0];
+    if (!file) return;
+    const path = '/saves/' + file.name.replace(/[\/\\]/g, '_');
+    M.FS.mkdirTree('/saves');
+    M.FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
+    e.target.value = '';
+    act(() => player.loadGame(path));
+  });
+
+  // ---- opening quests: the quest with the files it names, in a folder of their own
+  const questExt = /\.(qst|qs3|qs1)$/i;
+  const kMaxQuestBytes = 64 << 20;
+  function safeName(name) {
+    const parts = name.split(/[\/\\]/).filter((p) => p && p !== '.');
+    if (parts.some((p) => p === '..')) return null;
+    return parts.join('/');
+  }
+  function openFiles(files) {
+    const quest = files.find((f) => questExt.test(f.name));
+    if (!quest) {
+      showDialog('Ошибка', 'Среди выбранных файлов нет квеста (.qst, .qs3, .qs1).', ['OK']);
+      return;
+    }
+    const folder = `/quests/${++questCount}`;
+    for (const f of files) {
+      const name = safeName(f.name);
+      if (!name) continue;
+      const path = `${folder}/${name}`;
+      M.FS.mkdirTree(path.substring(0, path.lastIndexOf('/')));
+      M.FS.writeFile(path, f.bytes);
+    }
+    act(() => player.openQuest(`${folder}/${safeName(quest.name)}`));
+    focusPlay();
+  }
+  $('quest-file').addEventListener('change', async (e) => {
+    const chosen = [...e.target.files];
+    e.target.value = '';
+    const files = [];
+    for (const f of chosen) {
+      if (f.size > kMaxQuestBytes) {
+        showDialog('Ошибка', `Файл ${f.name} больше 64 МБ, такой не открыть.`, ['OK']);
+        return;
+      }
+      files.push({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) });
+    }
+    openFiles(files);
+  });
+  async function openFromUrl(url) {
+    try {
+      const answer = await fetch(url);
+      if (!answer.ok) throw new Error(String(answer.status));
+      const bytes = new Uint8Array(await answer.arrayBuffer());
+      if (bytes.length > kMaxQuestBytes) throw new Error('больше 64 МБ');
+      const name = decodeURIComponent(new URL(url, location.href).pathname.split('/').pop());
+      openFiles([{ name, bytes }]);
+    } catch (err) {
+      showDialog('Ошибка', `Квест ${url} не загрузить: ${err.message}`, ['OK']);
+    }
+  }
+
+  // ---- start
+  TavrinModule().then((module) => {
+    M = module;
+    player = new M.Player();
+    refresh();
+    const quest = new URLSearchParams(location.search).get('quest');
+    if (quest) openFromUrl(quest);
+    else statusLine.textContent = 'Откройте квест: Файл → Открыть квест';
+    document.body.dataset.ready = 'true';
+  });
+})();

@@ -1,0 +1,242 @@
+// The player's core bound to the page: a session, its port and a view of its screen as
+// plain JavaScript objects. Texts cross as UTF-8; the core's are Windows-1251.
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "player/engine/port.h"
+#include "player/engine/screen.h"
+#include "player/engine/session.h"
+#include "player/values/text.h"
+
+namespace tavrin::web {
+
+namespace fs = std::filesystem;
+using emscripten::val;
+
+// The window's caption before a quest changes it.
+constexpr char kPlayerCaption[] = "Tavrin 1.27 beta 2";
+// Pixels of the page count as on a 96-dpi screen.
+constexpr double kTwipsPerPixel = kTwipsPerPixelAt96Dpi;
+
+std::string Utf8(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
+
+val PathValue(const std::optional<fs::path>& path) {
+    return path ? val(path->string()) : val::null();
+}
+
+// Questions cannot wait inside a run here: each is answered at once with its first button
+// or an empty text, and the page is told so that it can show what was asked.
+class Player : public Questions, public Media, public Notices, public ScreenObserver {
+  public:
+    Player() : session_(Port{*this, *this, *this}, PlayerOptions{}, kPlayerCaption) {
+        session_.AddScreenObserver(this);
+        session_.ShowInventoryPanel();
+    }
+    ~Player() override { session_.RemoveScreenObserver(this); }
+
+    // ---- verbs
+    bool OpenQuest(const std::string& path) { return session_.OpenQuest(path); }
+    bool NewGame() { return session_.NewGame(); }
+    bool LoadGame(const std::string& path) { return session_.LoadGame(path); }
+    bool ChooseButton(int row) { return session_.ChooseButton(row); }
+    int Use(const std::string& item, const std::string& action) {
+        return static_cast<int>(session_.Use(Utf8ToCp1251(item), Utf8ToCp1251(action)));
+    }
+    std::string ItemKey(int row) const { return Utf8(session_.ItemKey(row)); }
+    val Actions(int row) const {
+        val out = val::array();
+        for (const std::string& a : session_.Actions(row)) out.call<void>("push", Utf8(a));
+        return out;
+    }
+    void ClickPicture(int n, double x, double y, int button) {
+        session_.ClickPicture(n, x * kTwipsPerPixel, y * kTwipsPerPixel, button);
+    }
+    bool PressKey(int code) { return session_.PressKey(code); }
+    bool TypeInput(const std::string& line) { return session_.TypeInput(Utf8ToCp1251(line)); }
+    void Continue() { session_.Continue(); }
+    void MusicEnded() { session_.MusicEnded(); }
+    val Options() const {
+        const PlayerOptions& o = session_.options();
+        val out = val::object();
+        out.set("sounds", o.sounds);
+        out.set("music", o.music);
+        out.set("pictures", o.pictures);
+        return out;
+    }
+    void SetOptions(bool sounds, bool music, bool pictures) {
+        PlayerOptions o = session_.options();
+        o.sounds = sounds;
+        o.music = music;
+        o.pictures = pictures;
+        session_.SetOptions(o);
+    }
+    std::string QuestPath() const { return session_.quest_loaded() ? session_.quest_path().string() : ""; }
+
+    // The parts changed since the last call (screen_part bits).
+    unsigned TakeChanges() { return std::exchange(changes_, 0u); }
+    // What the port heard since the last call: questions, sounds, music, errors.
+    val TakeEvents() { return std::exchange(events_, val::array()); }
+
+    // The visible output from position `from` on (as Screen counts), run by run.
+    val Output(double from) const {
+        val runs = val::array();
+        session_.screen().ForEachVisibleRun(static_cast<std::size_t>(from),
+                                            [&runs](std::string_view text, std::int32_t colour) {
+                                                val run = val::object();
+                                                run.set("text", Utf8(text));
+                                                run.set("colour", colour);
+                                                runs.call<void>("push", run);
+                                            });
+        return runs;
+    }
+
+    // Everything the page renders but the output's text.
+    val Snapshot() const {
+        const Screen& s = session_.screen();
+        val out = val::object();
+        out.set("clears", static_cast<double>(s.clears()));
+        out.set("recolours", static_cast<double>(s.recolours()));
+        out.set("dropped", static_cast<double>(s.dropped()));
+        out.set("visibleEnd", static_cast<double>(s.visible_end()));
+        out.set("buttons", Texts(s.buttons()));
+        out.set("inventory", Texts(s.inventory()));
+        out.set("inventoryPanel", s.inventory_panel_visible());
+        out.set("caption", Utf8(s.caption()));
+        out.set("htmlMode", s.html_mode());
+        out.set("htmlPage", Utf8(s.html_page()));
+        out.set("htmlPages", static_cast<double>(s.html_pages()));
+        out.set("fore", s.fore_colour() ? val(*s.fore_colour()) : val::null());
+        out.set("back", s.back_colour() ? val(*s.back_colour()) : val::null());
+        out.set("askedWidth", s.asked_width());
+        out.set("askedHeight", s.asked_height());
+        out.set("sizeAsks", static_cast<double>(s.size_asks()));
+        out.set("gameMenus", s.game_menus());
+
+        const Pictures& p = s.pictures();
+        val pictures = val::object();
+        pictures.set("main", PathValue(p.main));
+        pictures.set("frame", p.frame ? val(Utf8(*p.frame)) : val::null());
+        pictures.set("shown", p.window_shown);
+        pictures.set("background", PathValue(p.background));
+        val overlays = val::array();
+        for (const Overlay& o : p.overlays) {
+            if (!o.file || !o.shown) {
+                overlays.call<void>("push", val::null());
+                continue;
+            }
+            val overlay = val::object();
+            overlay.set("file", o.file->string());
+            overlay.set("left", o.left / kTwipsPerPixel);
+            overlay.set("top", o.top / kTwipsPerPixel);
+            overlays.call<void>("push", overlay);
+        }
+        pictures.set("overlays", overlays);
+        out.set("pictures", pictures);
+
+        const Awaited& a = s.awaited();
+        static constexpr const char* kRuns[] = {"none", "pause", "slice", "key", "input"};
+        val awaited = val::object();
+        awaited.set("run", std::string(kRuns[static_cast<int>(a.run)]));
+        awaited.set("ms", static_cast<double>(a.ms));
+        awaited.set("serial", static_cast<double>(a.serial));
+        awaited.set("inputLine", a.input_line);
+        awaited.set("keysToGame", a.keys_to_game);
+        out.set("awaited", awaited);
+        return out;
+    }
+
+    // ---- Questions
+    std::string AskText(std::string_view prompt, std::string_view title) override {
+        val& e = Event("ask");
+        e.set("text", Utf8(prompt));
+        e.set("title", Utf8(title));
+        return {};
+    }
+    int ShowMessage(std::string_view text, int style, std::string_view title) override {
+        val& e = Event("message");
+        e.set("text", Utf8(text));
+        e.set("title", Utf8(title));
+        e.set("style", style);
+        static constexpr int kFirstButton[] = {msgbox::kPressedOk,    msgbox::kPressedOk,
+                                               msgbox::kPressedAbort, msgbox::kPressedYes,
+                                               msgbox::kPressedYes,   msgbox::kPressedRetry};
+        const int buttons = style & msgbox::kButtonsMask;
+        return buttons < 6 ? kFirstButton[buttons] : msgbox::kPressedOk;
+    }
+    // Saved games go to the page's own folder; the page keeps them.
+    fs::path AskSaveFile(const fs::path&) override {
+        const fs::path file = fs::path("/saves") / (session_.quest_path().stem().string() + ".qsv");
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+        Event("saved").set("file", file.string());
+        return file;
+    }
+
+    // ---- Media
+    void PlaySound(const fs::path& file) override { Event("sound").set("file", file.string()); }
+    void StopSound() override { Event("stopSound"); }
+    bool PlayMusic(const fs::path& file) override {
+        Event("music").set("file", file.string());
+        return true;
+    }
+    void StopMusic() override { Event("stopMusic"); }
+
+    // ---- Notices
+    void GameReset() override { Event("reset"); }
+    void ShowError(std::string_view message) override { Event("error").set("text", Utf8(message)); }
+
+    // ---- ScreenObserver
+    void ScreenChanged(unsigned parts) override { changes_ |= parts; }
+
+  private:
+    static val Texts(const std::vector<std::string>& texts) {
+        val out = val::array();
+        for (const std::string& t : texts) out.call<void>("push", Utf8(t));
+        return out;
+    }
+    val& Event(const char* type) {
+        pending_ = val::object();
+        pending_.set("type", std::string(type));
+        events_.call<void>("push", pending_);
+        return pending_;
+    }
+
+    Session session_;
+    unsigned changes_ = 0;
+    val events_ = val::array();
+    val pending_ = val::null();
+};
+
+EMSCRIPTEN_BINDINGS(tavrin_player) {
+    emscripten::class_<Player>("Player")
+        .constructor<>()
+        .function("openQuest", &Player::OpenQuest)
+        .function("newGame", &Player::NewGame)
+        .function("loadGame", &Player::LoadGame)
+        .function("chooseButton", &Player::ChooseButton)
+        .function("use", &Player::Use)
+        .function("itemKey", &Player::ItemKey)
+        .function("actions", &Player::Actions)
+        .function("clickPicture", &Player::ClickPicture)
+        .function("pressKey", &Player::PressKey)
+        .function("typeInput", &Player::TypeInput)
+        .function("continue", &Player::Continue)
+        .function("musicEnded", &Player::MusicEnded)
+        .function("options", &Player::Options)
+        .function("setOptions", &Player::SetOptions)
+        .function("questPath", &Player::QuestPath)
+        .function("takeChanges", &Player::TakeChanges)
+        .function("takeEvents", &Player::TakeEvents)
+        .function("output", &Player::Output)
+        .function("snapshot", &Player::Snapshot);
+}
+
+}  // namespace tavrin::web
