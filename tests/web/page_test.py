@@ -132,6 +132,28 @@ class PageTest(unittest.TestCase):
         self.wait(lambda d: any(b.text == 'яблоко' for b in self.list_buttons('Инвентарь')))
         self.assertEqual(len(stage.find_elements(By.CSS_SELECTOR, 'img.overlay')), 1)
 
+    def test_keys_pauses_and_a_message_box(self):
+        self.open()
+        self.driver.find_element(By.ID, 'quest-file').send_keys(os.path.join(ROOT, 'tests', 'web', 'keys.qst'))
+        self.wait_text('Нажмите клавишу.')
+        body = self.driver.find_element(By.TAG_NAME, 'body')
+        # The keys' virtual-key codes, whatever the key types.
+        for key, text in (('q', 'Код 81.'), (Keys.ENTER, 'Второй код 13.')):
+            self.wait(lambda d: d.find_element(By.ID, 'status').text == 'Нажмите любую клавишу')
+            webdriver.ActionChains(self.driver).send_keys(key).perform()
+            self.wait_text(text)
+        self.assertNotIn('После паузы.', self.output())
+        self.wait_text('После паузы.')
+        dialog = self.driver.find_element(By.CSS_SELECTOR, '[role=dialog]')
+        self.wait(lambda d: dialog.is_displayed())
+        self.assertEqual(self.driver.find_element(By.ID, 'dialog-title').text, 'Заголовок')
+        self.assertEqual(self.driver.find_element(By.ID, 'dialog-text').text, 'Привет из квеста')
+        self.assertEqual([b.text for b in dialog.find_elements(By.TAG_NAME, 'button')], ['OK'])
+        self.wait_text('Ответ 1.')
+        self.driver.switch_to.active_element.send_keys(Keys.ENTER)
+        self.wait(lambda d: not dialog.is_displayed())
+        self.assertEqual(self.driver.switch_to.active_element.text, '1. Снова')
+
     def test_every_control_has_a_name_and_no_native_dialogs(self):
         self.open('?quest=missing.qst')
         dialog = self.driver.find_element(By.CSS_SELECTOR, '[role=dialog]')
