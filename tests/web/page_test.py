@@ -64,6 +64,13 @@ class PageTest(unittest.TestCase):
     def wait_text(self, text):
         self.wait(lambda d: text in self.output(), timeout=10)
 
+    def frame_text(self, frame):
+        self.driver.switch_to.frame(frame)
+        try:
+            return self.driver.find_element(By.TAG_NAME, 'body').text
+        finally:
+            self.driver.switch_to.default_content()
+
     def list_buttons(self, name):
         return self.named(name).find_elements(By.TAG_NAME, 'button')
 
@@ -131,6 +138,20 @@ class PageTest(unittest.TestCase):
         self.wait_text('Вы подняли яблоко')
         self.wait(lambda d: any(b.text == 'яблоко' for b in self.list_buttons('Инвентарь')))
         self.assertEqual(len(stage.find_elements(By.CSS_SELECTOR, 'img.overlay')), 1)
+
+    def test_html_pages_show_in_a_sandboxed_frame(self):
+        self.open()
+        self.driver.find_element(By.ID, 'quest-file').send_keys(
+            os.path.join(ROOT, 'samples', 'quests', 'html', 'pismo.qst'))
+        self.named('Ввод').send_keys('Вера', Keys.ENTER)
+        frame = self.driver.find_element(By.ID, 'html-pane')
+        self.wait(lambda d: frame.is_displayed())
+        self.assertEqual(frame.get_attribute('sandbox'), '')
+        self.assertFalse(self.driver.find_element(By.ID, 'output').is_displayed())
+        self.wait(lambda d: '«Вера — лично в руки»' in self.frame_text(frame))
+        # A digit chooses a button as in the window.
+        webdriver.ActionChains(self.driver).send_keys('1').perform()
+        self.wait(lambda d: 'Здравствуйте, Вера!' in self.frame_text(frame))
 
     def test_keys_pauses_and_a_message_box(self):
         self.open()

@@ -374,6 +374,15 @@
       return;
     }
     if (e.key === 'Escape') { closeItemMenu(); closeMenus(); }
+    // 1 to 9 choose a button, as in the window, unless a line is being typed.
+    if (/^[1-9]$/.test(e.key) && e.target !== input && !e.ctrlKey && !e.altKey && !e.metaKey) {
+      const n = Number(e.key);
+      if (n <= snap.buttons.length) {
+        e.preventDefault();
+        act(() => player.chooseButton(n));
+        return;
+      }
+    }
     // Up and down move through a list of buttons.
     const list = e.target.closest && e.target.closest('#buttons, #inventory, [role=menu]');
     if (list && (e.key === 'ArrowDown' || e.key === 'ArrowUp')) {
@@ -465,9 +474,12 @@
     act(() => player.openQuest(`${folder}/${safeName(quest.name)}`));
     focusPlay();
   }
-  $('quest-file').addEventListener('change', async (e) => {
+  $('quest-file').addEventListener('change', (e) => {
     const chosen = [...e.target.files];
     e.target.value = '';
+    readChosen(chosen);
+  });
+  async function readChosen(chosen) {
     const files = [];
     for (const f of chosen) {
       if (f.size > kMaxQuestBytes) {
@@ -477,6 +489,13 @@
       files.push({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) });
     }
     openFiles(files);
+  }
+  // Files dropped on the page open as if chosen.
+  document.addEventListener('dragover', (e) => e.preventDefault());
+  document.addEventListener('drop', (e) => {
+    e.preventDefault();
+    if (!player) return;
+    readChosen([...e.dataTransfer.files]);
   });
   async function openFromUrl(url) {
     try {
