@@ -153,6 +153,29 @@ class PageTest(unittest.TestCase):
         webdriver.ActionChains(self.driver).send_keys('1').perform()
         self.wait(lambda d: 'Здравствуйте, Вера!' in self.frame_text(frame))
 
+    def test_a_saved_game_is_kept_in_the_browser_and_loads_after_a_reload(self):
+        quest = os.path.join(ROOT, 'tests', 'web', 'save.qst')
+        self.open()
+        self.driver.find_element(By.ID, 'quest-file').send_keys(quest)
+        self.wait_text('Начало.')
+        self.press('Кнопки', '1. Сохранить')
+        self.wait(lambda d: 'Игра сохранена' in d.find_element(By.ID, 'status').text)
+        self.press('Кнопки', '1. Дальше')
+        self.wait_text('Всё потеряно.')
+        self.open()
+        self.driver.find_element(By.ID, 'quest-file').send_keys(quest)
+        self.wait_text('Начало.')
+        self.driver.find_element(By.ID, 'menu-file').click()
+        self.driver.find_element(By.CSS_SELECTOR, '[data-command=load]').click()
+        dialog = self.driver.find_element(By.CSS_SELECTOR, '[role=dialog]')
+        self.wait(lambda d: 'Какую игру загрузить?' in dialog.text)
+        choices = dialog.find_elements(By.TAG_NAME, 'button')
+        self.assertEqual([b.text for b in choices],
+                         ['save.qsv', 'С диска...', 'Скачать последнюю', 'Отмена'])
+        choices[0].click()
+        self.wait_text('Клад: 42.')
+        self.assertNotIn('Начало.', self.output())
+
     def test_keys_pauses_and_a_message_box(self):
         self.open()
         self.driver.find_element(By.ID, 'quest-file').send_keys(os.path.join(ROOT, 'tests', 'web', 'keys.qst'))

@@ -286,11 +286,59 @@
     music.play().catch(() => {});
   }
 
-  // Saved games the quest wrote, kept while the page is open.
+  // Saved games live in the browser (IndexedDB), per quest file name.
   const savedGames = {
-    files: new Set(),
-    add(file) { this.files.add(file); statusLine.textContent = 'Игра сохранена'; },
+    db: null,
+    open() {
+      if (this.db) return this.db;
+      this.db = new Promise((resolve, reject) => {
+        const request = indexedDB.open('tavrin', 1);
+        request.onupgradeneeded = () => request.result.createObjectStore('saves', { keyPath: 'key' });
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      return this.db;
+    },
+    async store(mode, work) {
+      const db = await this.open();
+      return new Promise((resolve, reject) => {
+        const t = db.transaction('saves', mode);
+        const result = work(t.objectStore('saves'));
+        t.oncomplete = () => resolve(result.result);
+        t.onerror = () => reject(t.error);
+      });
+    },
+    quest() { return player.questPath().split('/').pop(); },
+    async add(file) {
+      const name = file.split('/').pop();
+      const bytes = M.FS.readFile(file);
+      const quest = this.quest();
+      try {
+        await this.store('readwrite', (s) => s.put({ key: `${quest}/${name}`, quest, name, bytes, when: Date.now() }));
+        statusLine.textContent = `Игра сохранена: ${name}`;
+      } catch (err) {
+        showDialog('Ошибка', `Игру не сохранить в браузере: ${err.message}`, ['OK']);
+      }
+    },
+    async list() {
+      const all = await this.store('readonly', (s) => s.getAll());
+      const quest = this.quest();
+      return all.filter((g) => g.quest === quest).sort((a, b) => b.when - a.when);
+    },
   };
+  function loadSavedBytes(name, bytes) {
+    const path = '/saves/' + name.replace(/[\/\\]/g, '_');
+    M.FS.mkdirTree('/saves');
+    M.FS.writeFile(path, bytes);
+    act(() => player.loadGame(path));
+  }
+  function download(name, bytes) {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    a.download = name;
+    a.click();
+    setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+  }
 
   // ---- the page's own modal dialog
   const dialogQueue = [];
@@ -430,23 +478,21 @@
     });
   }
 
-  function chooseSavedGame() {
-    const files = [...savedGames.files];
-    if (!files.length) { $('saved-file').click(); return; }
-    const names = files.map((f) => f.split('/').pop());
-    showDialog('Загрузить игру', 'Какую игру загрузить?', [...names, 'С диска...', 'Отмена'], (i) => {
-      if (i >= 0 && i < files.length) act(() => player.loadGame(files[i]));
-      else if (i === files.length) $('saved-file').click();
-    });
+  async function chooseSavedGame() {
+    let games = [];
+    try { games = await savedGames.list(); } catch (err) { games = []; }
+    const names = games.map((g) => g.name);
+    showDialog('Загрузить игру', games.length ? 'Какую игру загрузить?' : 'Сохранённых игр этого квеста нет.',
+      [...names, 'С диска...', 'Скачать последнюю', 'Отмена'], (i) => {
+        if (i >= 0 && i < games.length) loadSavedBytes(games[i].name, games[i].bytes);
+        else if (i === games.length) $('saved-file').click();
+        else if (i === games.length + 1 && games.length) download(games[0].name, games[0].bytes);
+      });
   }
   $('saved-file').addEventListener('change', async (e) => {
     const file = e.target.files[0];
-    if (!file) return;
-    const path = '/saves/' + file.name.replace(/[\/\\]/g, '_');
-    M.FS.mkdirTree('/saves');
-    M.FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
     e.target.value = '';
-    act(() => player.loadGame(path));
+    if (file) loadSavedBytes(file.name, new Uint8Array(await file.arrayBuffer()));
   });
 
   // ---- opening quests: the quest with the files it names, in a folder of their own
