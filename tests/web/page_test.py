@@ -6,9 +6,12 @@ Usage: page_test.py SITE_FOLDER [unittest args]; SITE_FOLDER is build-web (its s
 import functools
 import http.server
 import os
+import pathlib
 import sys
+import tempfile
 import threading
 import unittest
+import zipfile
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -175,6 +178,50 @@ class PageTest(unittest.TestCase):
         choices[0].click()
         self.wait_text('Клад: 42.')
         self.assertNotIn('Начало.', self.output())
+
+    def test_a_zip_opens_with_its_files_and_hostile_zips_are_refused(self):
+        folder = os.path.join(ROOT, 'samples', 'quests', 'pictures')
+        with tempfile.TemporaryDirectory() as temp:
+            def make(name, entries, claimed=None):
+                path = os.path.join(temp, name)
+                with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+                    for entry, data in entries:
+                        z.writestr(entry, data)
+                if claimed is not None:
+                    # The directory claims a small size for every entry: only unpacking tells.
+                    raw = bytearray(pathlib.Path(path).read_bytes())
+                    at = raw.find(b'PK\x01\x02')
+                    while at >= 0:
+                        raw[at + 24:at + 28] = claimed.to_bytes(4, 'little')
+                        at = raw.find(b'PK\x01\x02', at + 4)
+                    pathlib.Path(path).write_bytes(raw)
+                return path
+
+            good = make('sad.zip', [('sad/' + n, pathlib.Path(folder, n).read_bytes())
+                                    for n in ('sad.qst', 'garden.png', 'bird.png', 'apple.png')])
+            self.open()
+            self.driver.find_element(By.ID, 'quest-file').send_keys(good)
+            self.wait_text('Калитка скрипнула')
+            stage = self.driver.find_element(By.ID, 'picture-stage')
+            self.wait(lambda d: d.execute_script(
+                'return [...arguments[0].querySelectorAll("img")].every(i => i.complete && i.naturalWidth > 0)', stage))
+
+            zeros = [('a.qst', b'pln x'), ('zeros.bin', bytes(300 << 20))]
+            for name, entries, claimed, message in (
+                    ('climb.zip', [('../sad.qst', b'pln x')], None, 'имя вне его папки: ../sad.qst'),
+                    ('bomb.zip', zeros, None, '256 МБ'),
+                    ('liar.zip', zeros, 10, '256 МБ'),
+                    ('many.zip', [(f'{i}.txt', b'') for i in range(10001)], None, 'больше 10 000 файлов')):
+                with self.subTest(name):
+                    self.driver.find_element(By.ID, 'quest-file').send_keys(make(name, entries, claimed))
+                    dialog = self.driver.find_element(By.CSS_SELECTOR, '[role=dialog]')
+                    self.wait(lambda d: dialog.is_displayed())
+                    self.assertIn(f'Архив {name} не открыть', dialog.text)
+                    self.assertIn(message, dialog.text)
+                    dialog.find_element(By.TAG_NAME, 'button').click()
+                    self.wait(lambda d: not dialog.is_displayed())
+                    # The game that was open goes on.
+                    self.assertIn('Калитка скрипнула', self.output())
 
     def test_keys_pauses_and_a_message_box(self):
         self.open()

@@ -504,7 +504,8 @@
     return parts.join('/');
   }
   function openFiles(files) {
-    const quest = files.find((f) => questExt.test(f.name));
+    const depth = (f) => f.name.split('/').length;
+    const quest = files.filter((f) => questExt.test(f.name)).sort((a, b) => depth(a) - depth(b))[0];
     if (!quest) {
       showDialog('Ошибка', 'Среди выбранных файлов нет квеста (.qst, .qs3, .qs1).', ['OK']);
       return;
@@ -528,13 +529,26 @@
   async function readChosen(chosen) {
     const files = [];
     for (const f of chosen) {
-      if (f.size > kMaxQuestBytes) {
-        showDialog('Ошибка', `Файл ${f.name} больше 64 МБ, такой не открыть.`, ['OK']);
+      const limit = isZip(f.name) ? TavrinZip.kMaxBytes : kMaxQuestBytes;
+      if (f.size > limit) {
+        showDialog('Ошибка', `Файл ${f.name} слишком велик, такой не открыть.`, ['OK']);
         return;
       }
       files.push({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) });
     }
-    openFiles(files);
+    openUnpacked(files);
+  }
+  const isZip = (name) => /\.zip$/i.test(name);
+  // A zip among the files opens with everything it holds.
+  async function openUnpacked(files) {
+    const zip = files.find((f) => isZip(f.name));
+    if (!zip) { openFiles(files); return; }
+    try {
+      openFiles(await TavrinZip.read(zip.bytes));
+    } catch (err) {
+      const why = err instanceof TavrinZip.ZipError ? err.message : 'архив не прочитать';
+      showDialog('Ошибка', `Архив ${zip.name} не открыть: ${why}.`, ['OK']);
+    }
   }
   // Files dropped on the page open as if chosen.
   document.addEventListener('dragover', (e) => e.preventDefault());
@@ -548,9 +562,9 @@
       const answer = await fetch(url);
       if (!answer.ok) throw new Error(String(answer.status));
       const bytes = new Uint8Array(await answer.arrayBuffer());
-      if (bytes.length > kMaxQuestBytes) throw new Error('больше 64 МБ');
       const name = decodeURIComponent(new URL(url, location.href).pathname.split('/').pop());
-      openFiles([{ name, bytes }]);
+      if (bytes.length > (isZip(name) ? TavrinZip.kMaxBytes : kMaxQuestBytes)) throw new Error('файл слишком велик');
+      openUnpacked([{ name, bytes }]);
     } catch (err) {
       showDialog('Ошибка', `Квест ${url} не загрузить: ${err.message}`, ['OK']);
     }
