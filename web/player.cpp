@@ -14,6 +14,7 @@
 #include "player/engine/port.h"
 #include "player/engine/screen.h"
 #include "player/engine/session.h"
+#include "player/prefs/preferences.h"
 #include "player/values/text.h"
 
 namespace tavrin::web {
@@ -23,6 +24,8 @@ using emscripten::val;
 
 // The window's caption before a quest changes it.
 constexpr char kPlayerCaption[] = "Tavrin 1.27 beta 2";
+// The page's own colours, the first scheme: black on white.
+constexpr ColourScheme kPageScheme{0, 0xFFFFFF};
 // Pixels of the page count as on a 96-dpi screen.
 constexpr double kTwipsPerPixel = kTwipsPerPixelAt96Dpi;
 
@@ -36,7 +39,7 @@ val PathValue(const std::optional<fs::path>& path) {
 // or an empty text, and the page is told so that it can show what was asked.
 class Player : public Questions, public Media, public Notices, public ScreenObserver {
   public:
-    Player() : session_(Port{*this, *this, *this}, PlayerOptions{}, kPlayerCaption) {
+    Player() : session_(Port{*this, *this, *this}, Preferences{}, kPageScheme, kPlayerCaption) {
         session_.AddScreenObserver(this);
         session_.ShowInventoryPanel();
     }
@@ -63,20 +66,19 @@ class Player : public Questions, public Media, public Notices, public ScreenObse
     bool TypeInput(const std::string& line) { return session_.TypeInput(Utf8ToCp1251(line)); }
     void Continue() { session_.Continue(); }
     void MusicEnded() { session_.MusicEnded(); }
-    val Options() const {
-        const PlayerOptions& o = session_.options();
+    // The preferences' switches by name, as the menus name them.
+    val Switches() const {
         val out = val::object();
-        out.set("sounds", o.sounds);
-        out.set("music", o.music);
-        out.set("pictures", o.pictures);
+        for (const Switch& sw : tavrin::Switches()) out.set(sw.name, session_.preferences().*sw.field);
         return out;
     }
-    void SetOptions(bool sounds, bool music, bool pictures) {
-        PlayerOptions o = session_.options();
-        o.sounds = sounds;
-        o.music = music;
-        o.pictures = pictures;
-        session_.SetOptions(o);
+    bool SetSwitch(const std::string& name, bool on) {
+        const Switch* sw = SwitchNamed(name);
+        if (!sw) return false;
+        Preferences p = session_.preferences();
+        p.*(sw->field) = on;
+        session_.SetPreferences(p);
+        return true;
     }
     std::string QuestPath() const { return session_.quest_loaded() ? session_.quest_path().string() : ""; }
 
@@ -230,8 +232,8 @@ EMSCRIPTEN_BINDINGS(tavrin_player) {
         .function("typeInput", &Player::TypeInput)
         .function("continue", &Player::Continue)
         .function("musicEnded", &Player::MusicEnded)
-        .function("options", &Player::Options)
-        .function("setOptions", &Player::SetOptions)
+        .function("switches", &Player::Switches)
+        .function("setSwitch", &Player::SetSwitch)
         .function("questPath", &Player::QuestPath)
         .function("takeChanges", &Player::TakeChanges)
         .function("takeEvents", &Player::TakeEvents)

@@ -223,6 +223,24 @@ class PageTest(unittest.TestCase):
                     # The game that was open goes on.
                     self.assertIn('Калитка скрипнула', self.output())
 
+    def test_the_colour_scheme_is_a_preference_kept_between_visits(self):
+        self.open('?quest=demo.qst')
+        self.wait_text('Как вас зовут?')
+        output = self.driver.find_element(By.ID, 'output')
+        self.assertEqual(output.value_of_css_property('background-color'), 'rgba(255, 255, 255, 1)')
+        self.driver.find_element(By.ID, 'menu-view').click()
+        self.driver.find_element(By.CSS_SELECTOR, '[data-scheme=true]').click()
+        self.addCleanup(self.driver.execute_script, 'localStorage.clear()')
+        self.wait(lambda d: output.value_of_css_property('background-color') == 'rgba(0, 0, 0, 1)')
+        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, '#output span').value_of_css_property('color'),
+                         'rgba(192, 192, 192, 1)')
+        self.open('?quest=demo.qst')
+        self.wait_text('Как вас зовут?')
+        output = self.driver.find_element(By.ID, 'output')
+        self.assertEqual(output.value_of_css_property('background-color'), 'rgba(0, 0, 0, 1)')
+        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, '[data-scheme=true]').get_attribute('aria-checked'),
+                         'true')
+
     def test_keys_pauses_and_a_message_box(self):
         self.open()
         self.driver.find_element(By.ID, 'quest-file').send_keys(os.path.join(ROOT, 'tests', 'web', 'keys.qst'))

@@ -87,7 +87,9 @@
       li.appendChild(b);
       buttons.appendChild(li);
     });
-    if (hadFocus || document.activeElement === document.body) focusPlay();
+    // In one-click mode no button is selected after a stop.
+    const oneClick = document.querySelector('[data-switch=clk]').getAttribute('aria-checked') === 'true';
+    if (!oneClick && (hadFocus || document.activeElement === document.body)) focusPlay();
   }
 
   function renderInventory() {
@@ -422,6 +424,7 @@
       return;
     }
     if (e.key === 'Escape') { closeItemMenu(); closeMenus(); }
+    if (e.key === 'F6') { e.preventDefault(); toggleInventory(); return; }
     // 1 to 9 choose a button, as in the window, unless a line is being typed.
     if (/^[1-9]$/.test(e.key) && e.target !== input && !e.ctrlKey && !e.altKey && !e.metaKey) {
       const n = Number(e.key);
@@ -470,12 +473,46 @@
   document.querySelector('[data-command=open]').addEventListener('click', () => { closeMenus(); $('quest-file').click(); });
   document.querySelector('[data-command=new]').addEventListener('click', () => { closeMenus(); act(() => player.newGame()); });
   document.querySelector('[data-command=load]').addEventListener('click', () => { closeMenus(); chooseSavedGame(); });
-  for (const item of document.querySelectorAll('[data-option]')) {
+  // The menus' switches are the preferences' own, kept in the browser between visits.
+  function renderSwitches() {
+    const on = player.switches();
+    for (const item of document.querySelectorAll('[data-switch]')) {
+      item.setAttribute('aria-checked', String(on[item.dataset.switch]));
+    }
+    for (const item of document.querySelectorAll('[data-scheme]')) {
+      item.setAttribute('aria-checked', String(String(on.svet3) === item.dataset.scheme));
+    }
+    try { localStorage.setItem('tavrin-switches', JSON.stringify(on)); } catch (err) { /* private mode */ }
+  }
+  function setSwitch(name, on) {
+    act(() => player.setSwitch(name, on));
+    renderSwitches();
+  }
+  for (const item of document.querySelectorAll('[data-switch]')) {
+    item.addEventListener('click', () => setSwitch(item.dataset.switch, item.getAttribute('aria-checked') !== 'true'));
+  }
+  for (const item of document.querySelectorAll('[data-scheme]')) {
+    item.addEventListener('click', () => { closeMenus(); setSwitch('svet3', item.dataset.scheme === 'true'); });
+  }
+  const inventoryItem = document.querySelector('[data-command=inventory]');
+  function toggleInventory() {
+    const shown = inventoryItem.getAttribute('aria-checked') !== 'true';
+    inventoryItem.setAttribute('aria-checked', String(shown));
+    document.body.classList.toggle('no-inventory', !shown);
+  }
+  inventoryItem.addEventListener('click', toggleInventory);
+  let fontScale = 1;
+  for (const item of document.querySelectorAll('[data-font]')) {
     item.addEventListener('click', () => {
-      item.setAttribute('aria-checked', String(item.getAttribute('aria-checked') !== 'true'));
-      const on = (name) => document.querySelector(`[data-option=${name}]`).getAttribute('aria-checked') === 'true';
-      act(() => player.setOptions(on('sounds'), on('music'), on('pictures')));
+      fontScale = Math.min(3, Math.max(0.6, fontScale + 0.15 * Number(item.dataset.font)));
+      document.documentElement.style.setProperty('--scale', String(fontScale));
     });
+  }
+  function restoreSwitches() {
+    let saved = {};
+    try { saved = JSON.parse(localStorage.getItem('tavrin-switches') || '{}'); } catch (err) { saved = {}; }
+    for (const [name, on] of Object.entries(saved)) if (typeof on === 'boolean') player.setSwitch(name, on);
+    renderSwitches();
   }
 
   async function chooseSavedGame() {
@@ -574,6 +611,7 @@
   TavrinModule().then((module) => {
     M = module;
     player = new M.Player();
+    restoreSwitches();
     refresh();
     const quest = new URLSearchParams(location.search).get('quest');
     if (quest) openFromUrl(quest);
