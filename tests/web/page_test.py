@@ -24,8 +24,14 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    asked = []  # every path the page asked the server for
+
     def log_message(self, *args):
         pass
+
+    def do_GET(self):
+        QuietHandler.asked.append(self.path)
+        super().do_GET()
 
 
 class PageTest(unittest.TestCase):
@@ -149,7 +155,7 @@ class PageTest(unittest.TestCase):
         self.named('Ввод').send_keys('Вера', Keys.ENTER)
         frame = self.driver.find_element(By.ID, 'html-pane')
         self.wait(lambda d: frame.is_displayed())
-        self.assertEqual(frame.get_attribute('sandbox'), '')
+        self.assertNotRegex(frame.get_attribute('sandbox'), 'allow-scripts|allow-same-origin')
         self.assertFalse(self.driver.find_element(By.ID, 'output').is_displayed())
         self.wait(lambda d: '«Вера — лично в руки»' in self.frame_text(frame))
         # A digit chooses a button as in the window.
@@ -240,6 +246,33 @@ class PageTest(unittest.TestCase):
         self.assertEqual(output.value_of_css_property('background-color'), 'rgba(0, 0, 0, 1)')
         self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, '[data-scheme=true]').get_attribute('aria-checked'),
                          'true')
+
+    def test_a_page_shows_its_quests_pictures_and_sends_nothing_out(self):
+        pictures = os.path.join(ROOT, 'samples', 'quests', 'pictures')
+        with tempfile.TemporaryDirectory() as temp:
+            quest = pathlib.Path(temp, 'page.qst')
+            quest.write_bytes('\r\n'.join([
+                ':start', 'html true', '<html>', '<body><p>Страница</p>',
+                '<img id="own" src="apple.png"><img id="climb" src="../../etc/passwd">',
+                f'<img id="outside" src="{self.base}outside.png">',
+                f'<a id="link" href="{self.base}elsewhere.html">Туда</a>',
+                '<script>document.body.dataset.ran = 1</script>', '</body>', '</html>', 'end', '']).encode('cp1251'))
+            self.open()
+            QuietHandler.asked.clear()
+            self.driver.find_element(By.ID, 'quest-file').send_keys(
+                '\n'.join([str(quest), os.path.join(pictures, 'apple.png')]))
+            frame = self.driver.find_element(By.ID, 'html-pane')
+            self.wait(lambda d: 'Страница' in self.frame_text(frame))
+            self.driver.switch_to.frame(frame)
+            try:
+                own = self.driver.find_element(By.ID, 'own')
+                self.wait(lambda d: d.execute_script('return arguments[0].naturalWidth', own) > 0)
+                self.assertIsNone(self.driver.find_element(By.ID, 'climb').get_attribute('src'))
+                self.assertIsNone(self.driver.find_element(By.TAG_NAME, 'body').get_attribute('data-ran'))
+                self.assertEqual(self.driver.find_element(By.ID, 'link').get_attribute('target'), '_blank')
+            finally:
+                self.driver.switch_to.default_content()
+            self.assertEqual([p for p in QuietHandler.asked if 'outside' in p or 'elsewhere' in p], [])
 
     def test_keys_pauses_and_a_message_box(self):
         self.open()

@@ -190,7 +190,53 @@
     output.hidden = snap.htmlMode;
     if (snap.htmlMode && htmlPane.dataset.pages !== String(snap.htmlPages)) {
       htmlPane.dataset.pages = String(snap.htmlPages);
-      htmlPane.srcdoc = snap.htmlPage;
+      htmlPane.srcdoc = confinedPage(snap.htmlPage, player.questPath());
+    }
+  }
+
+  // A quest's page reads only its quest's files, which it gets inline, and sends nothing
+  // out: no scripts, no requests; an outside link opens in a new tab when the user follows it.
+  const kPagePolicy = "default-src 'none'; img-src data:; media-src data:; font-src data:; style-src 'unsafe-inline' data:";
+  const outside = /^(https?:)?\/\//i;
+  function confinedPage(html, quest) {
+    const doc = new DOMParser().parseFromString(html, 'text/html');
+    for (const e of doc.querySelectorAll('base, meta[http-equiv], script, object, embed, iframe, frame, form')) e.remove();
+    const folder = quest.substring(0, quest.lastIndexOf('/') + 1);
+    for (const attr of ['src', 'background']) {
+      for (const e of doc.querySelectorAll(`[${attr}]`)) {
+        const name = e.getAttribute(attr);
+        const data = /^[a-z][a-z0-9+.-]*:|^\/\//i.test(name) ? '' : questFileData(folder, name);
+        if (data) e.setAttribute(attr, data); else e.removeAttribute(attr);
+      }
+    }
+    for (const a of doc.querySelectorAll('a[href]')) {
+      if (outside.test(a.getAttribute('href'))) {
+        a.target = '_blank';
+        a.rel = 'noopener noreferrer';
+      } else {
+        a.removeAttribute('href');
+      }
+    }
+    const policy = doc.createElement('meta');
+    policy.httpEquiv = 'Content-Security-Policy';
+    policy.content = kPagePolicy;
+    doc.head.prepend(policy);
+    const charset = doc.createElement('meta');
+    charset.setAttribute('charset', 'utf-8');
+    doc.head.prepend(charset);
+    return '<!doctype html>' + doc.documentElement.outerHTML;
+  }
+  // A file of the quest's folder as a data address; '' when it is none of the quest's.
+  function questFileData(folder, name) {
+    const path = safeName(folder + name.replace(/\\/g, '/'));
+    if (!path || !('/' + path).startsWith(folder)) return '';
+    try {
+      const bytes = M.FS.readFile('/' + path);
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      return `data:${mimeOf(path)};base64,${btoa(text)}`;
+    } catch (err) {
+      return '';
     }
   }
 
