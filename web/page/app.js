@@ -291,7 +291,12 @@
 
   function act(verb) {
     if (!player) return;
-    verb();
+    try {
+      verb();
+    } catch (err) {
+      // The core refused or broke; the page stays usable and says so.
+      showDialog('Ошибка', `Действие не выполнено: ${err && err.message ? err.message : err}`, ['OK']);
+    }
     refresh();
   }
 
