@@ -296,13 +296,16 @@ class PageTest(unittest.TestCase):
         self.wait(lambda d: not dialog.is_displayed())
         self.assertEqual(self.driver.switch_to.active_element.text, '1. Снова')
 
-    def test_every_control_has_a_name_and_no_native_dialogs(self):
-        self.open('?quest=missing.qst')
-        dialog = self.driver.find_element(By.CSS_SELECTOR, '[role=dialog]')
-        self.wait(lambda d: dialog.is_displayed())
-        self.assertIn('missing.qst', dialog.text)
-        dialog.find_element(By.TAG_NAME, 'button').send_keys(Keys.ENTER)
-        self.wait(lambda d: not dialog.is_displayed())
+    def test_an_address_that_cannot_open_is_told_in_a_dialog_and_every_control_has_a_name(self):
+        for query, message in (('missing.qst', '404'),
+                               ('http://example.invalid/q.qst', 'только с сайта этой страницы')):
+            self.open('?quest=' + query)
+            dialog = self.driver.find_element(By.CSS_SELECTOR, '[role=dialog]')
+            self.wait(lambda d: dialog.is_displayed())
+            self.assertIn(f'Квест {query} не загрузить', dialog.text)
+            self.assertIn(message, dialog.text)
+            dialog.find_element(By.TAG_NAME, 'button').send_keys(Keys.ENTER)
+            self.wait(lambda d: not dialog.is_displayed())
         unnamed = self.driver.execute_script(
             'return [...document.querySelectorAll("button, input, iframe, ul[id]")]'
             '.filter(e => !(e.getAttribute("aria-label") || e.title || e.textContent.trim()'

@@ -645,9 +645,12 @@
     if (!player) return;
     readChosen([...e.dataTransfer.files]);
   });
+  // Only a quest placed beside the page opens from its address.
   async function openFromUrl(url) {
     try {
-      const answer = await fetch(url);
+      const address = new URL(url, location.href);
+      if (address.origin !== location.origin) throw new Error('квест открывается только с сайта этой страницы');
+      const answer = await fetch(address, { credentials: 'omit' });
       if (!answer.ok) throw new Error(String(answer.status));
       const bytes = new Uint8Array(await answer.arrayBuffer());
       const name = decodeURIComponent(new URL(url, location.href).pathname.split('/').pop());
