@@ -4,6 +4,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -185,9 +186,12 @@ class Player : public Questions, public Media, public Notices, public ScreenObse
     // ---- Media
     void PlaySound(const fs::path& file) override { Event("sound").set("file", file.string()); }
     void StopSound() override { Event("stopSound"); }
+    // MIDI has no player in a page: it counts as not playing, and the page says so.
     bool PlayMusic(const fs::path& file) override {
         Event("music").set("file", file.string());
-        return true;
+        std::string ext = file.extension().string();
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return ext != ".mid" && ext != ".midi";
     }
     void StopMusic() override { Event("stopMusic"); }
 

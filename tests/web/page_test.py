@@ -274,7 +274,7 @@ class PageTest(unittest.TestCase):
                 self.driver.switch_to.default_content()
             self.assertEqual([p for p in QuietHandler.asked if 'outside' in p or 'elsewhere' in p], [])
 
-    def test_keys_pauses_and_a_message_box(self):
+    def test_keys_pauses_a_message_box_and_midi(self):
         self.open()
         self.driver.find_element(By.ID, 'quest-file').send_keys(os.path.join(ROOT, 'tests', 'web', 'keys.qst'))
         self.wait_text('Нажмите клавишу.')
@@ -292,6 +292,9 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.driver.find_element(By.ID, 'dialog-text').text, 'Привет из квеста')
         self.assertEqual([b.text for b in dialog.find_elements(By.TAG_NAME, 'button')], ['OK'])
         self.wait_text('Ответ 1.')
+        self.driver.switch_to.active_element.send_keys(Keys.ENTER)
+        # MIDI does not play in the page, which says so once.
+        self.wait(lambda d: 'Музыка MIDI в странице не играет.' in dialog.text)
         self.driver.switch_to.active_element.send_keys(Keys.ENTER)
         self.wait(lambda d: not dialog.is_displayed())
         self.assertEqual(self.driver.switch_to.active_element.text, '1. Снова')
