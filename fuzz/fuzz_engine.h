@@ -14,13 +14,8 @@
 
 namespace tavrin::fuzz {
 
-// Dialogs answered with nothing, media that play nothing.
-class FuzzPort : public Questions, public Media, public Notices {
-  public:
-    std::string AskText(std::string_view, std::string_view) override { return {}; }
-    int ShowMessage(std::string_view, int, std::string_view) override { return 1; }
-    std::filesystem::path AskSaveFile(const std::filesystem::path&) override { return {}; }
-};
+// Media that play nothing.
+class FuzzPort : public Media, public Notices {};
 
 // One folder per process, made on first use.
 inline const std::filesystem::path& Folder() {
@@ -49,10 +44,10 @@ struct FuzzGame {
     FuzzPort port;
     Screen screen;
     PlayerOptions options;
-    Engine engine{screen, Port{port, port, port}, options};
+    Engine engine{screen, Port{port, port}, options};
     FuzzGame() {
         engine.set_html_folder(Folder());
-        engine.set_include_source({});  // no network
+        engine.set_network_includes(false);
         engine.values().random().Seed(1);
     }
     // Answers a few waits at once and gives a long run one more turn, as an impatient
@@ -78,6 +73,15 @@ struct FuzzGame {
                 case Awaited::Run::kInput:
                     if (answers-- <= 0) return engine.StopRun();
                     engine.CompleteInput(">1");
+                    continue;
+                case Awaited::Run::kQuestion:
+                    if (answers-- <= 0) return engine.StopRun();
+                    // Dialogs answered with nothing: OK, an empty text, no file.
+                    if (!engine.AnswerMessage(msgbox::kPressedOk) && !engine.AnswerText({}))
+                        engine.AnswerSaveFile({});
+                    continue;
+                case Awaited::Run::kDownload:
+                    engine.Downloaded({});
                     continue;
             }
         }

@@ -11,18 +11,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An engine on a screen whose dialogs answer nothing; long runs go on at once.
-struct Game : tavrin::Questions, tavrin::Media, tavrin::Notices {
-    std::string AskText(std::string_view, std::string_view) override { return {}; }
-    int ShowMessage(std::string_view, int, std::string_view) override { return 1; }
-    fs::path AskSaveFile(const fs::path&) override { return {}; }
+// An engine on a screen; long runs go on at once.
+struct Game : tavrin::Media, tavrin::Notices {
     void Open(const fs::path& quest) {
         engine.OpenQuest(quest);
         while (engine.awaited().run == tavrin::Awaited::Run::kSlice) engine.Continue();
     }
     tavrin::Screen screen;
     tavrin::PlayerOptions options;
-    tavrin::Engine engine{screen, tavrin::Port{*this, *this, *this}, options};
+    tavrin::Engine engine{screen, tavrin::Port{*this, *this}, options};
 };
 
 fs::path WriteQuest(const std::string& name, const std::string& text) {

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <vector>
 
+#include "player/values/msgbox.h"
+
 namespace tavrin::cli {
 
 namespace {
@@ -66,9 +68,10 @@ const std::string_view kActionsHelp =
     "  new | open PATH         start the quest again | open another quest\n"
     "  input TEXT              type TEXT into the input line and press Enter\n"
     "  key CODE                press the key with that virtual-key code\n"
-    "  answer TEXT             the reply to the next input dialog\n"
-    "  msgbox N                the button pressed in the next message box (1 OK ... 7 No)\n"
-    "  savefile NAME           the file name given to the next save dialog\n"
+    "  answer TEXT             the reply to the input dialog open, or else the next one\n"
+    "  msgbox N                the button pressed in the message box open, or else the next\n"
+    "                          one (1 OK ... 6 Yes, 7 No)\n"
+    "  savefile NAME           the file name for the save dialog open, or else the next one\n"
     "  load PATH               restore a saved game\n"
     "  use ITEM [ACTION]       an inventory action (default \"Осмотреть\"; ITEM INV: the heading)\n"
     "  click N [X Y [BUTTON]]  a press on picture N at X, Y (pixels), button 1, 2 or 4\n"
@@ -120,7 +123,8 @@ Action ParseAction(std::string_view line) {
         return a;
     }
     if (SameWord(word, "msgbox")) {
-        if (!ToInt(rest, a.number) || a.number < 1 || a.number > 7) {
+        if (!ToInt(rest, a.number) || a.number < msgbox::kPressedOk ||
+            a.number > msgbox::kPressedNo) {
             return Invalid("msgbox needs a button number 1-7");
         }
         a.kind = K::kMsgBox;

@@ -9,11 +9,13 @@
 #include <map>
 #include <ostream>
 #include <thread>
+#include <utility>
 
 #include "player/cli/actions.h"
 #include "player/cli/json.h"
 #include "player/cli/record.h"
 #include "player/engine/session.h"
+#include "player/formats/network_include.h"
 #include "player/values/files.h"
 #include "player/values/numbers.h"
 #include "player/values/text.h"
@@ -43,7 +45,7 @@ std::string_view TrimLine(std::string_view s) {
 
 // The terminal's frontend: one loop that reads the walk or the user, answers what the game
 // waits for and prints its screen.
-class TerminalPlayer : public Questions, public Media, public Notices, public ScreenObserver {
+class TerminalPlayer : public Media, public Notices, public ScreenObserver {
   public:
     TerminalPlayer(const PlayOptions& options, std::istream& in, std::ostream& out,
                    std::ostream& err)
@@ -51,7 +53,7 @@ class TerminalPlayer : public Questions, public Media, public Notices, public Sc
           in_(in),
           out_(out),
           err_(err),
-          session_(Port{*this, *this, *this}, options.preferences, std::nullopt) {
+          session_(Port{*this, *this}, options.preferences, std::nullopt) {
         if (options.seed) session_.SeedRandom(*options.seed);
         if (options.decimal_separator) session_.SetDecimalSeparator(*options.decimal_separator);
         // The terminal has no menu to show the inventory with: it is always in view.
@@ -79,10 +81,17 @@ class TerminalPlayer : public Questions, public Media, public Notices, public Sc
         while (!session_.has_quit()) {
             // A pause or a long run is no stop: the quest goes on by itself until it is
             // given an action.
-            if (GoesOnByItself()) continue;
+            if (GoesOnByItself() || TakesAnAnswer()) continue;
             if (stop_due_) PrintStop();
             Action a;
-            if (!NextAction(a)) break;
+            if (!NextAction(a)) {
+                // At the end of a walk a question still open is answered as a closed dialog.
+                if (!Asked()) break;
+                AnswerByDefault();
+                continue;
+            }
+            // Any other action closes the dialog first, as a walk given no answer expects.
+            if (Asked() && !IsAnswer(a)) AnswerByDefault();
             Timed([&] {
                 Perform(a);
                 return true;
@@ -94,51 +103,13 @@ class TerminalPlayer : public Questions, public Media, public Notices, public Sc
     }
 
     // ---- questions
-    int ShowMessage(std::string_view text, int style, std::string_view title) override {
-        if (options_.json) {
-            out_ << "{\"message\": {\"text\": " << JsonString(Utf8(text))
-                 << ", \"title\": " << JsonString(Utf8(title)) << ", \"style\": " << style
-                 << "}}\n";
-            out_.flush();
-        } else {
-            ShowText();
-            EndLine();
-            out_ << "[" << Utf8(title) << "] " << Utf8(text) << '\n';
-        }
+    // A message box shown now, answered from the queue, the user or OK; its button.
+    int ShowMessage(std::string_view text, int style, std::string_view title) {
+        AnnounceMessage(text, style, title);
         std::optional<int> answer = Take(message_answers_);
         if (!answer) answer = AsksTheUser() ? AskMessageButton(style) : msgbox::kPressedOk;
         RecordAnswer("msgbox " + std::to_string(*answer));
         return *answer;
-    }
-
-    std::string AskText(std::string_view prompt, std::string_view title) override {
-        if (options_.json) {
-            out_ << "{\"ask\": {\"prompt\": " << JsonString(Utf8(prompt))
-                 << ", \"title\": " << JsonString(Utf8(title)) << "}}\n";
-            out_.flush();
-        } else {
-            ShowText();
-            EndLine();
-            out_ << "[" << Utf8(title) << "] " << Utf8(prompt) << '\n';
-        }
-        std::optional<std::string> answer = Take(text_answers_);
-        if (!answer && AsksTheUser()) answer = Utf8ToCp1251(ReadAnswer("ответ> ").value_or(""));
-        RecordAnswer("answer " + Utf8(answer.value_or("")));
-        return answer.value_or("");
-    }
-
-    fs::path AskSaveFile(const fs::path& folder) override {
-        (void)folder;
-        std::optional<fs::path> file = Take(save_files_);
-        if (!file && AsksTheUser()) {
-            EndLine();
-            const std::string name =
-                ReadAnswer("Сохранить игру в файл (пусто: отмена)> ").value_or("");
-            if (!name.empty()) file = Absolute(name);
-        }
-        // A cancelled save dialog has no walkthrough line: a walk cancels it anyway.
-        if (file) RecordAnswer("savefile " + file->string());
-        return file.value_or(fs::path());
     }
 
     // ---- notices
@@ -168,6 +139,148 @@ class TerminalPlayer : public Questions, public Media, public Notices, public Sc
 
   private:
     bool AsksTheUser() const { return !options_.walk && !options_.json; }
+
+    bool Asked() const {
+        const Awaited::Run run = session_.screen().awaited().run;
+        return run == Awaited::Run::kQuestion || run == Awaited::Run::kDownload;
+    }
+    static bool IsAnswer(const Action& a) {
+        return a.kind == Action::Kind::kAnswer || a.kind == Action::Kind::kMsgBox ||
+               a.kind == Action::Kind::kSaveFile;
+    }
+
+    void AnnounceMessage(std::string_view text, int style, std::string_view title) {
+        if (options_.json) {
+            out_ << "{\"message\": {\"text\": " << JsonString(Utf8(text))
+                 << ", \"title\": " << JsonString(Utf8(title)) << ", \"style\": " << style
+                 << "}}\n";
+            out_.flush();
+        } else {
+            ShowText();
+            EndLine();
+            out_ << "[" << Utf8(title) << "] " << Utf8(text) << '\n';
+        }
+    }
+
+    // The question the game waits on is shown once; an answer queued ahead or typed by the
+    // user answers it at once, and a download is made here. False when the question stays
+    // open for the walk's next line.
+    bool TakesAnAnswer() {
+        const Awaited& a = session_.screen().awaited();
+        if (a.run == Awaited::Run::kDownload) {
+            Download(a.question.address);
+            return true;
+        }
+        if (a.run != Awaited::Run::kQuestion) return false;
+        const Question& q = a.question;
+        if (announced_ != a.serial) {
+            announced_ = a.serial;
+            if (q.kind == Question::Kind::kInputBox) {
+                if (options_.json) {
+                    out_ << "{\"ask\": {\"prompt\": " << JsonString(Utf8(q.text))
+                         << ", \"title\": " << JsonString(Utf8(q.title)) << "}}\n";
+                    out_.flush();
+                } else {
+                    ShowText();
+                    EndLine();
+                    out_ << "[" << Utf8(q.title) << "] " << Utf8(q.text) << '\n';
+                }
+            } else if (q.kind != Question::Kind::kSaveFile) {
+                AnnounceMessage(q.text, q.style, q.title);
+            }
+        }
+        switch (q.kind) {
+            case Question::Kind::kInputBox: {
+                std::optional<std::string> answer = Take(text_answers_);
+                if (!answer && !AsksTheUser()) return false;
+                if (!answer) answer = Utf8ToCp1251(ReadAnswer("ответ> ").value_or(""));
+                AnswerText(*answer);
+                return true;
+            }
+            case Question::Kind::kSaveFile: {
+                std::optional<fs::path> file = Take(save_files_);
+                if (!file && !AsksTheUser()) return false;
+                if (!file) {
+                    EndLine();
+                    const std::string name =
+                        ReadAnswer("Сохранить игру в файл (пусто: отмена)> ").value_or("");
+                    file = name.empty() ? fs::path() : Absolute(name);
+                }
+                AnswerSaveFile(*file);
+                return true;
+            }
+            case Question::Kind::kMessage:
+            case Question::Kind::kNetwork: {
+                std::optional<int> answer = Take(message_answers_);
+                if (!answer && !AsksTheUser()) return false;
+                if (!answer) answer = AskMessageButton(q.style);
+                AnswerMessage(*answer);
+                return true;
+            }
+            case Question::Kind::kNone:
+                break;
+        }
+        return false;
+    }
+
+    void AnswerText(const std::string& text) {
+        RecordAnswer("answer " + Utf8(text));
+        Timed([&] { return session_.AnswerText(text); });
+    }
+    void AnswerSaveFile(const fs::path& file) {
+        // A cancelled save dialog has no walkthrough line: a walk cancels it anyway.
+        if (!file.empty()) RecordAnswer("savefile " + file.string());
+        Timed([&] { return session_.AnswerSaveFile(file); });
+    }
+    void AnswerMessage(int button) {
+        RecordAnswer("msgbox " + std::to_string(button));
+        Timed([&] { return session_.AnswerMessage(button); });
+    }
+
+    // A dialog left unanswered closes: OK, an empty text, no file.
+    void AnswerByDefault() {
+        stop_due_ = true;
+        switch (session_.screen().awaited().question.kind) {
+            case Question::Kind::kInputBox:
+                AnswerText({});
+                return;
+            case Question::Kind::kSaveFile:
+                AnswerSaveFile({});
+                return;
+            default:
+                AnswerMessage(msgbox::kPressedOk);
+                return;
+        }
+    }
+
+    // The network include the user let fetch, downloaded here; its messages and its
+    // question about the size are message boxes as the quest's own.
+    void Download(const std::string& address) {
+        class Ui : public formats::IncludeFetchUi {
+          public:
+            explicit Ui(TerminalPlayer& player) : player_(player) {}
+            bool AskYesNo(const std::string& text, const std::string& title) override {
+                return player_.ShowMessage(text, msgbox::kYesNo | msgbox::kQuestion, title) ==
+                       msgbox::kPressedYes;
+            }
+            void ShowError(const std::string& text, const std::string& title) override {
+                player_.ShowMessage(text, msgbox::kCritical, title);
+            }
+            std::string Caption() override { return caption_; }
+            void SetCaption(const std::string& text) override { caption_ = text; }
+
+          private:
+            TerminalPlayer& player_;
+            std::string caption_;
+        } ui(*this);
+        std::string text;
+        Timed([&] {
+            const std::unique_ptr<formats::IncludeHttp> http = formats::MakeCurlIncludeHttp();
+            text = formats::DownloadNetworkInclude(address, ui, *http,
+                                                   formats::AnyNetworkInterfaceUp);
+            return session_.Downloaded(std::move(text));
+        });
+    }
 
     template <class T>
     static std::optional<T> Take(std::deque<T>& answers) {
@@ -308,6 +421,9 @@ class TerminalPlayer : public Questions, public Media, public Notices, public Sc
                 return "key";
             case Awaited::Run::kInput:
                 return "input";
+            case Awaited::Run::kQuestion:
+            case Awaited::Run::kDownload:
+                return "question";
             case Awaited::Run::kNone:
                 break;
         }
@@ -327,6 +443,12 @@ class TerminalPlayer : public Questions, public Media, public Notices, public Sc
 
     void PrintStop() {
         stop_due_ = false;
+        // A bound the quest met is said once, on standard error and in the stop's JSON.
+        new_caps_ = session_.screen().caps() & ~told_caps_;
+        told_caps_ |= new_caps_;
+        for (const Screen::Cap cap : {Screen::kCapPage, Screen::kCapButtons, Screen::kCapItems})
+            if (new_caps_ & cap) err_ << "tavrin-cli: " << Screen::CapMessage(cap) << '\n';
+        err_.flush();
         if (options_.json) {
             PrintJsonStop();
         } else {
@@ -349,6 +471,28 @@ class TerminalPlayer : public Questions, public Media, public Notices, public Sc
         line += "], \"inventory\": [";
         list(screen.inventory());
         line += "], \"waiting\": \"" + WaitingName() + "\"";
+        if (new_caps_) {
+            line += ", \"capped\": [";
+            const char* sep = "";
+            for (const auto& [cap, name] :
+                 {std::pair{Screen::kCapPage, "page"}, std::pair{Screen::kCapButtons, "buttons"},
+                  std::pair{Screen::kCapItems, "items"}}) {
+                if (!(new_caps_ & cap)) continue;
+                line += sep + std::string("\"") + name + "\"";
+                sep = ", ";
+            }
+            line += "]";
+        }
+        if (Asked()) {
+            static constexpr const char* kKinds[] = {"", "msgbox", "input_box", "savefile",
+                                                     "network"};
+            const Question& q = screen.awaited().question;
+            line += ", \"question\": {\"kind\": \"";
+            line += kKinds[static_cast<std::size_t>(q.kind)];
+            line += "\", \"text\": " + JsonString(Utf8(q.text)) +
+                    ", \"title\": " + JsonString(Utf8(q.title)) +
+                    ", \"style\": " + std::to_string(q.style) + "}";
+        }
         if (options_.vars) {
             line += ", \"vars\": {";
             const ValueContext& values = session_.values();
@@ -458,37 +602,21 @@ class TerminalPlayer : public Questions, public Media, public Notices, public Sc
     }
 
     int AskMessageButton(int style) {
-        struct Choice {
-            int code;
-            const char* name;
-        };
-        using namespace msgbox;
-        // Indexed by the style's buttons.
-        static const std::vector<std::vector<Choice>> kSets = {
-            {{kPressedOk, "ОК"}},
-            {{kPressedOk, "ОК"}, {kPressedCancel, "Отмена"}},
-            {{kPressedAbort, "Прервать"}, {kPressedRetry, "Повтор"}, {kPressedIgnore, "Пропустить"}},
-            {{kPressedYes, "Да"}, {kPressedNo, "Нет"}, {kPressedCancel, "Отмена"}},
-            {{kPressedYes, "Да"}, {kPressedNo, "Нет"}},
-            {{kPressedRetry, "Повтор"}, {kPressedCancel, "Отмена"}},
-        };
-        const std::size_t set = static_cast<std::size_t>(style & kButtonsMask);
-        if (set == 0 || set >= kSets.size()) return 1;
-        const std::vector<Choice>& choices = kSets[set];
+        const std::span<const msgbox::Button> buttons = msgbox::ButtonsOf(style);
+        if (buttons.size() == 1) return buttons.front().pressed;
         std::string prompt = "(";
-        for (std::size_t i = 0; i < choices.size(); ++i) {
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
             if (i) prompt += ", ";
-            prompt += std::to_string(choices[i].code) + " " + choices[i].name;
+            prompt += std::to_string(buttons[i].pressed) + " " + std::string(buttons[i].caption);
         }
         prompt += ")> ";
         for (;;) {
             const std::optional<std::string> read = ReadAnswer(prompt);
-            if (!read) return kPressedCancel;
-            const std::string& answer = *read;
-            for (const Choice& c : choices) {
-                if (answer == std::to_string(c.code) ||
-                    EqualsNoCase(Utf8ToCp1251(answer), W(c.name))) {
-                    return c.code;
+            if (!read) return msgbox::ClosedAnswerOf(style);
+            for (const msgbox::Button& b : buttons) {
+                if (*read == std::to_string(b.pressed) ||
+                    EqualsNoCase(Utf8ToCp1251(*read), W(b.caption))) {
+                    return b.pressed;
                 }
             }
         }
@@ -521,6 +649,7 @@ class TerminalPlayer : public Questions, public Media, public Notices, public Sc
             case K::kKey:
                 session_.PressKey(a.number);  // no key wait: the key does nothing
                 return;
+            // An answer goes to the question open, or waits for the next one.
             case K::kAnswer:
                 text_answers_.push_back(Utf8ToCp1251(a.text));
                 return;
@@ -586,6 +715,8 @@ class TerminalPlayer : public Questions, public Media, public Notices, public Sc
     std::deque<int> message_answers_;
     std::deque<fs::path> save_files_;
     bool stop_due_ = false;  // an action (or the opening) has not had its stop printed
+    unsigned told_caps_ = 0, new_caps_ = 0;  // the Screen::Cap bits said, and said at this stop
+    std::uint64_t announced_ = 0;  // the wait whose question was last shown
     // The quest's time since the last action: its pauses, and how long its runs took.
     std::int64_t quest_ms_ = 0;
     std::map<int, std::optional<fs::path>> pictures_;

@@ -35,15 +35,12 @@ void WalkRecorder::Begin(const Action& action) {
     if (action.kind == K::kAnswer || action.kind == K::kMsgBox || action.kind == K::kSaveFile)
         return;
     Flush();
-    began_ = true;
     held_ = WalkLine(action);
 }
 
 void WalkRecorder::Answer(const Action& answer) {
     const std::optional<std::string> line = WalkLine(answer);
-    if (!line) return;
-    // A walkthrough cannot answer the dialogs of the opening run: it keeps them as a comment.
-    Write(began_ ? *line : "# at the opening: " + *line);
+    if (line) Write(*line);
 }
 
 void WalkRecorder::Flush() {

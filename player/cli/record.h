@@ -35,7 +35,6 @@ class WalkRecorder {
 
     std::ostream& out_;
     std::optional<std::string> held_;
-    bool began_ = false;
 };
 
 }  // namespace tavrin::cli

@@ -58,15 +58,15 @@ void ButtonRows::Set(std::size_t i, ButtonEntry entry) {
 }
 
 Engine::Engine(Screen& screen, Port port, const PlayerOptions& options)
-    : Engine(screen, port, options, FormatsHooks(screen, port.questions)) {}
+    : Engine(screen, port, options, FormatsHooks()) {}
 
 Engine::Engine(Screen& screen, Port port, const PlayerOptions& options, EngineHooks hooks)
     : screen_(screen),
       port_(port),
       options_(options),
       values_(this),
-      decoder_(std::move(hooks.decoder)),
-      include_source_(std::move(hooks.include_source)) {
+      decoder_(std::move(hooks.decoder)) {
+    include_source_.fetch = [this](const std::string& address) { return NetworkInclude(address); };
     values_.set_quest_path(std::string());
     location_slot_ = values_.vars().Intern("Location");
 }
@@ -85,6 +85,8 @@ void Engine::Supersede() {
     }
     zero_after_run_.clear();
     wait_asked_ = Awaited::Run::kNone;
+    question_.reset();
+    downloading_ = false;
 }
 
 // A file that cannot be read supersedes nothing: the game goes on as it was.
@@ -117,7 +119,10 @@ void Engine::ZeroVariables(const std::vector<std::string>& names) {
 
 Awaited Engine::awaited() const {
     Awaited a;
-    if (suspended_) {
+    if (question_) {
+        a.run = downloading_ ? Awaited::Run::kDownload : Awaited::Run::kQuestion;
+        a.question = question_->question;
+    } else if (suspended_) {
         a.run = suspended_->kind;
         a.ms = suspended_->ms;
     }
@@ -127,10 +132,6 @@ Awaited Engine::awaited() const {
     return a;
 }
 
-Questions& Engine::Ask() {
-    screen_.Publish();
-    return port_.questions;
-}
 
 // ---------------------------------------------------------------- helpers
 

@@ -39,7 +39,10 @@ void Engine::Html(std::string_view a) {
 }
 
 void Engine::HtmlBlock(std::string_view s) {
-    if (s.size() > kMaxHtmlBytes) errors::OutOfMemory();
+    if (s.size() > kMaxHtmlBytes) {
+        screen_.NoteCap(Screen::kCapPage);
+        errors::OutOfMemory();
+    }
     state_.html_block = true;
     state_.html_buffer = std::string(s);
 }

@@ -8,7 +8,10 @@ namespace tavrin {
 
 void Engine::PrintLine(std::string_view text) {
     if (screen_.html_mode()) {
-        if (text.size() <= kMaxHtmlBytes - state_.html_buffer.size()) state_.html_buffer += text;
+        if (text.size() <= kMaxHtmlBytes - state_.html_buffer.size())
+            state_.html_buffer += text;
+        else
+            screen_.NoteCap(Screen::kCapPage);
     } else {
         screen_.Append(text, Colour("Style_TextColor"));
     }
@@ -16,7 +19,10 @@ void Engine::PrintLine(std::string_view text) {
 
 void Engine::Print(std::string_view a) {
     if (screen_.html_mode()) {
-        if (a.size() > kMaxHtmlBytes - state_.html_buffer.size()) errors::OutOfMemory();
+        if (a.size() > kMaxHtmlBytes - state_.html_buffer.size()) {
+            screen_.NoteCap(Screen::kCapPage);
+            errors::OutOfMemory();
+        }
         state_.html_buffer += a;
         return;
     }
@@ -38,7 +44,10 @@ void Engine::ClearButtonList() {
 void Engine::AddButtonStatement(std::string_view arg, bool with_action) {
     const std::string_view a = TrimLeftBlanks(arg);
     const int k = static_cast<int>(screen_.buttons().size()) + 1;
-    if (static_cast<std::size_t>(k) > ButtonRows::kMaxButtons) errors::OutOfMemory();
+    if (static_cast<std::size_t>(k) > ButtonRows::kMaxButtons) {
+        screen_.NoteCap(Screen::kCapButtons);
+        errors::OutOfMemory();
+    }
     state_.buttons.Extend(static_cast<std::size_t>(k));
     std::string prefix;
     if (IsZero(values_.GetVar("hide_num"))) prefix = std::to_string(k) + ". ";

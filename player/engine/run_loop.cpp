@@ -281,6 +281,8 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
                     // Past the page's limit the lines go.
                     if (html.size() <= kMaxHtmlBytes - state_.html_buffer.size())
                         state_.html_buffer += html;
+                    else
+                        screen_.NoteCap(Screen::kCapPage);
                     continue;
                 }
                 line_if_depth_ = 0;

@@ -34,8 +34,16 @@ fs::path SavedGameFile(const fs::path& chosen) {
 }
 
 void Engine::SaveGame(std::string_view label) {
-    const fs::path chosen = Ask().AskSaveFile(script_.folder);
-    if (chosen.empty()) return;
+    PendingQuestion q;
+    q.question.kind = Question::Kind::kSaveFile;
+    q.question.folder = script_.folder;
+    q.label = std::string(label);
+    AskQuestion(std::move(q));
+}
+
+// Nothing runs between the save statement and its answer, so the game saved is the one the
+// statement saw.
+void Engine::WriteSavedGame(std::string_view label, const fs::path& chosen) {
     const std::string name = SavedGameFile(chosen).string();
 
     std::string out;

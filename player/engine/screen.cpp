@@ -166,4 +166,22 @@ void Screen::SetAwaited(const Awaited& awaited) {
     Changed(kAwaited);
 }
 
+void Screen::NoteCap(Cap cap) {
+    if (caps_ & cap) return;
+    caps_ |= cap;
+    Changed(screen_part::kCaps);
+}
+
+const char* Screen::CapMessage(Cap cap) {
+    switch (cap) {
+        case kCapPage:
+            return "Страница квеста длиннее 16 МБ; её конец не показан.";
+        case kCapButtons:
+            return "Квест создал больше 10000 кнопок; лишние не показаны.";
+        case kCapItems:
+            return "Квест положил в инвентарь больше 10000 предметов; лишние не добавлены.";
+    }
+    return "";
+}
+
 }  // namespace tavrin

@@ -32,6 +32,24 @@ std::size_t OldestOutputCut(std::size_t size, LineStartFrom line_start_from) {
 inline constexpr double kTwipsPerInch = 1440.0;
 inline constexpr double kTwipsPerPixelAt96Dpi = kTwipsPerInch / 96.0;
 
+// A dialog the game waits to have answered: what it asks and with which texts.
+struct Question {
+    enum class Kind : std::uint8_t {
+        kNone,
+        kMessage,   // a message box: answered with the button pressed (msgbox::kPressed...)
+        kInputBox,  // an input dialog: answered with a text, empty when cancelled
+        kSaveFile,  // the save dialog: answered with a file name, empty when cancelled
+        kNetwork,   // may a network include be fetched: answered with Yes or No
+    };
+    Kind kind = Kind::kNone;
+    std::string text;  // the message or the prompt
+    std::string title;
+    int style = 0;  // a message box's buttons and icon (msgbox::k...)
+    std::filesystem::path folder;  // the save dialog's: the quest's folder
+    std::string address;           // the network include's
+    bool operator==(const Question&) const = default;
+};
+
 // What the game waits for once a run has returned to the frontend.
 struct Awaited {
     enum class Run : std::uint8_t {
@@ -40,6 +58,12 @@ struct Awaited {
         kSlice,  // a long run gave the frontend its turn: continue once events are handled
         kKey,    // anykey waits for a key
         kInput,  // input waits for a line
+        // A dialog waits for its answer (`question`); the rest of its statement and line run
+        // once it is given.
+        kQuestion,
+        // A network include (`question.address`) the user let fetch: the frontend downloads
+        // it and hands over its text; the quest is then loaded afresh with it.
+        kDownload,
     };
     Run run = Run::kNone;
     std::int64_t ms = 0;
@@ -49,6 +73,7 @@ struct Awaited {
     bool input_line = false;
     // Keys go to the game, not to the buttons: an anykey or an input waits.
     bool keys_to_game = false;
+    Question question;  // kQuestion, kDownload
 
     bool operator==(const Awaited&) const = default;
 };
@@ -89,7 +114,8 @@ inline constexpr unsigned kColours = 1u << 7;
 inline constexpr unsigned kWindowSize = 1u << 8;
 inline constexpr unsigned kAwaited = 1u << 9;
 inline constexpr unsigned kGameMenus = 1u << 10;
-inline constexpr unsigned kAll = (1u << 11) - 1;
+inline constexpr unsigned kCaps = 1u << 11;
+inline constexpr unsigned kAll = (1u << 12) - 1;
 }  // namespace screen_part
 
 class ScreenObserver {
@@ -172,6 +198,13 @@ class Screen {
     void EnableGameMenus();
     bool game_menus() const { return game_menus_; }
 
+    // ---- bounds a quest met, each said once by a frontend
+    enum Cap : unsigned { kCapPage = 1u << 0, kCapButtons = 1u << 1, kCapItems = 1u << 2 };
+    void NoteCap(Cap cap);
+    unsigned caps() const { return caps_; }  // the Cap bits met since the player started
+    // What the user is told of a cap, in UTF-8.
+    static const char* CapMessage(Cap cap);
+
     // ---- what the game waits for
     void SetAwaited(const Awaited& awaited);
     const Awaited& awaited() const { return awaited_; }
@@ -196,6 +229,7 @@ class Screen {
     std::uint64_t clears_ = 0;
     std::uint64_t recolours_ = 0;
 
+    unsigned caps_ = 0;
     std::vector<std::string> buttons_;
     std::vector<std::string> inventory_;
     bool inventory_panel_visible_ = false;

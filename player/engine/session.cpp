@@ -33,8 +33,7 @@ void Session::RemoveScreenObserver(ScreenObserver* observer) { screen_.RemoveObs
 
 template <class F>
 auto Session::Verb(F&& f, decltype(f()) refused) {
-    // A modal question's dialog may call back while its statement waits for the answer;
-    // nothing starts then.
+    // A notice may call back while a verb runs; nothing starts then.
     if (quit_ || busy_) return refused;
     busy_ = true;
     struct Done {
@@ -53,6 +52,12 @@ auto Session::Verb(F&& f, decltype(f()) refused) {
     }
 }
 
+template <class F>
+auto Session::PlayVerb(F&& f, decltype(f()) refused) {
+    if (engine_->asking()) return refused;
+    return Verb(std::forward<F>(f), refused);
+}
+
 bool Session::OpenQuest(const fs::path& quest) {
     return Verb([&] { return engine_->OpenQuest(quest); }, false);
 }
@@ -68,7 +73,7 @@ bool Session::LoadGame(const fs::path& saved) {
 }
 
 bool Session::ChooseButton(int row) {
-    return Verb(
+    return PlayVerb(
         [&] {
             if (row < 1 || static_cast<std::size_t>(row) > screen_.buttons().size()) return false;
             engine_->ChooseButton(row);
@@ -86,7 +91,7 @@ std::vector<std::string> Session::Actions(int row) const {
 }
 
 Session::UseResult Session::Use(std::string_view item, std::string_view action) {
-    return Verb(
+    return PlayVerb(
         [&] {
             const int rows = static_cast<int>(engine_->values().InvItems().size());
             for (int row = 0; row <= rows; ++row) {
@@ -125,7 +130,7 @@ std::optional<Session::ItemAction> Session::SplitItemAction(std::string_view tex
 }
 
 void Session::ClickPicture(int n, double x_twips, double y_twips, int button) {
-    Verb(
+    PlayVerb(
         [&] {
             engine_->PictureClick(n, x_twips, y_twips, button);
             return true;
@@ -134,7 +139,7 @@ void Session::ClickPicture(int n, double x_twips, double y_twips, int button) {
 }
 
 bool Session::PressKey(int code) {
-    return Verb(
+    return PlayVerb(
         [&] {
             if (!engine_->state().key_wait) return false;
             engine_->KeyPressed(code);
@@ -144,13 +149,38 @@ bool Session::PressKey(int code) {
 }
 
 bool Session::TypeInput(std::string_view line) {
-    return Verb(
+    return PlayVerb(
         [&] {
             if (!engine_->state().input_wait) return false;
             engine_->CompleteInput(line);
             return true;
         },
         false);
+}
+
+bool Session::AnswerMessage(int button) {
+    return Verb([&] { return engine_->AnswerMessage(button); }, false);
+}
+
+bool Session::AnswerText(std::string_view text) {
+    return Verb([&] { return engine_->AnswerText(text); }, false);
+}
+
+bool Session::AnswerSaveFile(const fs::path& file) {
+    return Verb([&] { return engine_->AnswerSaveFile(file); }, false);
+}
+
+bool Session::AnswerNetwork(bool fetch) {
+    return Verb(
+        [&] {
+            if (engine_->awaited().question.kind != Question::Kind::kNetwork) return false;
+            return engine_->AnswerMessage(fetch ? msgbox::kPressedYes : msgbox::kPressedNo);
+        },
+        false);
+}
+
+bool Session::Downloaded(std::string text) {
+    return Verb([&] { return engine_->Downloaded(std::move(text)); }, false);
 }
 
 void Session::Continue() {

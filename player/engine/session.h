@@ -4,13 +4,17 @@
 // temporary folder.
 //
 // Each verb runs the game until the run ends or waits, publishes the screen and returns;
-// the screen's awaited() then says what the run waits for: a pause, a key, a line, a turn
-// for the frontend's events during a long run, or nothing. The frontend answers with
-// Continue (a timer), PressKey or TypeInput. A verb that starts a run while another waits
-// supersedes it: a superseded input keeps its line until Enter and a superseded anykey
-// takes the next key, but nothing more of the superseded run runs; opening a quest, loading
-// a game or a new game ends every wait. Verbs called while a run goes on (from a modal
-// question's dialog) are refused.
+// the screen's awaited() then says what the run waits for: a pause, a key, a line, a
+// question (a message box, an input dialog, the save dialog, a network include's question),
+// the download of a network include, a turn for the frontend's events during a long run, or
+// nothing. The frontend answers with Continue (a timer), PressKey, TypeInput, the Answer
+// verbs or Downloaded, whenever it likes: nothing waits inside a run. A verb that starts a
+// run while another waits supersedes it: a superseded input keeps its line until Enter and a
+// superseded anykey takes the next key, but nothing more of the superseded run runs; opening
+// a quest, loading a game or a new game ends every wait and drops a question unanswered.
+// While a question or a download waits, the other verbs that start a run are refused, as a
+// dialog would keep the user from them. Verbs called back while a verb runs (from a notice)
+// are refused.
 // Texts crossing this interface are Windows-1251.
 
 #include <cstdint>
@@ -82,6 +86,21 @@ class Session {
     bool PressKey(int code);
     // A line typed into the input line; false when no input waits for one.
     bool TypeInput(std::string_view line);
+    // The answers to the question awaited; false when no question of that kind waits. Each
+    // runs the rest of the statement that asked, then the rest of its run.
+    // The button pressed in a message box (msgbox::kPressed...).
+    bool AnswerMessage(int button);
+    // The text of an input dialog; empty when cancelled.
+    bool AnswerText(std::string_view text);
+    // The file chosen in the save dialog, empty when cancelled; the game is saved in
+    // SavedGameFile of it.
+    bool AnswerSaveFile(const std::filesystem::path& file);
+    // May the network include be fetched; Yes awaits its download.
+    bool AnswerNetwork(bool fetch);
+    // The text of the network include awaited for download, empty when the download failed or
+    // was cancelled (the frontend told the user why); the quest's load goes on with it.
+    bool Downloaded(std::string text);
+
     // The pause's time is over, or the frontend has had its turn during a long run: the
     // run goes on. Nothing happens unless the screen awaits a pause or a turn.
     void Continue();
@@ -122,6 +141,9 @@ class Session {
     // Runs a verb unless one is going on, then tells the screen what the game awaits.
     template <class F>
     auto Verb(F&& f, decltype(f()) refused);
+    // As Verb, refused too while a question or a download waits.
+    template <class F>
+    auto PlayVerb(F&& f, decltype(f()) refused);
     // Tells the screen what the game awaits now and its observers what changed.
     void Publish();
 

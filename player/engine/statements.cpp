@@ -170,7 +170,13 @@ void Engine::Execute(int entry, std::string_view s) {
             screen_.ClearOutput();
             break;
         case Op::InvAdd:
-            values_.InvAdd(a);
+            try {
+                values_.InvAdd(a);
+            } catch (...) {
+                if (values_.InvItems().size() >= Inventory::kMaxItems)
+                    screen_.NoteCap(Screen::kCapItems);
+                throw;
+            }
             break;
         case Op::InvRemove:
             values_.InvRemove(a);

@@ -1,4 +1,4 @@
-// Statements that wait for the user: pause, anykey, input, dialogs.
+// Statements that wait for the user: pause, anykey, input, dialogs; and the answers.
 #include "engine.h"
 
 #include "player/values/numbers.h"
@@ -58,13 +58,24 @@ void Engine::CompleteInput(std::string_view text) {
     Resume(Awaited::Run::kInput);
 }
 
+void Engine::AskQuestion(PendingQuestion question) {
+    question_ = std::move(question);
+    downloading_ = false;
+    wait_asked_ = Awaited::Run::kQuestion;
+    wait_ms_ = 0;
+}
+
 void Engine::InputBox(std::string_view a) {
     std::string prompt = values_.TextOf(values_.GetVar("input_text"));
     if (prompt == "0") prompt = W("Введите что-нибудь умное");
     std::string title = values_.TextOf(values_.GetVar("input_title"));
     if (title == "0") title = W("Таврин:");
-    const std::string answer(TrimBlanks(Ask().AskText(prompt, title)));
-    values_.SetVar(TrimBlanks(a), TypedValue(answer));
+    PendingQuestion q;
+    q.question.kind = Question::Kind::kInputBox;
+    q.question.text = std::move(prompt);
+    q.question.title = std::move(title);
+    q.variable = std::string(TrimBlanks(a));
+    AskQuestion(std::move(q));
 }
 
 void Engine::MsgBox(std::string_view a) {
@@ -76,12 +87,73 @@ void Engine::MsgBox(std::string_view a) {
         a.remove_prefix(comma + 1);
         return f;
     };
-    const std::string text = values_.TextOf(values_.ValueOf(field()));
-    const std::string title = values_.TextOf(values_.ValueOf(field()));
+    PendingQuestion q;
+    q.question.kind = Question::Kind::kMessage;
+    q.question.text = values_.TextOf(values_.ValueOf(field()));
+    q.question.title = values_.TextOf(values_.ValueOf(field()));
     const std::string style_text = values_.TextOf(values_.ValueOf(field()));
-    const int style = IsNumberText(style_text) ? RoundToInt16(NumberOfText(style_text)) : 0;
-    const std::string variable(TrimBlanks(a));
-    values_.SetVar(variable, QuestValue::Int16(Ask().ShowMessage(text, style, title)));
+    q.question.style = IsNumberText(style_text) ? RoundToInt16(NumberOfText(style_text)) : 0;
+    q.variable = std::string(TrimBlanks(a));
+    AskQuestion(std::move(q));
+}
+
+namespace {
+
+// The question waiting when it is of `kind`, taken from `question`.
+std::optional<PendingQuestion> Take(std::optional<PendingQuestion>& question, bool downloading,
+                                    Question::Kind kind) {
+    if (!question || downloading || question->question.kind != kind) return std::nullopt;
+    std::optional<PendingQuestion> q = std::move(question);
+    question.reset();
+    return q;
+}
+
+}  // namespace
+
+bool Engine::AnswerMessage(int button) {
+    if (question_ && !downloading_ && question_->question.kind == Question::Kind::kNetwork) {
+        if (button == msgbox::kPressedYes) {
+            downloading_ = true;
+            ++waits_;
+        } else {
+            network_files_[question_->question.address];  // declined: spliced as nothing
+            question_.reset();
+            DoOpenQuest(opening_, true);
+        }
+        return true;
+    }
+    const std::optional<PendingQuestion> q = Take(question_, downloading_, Question::Kind::kMessage);
+    if (!q) return false;
+    try {
+        values_.SetVar(q->variable, QuestValue::Int16(static_cast<std::int16_t>(button)));
+    } catch (const QuestError&) {
+        // past the variables' limits the answer is lost; the statement is over all the same
+    }
+    Resume(Awaited::Run::kQuestion);
+    return true;
+}
+
+bool Engine::AnswerText(std::string_view text) {
+    const std::optional<PendingQuestion> q = Take(question_, downloading_, Question::Kind::kInputBox);
+    if (!q) return false;
+    try {
+        values_.SetVar(q->variable, TypedValue(TrimBlanks(text)));
+    } catch (const QuestError&) {
+    }
+    Resume(Awaited::Run::kQuestion);
+    return true;
+}
+
+bool Engine::AnswerSaveFile(const std::filesystem::path& file) {
+    const std::optional<PendingQuestion> q = Take(question_, downloading_, Question::Kind::kSaveFile);
+    if (!q) return false;
+    try {
+        if (!file.empty()) WriteSavedGame(q->label, file);
+    } catch (const std::exception&) {
+        // a save that fails fails its statement; the run goes on
+    }
+    Resume(Awaited::Run::kQuestion);
+    return true;
 }
 
 }  // namespace tavrin

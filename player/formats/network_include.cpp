@@ -105,10 +105,21 @@ bool IsNetworkIncludeName(std::string_view name) {
     return StartsWithNoCase(name, "http://") || StartsWithNoCase(name, "https://");
 }
 
+std::string NetworkIncludeQuestion(const std::string& address) {
+    return kAskLoad1.str() + '"' + address + '"' + kAskLoad2.str();
+}
+
+std::string NetworkIncludeTitle() { return kTitle.str(); }
+
 std::string FetchNetworkInclude(const std::string& address, IncludeFetchUi& ui, IncludeHttp& http,
                                 const ConnectionCheck& connected) {
+    if (!ui.AskYesNo(NetworkIncludeQuestion(address), kTitle.str())) return {};
+    return DownloadNetworkInclude(address, ui, http, connected);
+}
+
+std::string DownloadNetworkInclude(const std::string& address, IncludeFetchUi& ui,
+                                   IncludeHttp& http, const ConnectionCheck& connected) {
     const std::string title = kTitle.str();
-    if (!ui.AskYesNo(kAskLoad1.str() + '"' + address + '"' + kAskLoad2.str(), title)) return {};
     if (!connected()) {
         ui.ShowError(kNoConnection.str(), title);
         return {};

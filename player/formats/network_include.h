@@ -75,9 +75,17 @@ bool IsNetworkIncludeName(std::string_view name);
 inline constexpr std::size_t kIncludeSizeLimit = 100000;
 inline constexpr std::size_t kIncludeReadSize = 2048;
 
-// The network branch of an include line: asks, checks, downloads. Returns the included text,
-// empty when the user declines, there is no connection, the file is too large or the
-// transfer fails; every message goes through `ui`.
+// The question whether a network include may be fetched, and the title of its dialogs.
+std::string NetworkIncludeQuestion(const std::string& address);
+std::string NetworkIncludeTitle();
+
+// The network branch of an include line the user let fetch: checks, downloads. Returns the
+// included text, empty when there is no connection, the file is too large, the user declines
+// its size or the transfer fails; every message goes through `ui`.
+std::string DownloadNetworkInclude(const std::string& address, IncludeFetchUi& ui,
+                                   IncludeHttp& http, const ConnectionCheck& connected);
+
+// The whole branch: asks first (NetworkIncludeQuestion), then DownloadNetworkInclude.
 std::string FetchNetworkInclude(const std::string& address, IncludeFetchUi& ui, IncludeHttp& http,
                                 const ConnectionCheck& connected);
 

@@ -5,7 +5,9 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <vector>
+
+#include "player/engine/port.h"
+#include "player/ui/message_box.h"
 
 namespace tavrin::ui {
 
@@ -26,64 +28,47 @@ std::optional<QFont> Dialogs::ChooseFont(QWidget* owner, const QFont& initial) {
     return font;
 }
 
-int Dialogs::Message(QWidget* owner, const QString& text, int style, const QString& title) {
-    struct Choice {
-        int code;
-        const char* caption;
-        QMessageBox::ButtonRole role;
-    };
-    using R = QMessageBox::ButtonRole;
-    static const std::vector<std::vector<Choice>> kSets = {
-        {{1, "ОК", R::AcceptRole}},
-        {{1, "ОК", R::AcceptRole}, {2, "Отмена", R::RejectRole}},
-        {{3, "Прервать", R::RejectRole}, {4, "Повтор", R::AcceptRole}, {5, "Пропустить", R::AcceptRole}},
-        {{6, "Да", R::YesRole}, {7, "Нет", R::NoRole}, {2, "Отмена", R::RejectRole}},
-        {{6, "Да", R::YesRole}, {7, "Нет", R::NoRole}},
-        {{4, "Повтор", R::AcceptRole}, {2, "Отмена", R::RejectRole}},
-    };
-    std::size_t set = static_cast<std::size_t>(style & 7);
-    if (set >= kSets.size()) set = 0;
-    QMessageBox box(owner);
-    box.setWindowTitle(title);
-    box.setText(text);
-    switch (style & 0x70) {
-        case 16:
-            box.setIcon(QMessageBox::Critical);
-            break;
-        case 32:
-            box.setIcon(QMessageBox::Question);
-            break;
-        case 48:
-            box.setIcon(QMessageBox::Warning);
-            break;
-        case 64:
-            box.setIcon(QMessageBox::Information);
-            break;
-        default:
-            break;
-    }
-    std::vector<std::pair<QAbstractButton*, int>> buttons;
-    for (const Choice& c : kSets[set]) {
-        buttons.emplace_back(box.addButton(QString::fromUtf8(c.caption), c.role), c.code);
-    }
-    // Default button: 256 the second, 512 the third.
-    const std::size_t def = (style & 0x300) == 0x100 ? 1 : (style & 0x300) == 0x200 ? 2 : 0;
-    if (def < buttons.size()) box.setDefaultButton(static_cast<QPushButton*>(buttons[def].first));
-    box.exec();
-    for (const auto& [button, code] : buttons) {
-        if (box.clickedButton() == button) return code;
-    }
-    // Closed without a button: Cancel where there is one, else the first.
-    for (const Choice& c : kSets[set]) {
-        if (c.code == 2) return 2;
-    }
-    return kSets[set].front().code;
-}
-
 QString Dialogs::AskText(QWidget* owner, const QString& prompt, const QString& title) {
     bool ok = false;
     const QString text = QInputDialog::getText(owner, title, prompt, QLineEdit::Normal, QString(), &ok);
     return ok ? text : QString();
+}
+
+void Dialogs::OpenMessage(QWidget* owner, const QString& text, int style, const QString& title,
+                          std::function<void(int)> answered) {
+    QMessageBox* box = MakeMessageBox(owner, text, style, title);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, box, [box, style, answered = std::move(answered)] {
+        if (answered) answered(PressedIn(*box, style));
+    });
+    box->open();
+}
+
+void Dialogs::OpenAskText(QWidget* owner, const QString& prompt, const QString& title,
+                          std::function<void(QString)> answered) {
+    auto* dialog = new QInputDialog(owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(prompt);
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, answered = std::move(answered)](int result) {
+                         answered(result == QDialog::Accepted ? dialog->textValue() : QString());
+                     });
+    dialog->open();
+}
+
+void Dialogs::OpenSaveFile(QWidget* owner, const QString& title, const QString& folder,
+                           const QString& filter, std::function<void(QString)> answered) {
+    auto* dialog = new QFileDialog(owner, title, folder, filter);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, answered = std::move(answered)](int result) {
+                         const QStringList files = dialog->selectedFiles();
+                         answered(result == QDialog::Accepted && !files.isEmpty() ? files.front()
+                                                                                  : QString());
+                     });
+    dialog->open();
 }
 
 }  // namespace tavrin::ui

@@ -1,8 +1,10 @@
 #pragma once
-// The modal pieces of the window behind one interface, so tests can answer them.
+// The dialogs of the window behind one interface, so tests can answer them. The game's
+// questions open without blocking and hand their answer on; the menus' own dialogs are modal.
 
 #include <QFont>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -12,21 +14,28 @@ namespace tavrin::ui {
 class Dialogs {
   public:
     virtual ~Dialogs() = default;
-    // Empty when cancelled. Filters as "Name (*.a *.b)".
+    // ---- modal, for the menus. Empty when cancelled. Filters as "Name (*.a *.b)".
     virtual QString OpenFile(QWidget* owner, const QString& title, const QString& folder,
                              const QString& filter);
     virtual QString SaveFile(QWidget* owner, const QString& title, const QString& folder,
                              const QString& filter);
-    // style and result as the quest language numbers them: buttons in the low three
-    // bits (0 OK, 1 OK/Cancel, 2 Abort/Retry/Ignore, 3 Yes/No/Cancel, 4 Yes/No,
-    // 5 Retry/Cancel), icon 16, 32, 48 or 64; results 1 OK, 2 Cancel, 3 Abort,
-    // 4 Retry, 5 Ignore, 6 Yes, 7 No.
+    // style and result as msgbox numbers them: the buttons, an icon and the default button;
+    // the button pressed.
     virtual int Message(QWidget* owner, const QString& text, int style, const QString& title);
     // The font chosen starting from `initial` (screen fonts with underline and
     // strike-through); nullopt when cancelled.
     virtual std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial);
     // Empty when cancelled.
     virtual QString AskText(QWidget* owner, const QString& prompt, const QString& title);
+
+    // ---- opened without blocking, modal to `owner`; the answer goes to `answered` once
+    // the dialog closes, as the modal ones give it.
+    virtual void OpenMessage(QWidget* owner, const QString& text, int style, const QString& title,
+                             std::function<void(int)> answered);
+    virtual void OpenAskText(QWidget* owner, const QString& prompt, const QString& title,
+                             std::function<void(QString)> answered);
+    virtual void OpenSaveFile(QWidget* owner, const QString& title, const QString& folder,
+                              const QString& filter, std::function<void(QString)> answered);
 };
 
 }  // namespace tavrin::ui

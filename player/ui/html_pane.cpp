@@ -78,7 +78,13 @@ bool HtmlPane::EnsureView() {
     };
     // The page's own context menu never shows; the player's menu opens instead.
     events.context_menu = [this](const QPoint& global) { emit contextMenuAt(global); };
+    // The engine's notes as it starts (its sandbox, its drawing) are for diagnostics only.
+    const bool quiet = qEnvironmentVariableIsEmpty("TAVRIN_DEBUG_HTML");
+    const QtMessageHandler previous =
+        quiet ? qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {})
+              : nullptr;
     view_ = make(this, std::move(events));
+    if (quiet) qInstallMessageHandler(previous);
     QWidget* widget = view_->widget();
     widget->setGeometry(rect());
     widget->installEventFilter(this);

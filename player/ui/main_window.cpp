@@ -108,6 +108,7 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
     connect(splitter_bars_, &SplitterBars::dragged, this, &MainWindow::DragSplitterTo);
     connect(picture_window_, &PictureWindow::pictureClicked, this,
             [this](int n, double x, double y, int button) { session_->ClickPicture(n, x, y, button); });
+    connect(picture_window_, &PictureWindow::pictureRefused, this, &MainWindow::TellPictureRefused);
     connect(picture_window_, &PictureWindow::activated, this, [this] {
         activateWindow();
         FocusBack();
@@ -143,12 +144,14 @@ void MainWindow::Start(const QString& command_line_path) {
     if (!fs::exists(options_.places.settings_file, ec) ||
         !ReadPreferences(options_.places.settings_file, before, &entries)) {
         resize(PxX(10000), PxY(7350));
-    } else if (preferences_.width <= 0 || preferences_.height <= 0) {
+    } else if (preferences().width <= 0 || preferences().height <= 0) {
         // A size key the file lacks falls back to the design size.
+        Preferences sized = preferences();
         const Preferences design;
-        if (preferences_.width <= 0) preferences_.width = design.width;
-        if (preferences_.height <= 0) preferences_.height = design.height;
-        ResizeWindow(PxX(preferences_.width), PxY(preferences_.height));
+        if (sized.width <= 0) sized.width = design.width;
+        if (sized.height <= 0) sized.height = design.height;
+        session_->SetPreferences(sized);
+        ResizeWindow(PxX(sized.width), PxY(sized.height));
     }
     recent_.Build(entries);
     recent_menu_->Rebuild();
@@ -229,10 +232,20 @@ void MainWindow::ScreenChanged(unsigned parts) {
         menus_.action(MenuCommand::kLoadGame)->setEnabled(screen.game_menus());
     }
     if (parts & kAwaited) FollowAwaited(screen.awaited());
+    // A bound the quest met is said once.
+    if (parts & kCaps) {
+        for (const Screen::Cap cap : {Screen::kCapPage, Screen::kCapButtons, Screen::kCapItems}) {
+            if (!(screen.caps() & cap) || (told_caps_ & cap)) continue;
+            told_caps_ |= cap;
+            dialogs_->Message(this, QString::fromUtf8(Screen::CapMessage(cap)),
+                              msgbox::kExclamation, windowTitle());
+        }
+    }
 }
 
 void MainWindow::FollowAwaited(const Awaited& awaited) {
     run_clock_->Follow(awaited);
+    port_->Follow(*session_, awaited);
     if (!choice_panel_->Follow(awaited)) return;
     // While the input line shows, no other choice can be made.
     const bool choices = !choice_panel_->input_shown();
@@ -260,12 +273,28 @@ void MainWindow::ShowBackground(const std::optional<fs::path>& file) {
     }
     if (file == background_) return;
     QPixmap pixmap;
-    if (!LoadPicture(*file, pixmap)) return;  // the previous picture stays
+    bool too_big = false;
+    if (!LoadPicture(*file, pixmap, &too_big)) {  // the previous picture stays
+        if (too_big) TellPictureRefused(FromPath(file->filename()));
+        return;
+    }
     background_ = file;
     QPalette p = client_->palette();
     p.setBrush(QPalette::Window, QBrush(pixmap));
     client_->setPalette(p);
     client_->setAutoFillBackground(true);
+}
+
+void MainWindow::TellPictureRefused(const QString& name) {
+    // Said once: a quest may ask for the picture again and again.
+    if (told_picture_refused_) return;
+    told_picture_refused_ = true;
+    dialogs_->Message(
+        this,
+        QString::fromUtf8("Картинка «%1» слишком велика (больше 64 МБ или 5700 × 5700 точек, "
+                          "или все картинки вместе) и не показана.")
+            .arg(name),
+        msgbox::kExclamation, windowTitle());
 }
 
 void MainWindow::ResizeAsAsked(const Screen& screen) {

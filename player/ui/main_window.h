@@ -112,6 +112,7 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     void ShowPanelColours(const Screen& screen);
     void ShowBackground(const std::optional<std::filesystem::path>& file);
     void ResizeAsAsked(const Screen& screen);
+    void TellPictureRefused(const QString& name);
     void ResizeWindow(int w, int h);
     bool HandleKey(QKeyEvent* event);
     void FocusBack();
@@ -154,6 +155,8 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     Audio* audio_ = nullptr;
     std::unique_ptr<WindowPort> port_;
     std::unique_ptr<Session> session_;
+    unsigned told_caps_ = 0;  // the Screen::Cap bits the user was told of
+    bool told_picture_refused_ = false;
     PaneGeometry geometry_;
     QSize least_allowed_{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};  // below the least size, as asked
     RecentQuests recent_;

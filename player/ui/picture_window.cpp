@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <algorithm>
+#include <cerrno>
 
 #include "player/ui/units.h"
 #include "player/values/files.h"
@@ -33,17 +34,27 @@ constexpr std::size_t kMaxPictureBytes = std::size_t{64} << 20;
 
 }  // namespace
 
-bool LoadPicture(const std::filesystem::path& file, QPixmap& pixmap) {
+bool LoadPicture(const std::filesystem::path& file, QPixmap& pixmap, bool* too_big) {
+    bool big = false;
+    if (!too_big) too_big = &big;
+    *too_big = false;
+    errno = 0;
     std::optional<std::string> bytes = ReadWholeFile(file, kMaxPictureBytes);
-    if (!bytes) return false;
+    if (!bytes) {
+        *too_big = errno == EFBIG;
+        return false;
+    }
     QByteArray data(bytes->data(), static_cast<qsizetype>(bytes->size()));
     bytes.reset();
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
-    if (size.isValid() && static_cast<long long>(size.width()) * size.height() > kMaxPicturePixels)
+    if (size.isValid() &&
+        static_cast<long long>(size.width()) * size.height() > kMaxPicturePixels) {
+        *too_big = true;
         return false;
+    }
     const QImage image = reader.read();
     if (image.isNull()) return false;
     pixmap = QPixmap::fromImage(image);
@@ -108,7 +119,12 @@ void PictureWindow::SetMainPicture(const std::optional<std::filesystem::path>& f
         return;
     }
     QPixmap pixmap;
-    if (!LoadPicture(*file, pixmap)) return;  // a picture that cannot be read leaves the old one
+    bool too_big = false;
+    if (!LoadPicture(*file, pixmap,
+                     &too_big)) {  // a picture that cannot be read leaves the old one
+        if (too_big) emit pictureRefused(FromPath(file->filename()));
+        return;
+    }
     main_->setPixmap(pixmap);
     main_->resize(pixmap.size());
     FitToPicture();
@@ -126,11 +142,27 @@ void PictureWindow::SetOverlay(int n, const Overlay& overlay) {
         label->hide();
         return;
     }
+    // A moved overlay keeps its picture; a new one is taken while all the pictures together
+    // stay within their bound.
     QPixmap pixmap;
-    if (LoadPicture(*overlay.file, pixmap)) {
-        label->setPixmap(pixmap);
-        label->resize(pixmap.size());
+    bool too_big = false;
+    if ((overlay.file != shown_.overlay(n).file || label->pixmap().isNull()) &&
+        LoadPicture(*overlay.file, pixmap, &too_big)) {
+        long long others =
+            static_cast<long long>(main_->pixmap().width()) * main_->pixmap().height();
+        for (const QLabel* other : overlays_) {
+            if (other && other != label)
+                others +=
+                    static_cast<long long>(other->pixmap().width()) * other->pixmap().height();
+        }
+        if (others + static_cast<long long>(pixmap.width()) * pixmap.height() <= kMaxTotalPixels) {
+            label->setPixmap(pixmap);
+            label->resize(pixmap.size());
+        } else {
+            too_big = true;
+        }
     }
+    if (too_big) emit pictureRefused(FromPath(overlay.file->filename()));
     const Dpi dpi = ScreenDpi(this);
     label->move(TwipsToPixels(overlay.left, dpi.x), TwipsToPixels(overlay.top, dpi.y));
     label->show();
@@ -151,8 +183,11 @@ void PictureWindow::SetFrame(const std::optional<std::string>& caption) {
 }
 
 void PictureWindow::FitToPicture() {
-    // The frame is the window system's; the client area is exactly the picture.
-    if (!main_->pixmap().isNull()) setFixedSize(main_->size());
+    // The frame is the window system's; the client area is exactly the picture, within the
+    // screen.
+    if (main_->pixmap().isNull()) return;
+    const QSize room = screen() ? screen()->availableGeometry().size() : main_->size();
+    setFixedSize(main_->size().boundedTo(room));
 }
 
 bool PictureWindow::event(QEvent* e) {

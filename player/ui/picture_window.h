@@ -18,7 +18,10 @@ namespace tavrin::ui {
 // A picture from a regular file of at most 64 MB and kMaxPicturePixels; false for anything
 // else, and nothing waits for a pipe or a device.
 inline constexpr long long kMaxPicturePixels = 5700LL * 5700;
-bool LoadPicture(const std::filesystem::path& file, QPixmap& pixmap);
+// The main picture and the overlays together.
+inline constexpr long long kMaxTotalPixels = 2 * kMaxPicturePixels;
+// too_big, when given, tells a picture refused for its size from one that cannot be read.
+bool LoadPicture(const std::filesystem::path& file, QPixmap& pixmap, bool* too_big = nullptr);
 
 class PictureWindow : public QWidget {
     Q_OBJECT
@@ -34,6 +37,8 @@ class PictureWindow : public QWidget {
     // n = 1: the main picture, at a position in twips; button 1 left, 2 right, 4 middle.
     void pictureClicked(int n, double x_twips, double y_twips, int button);
     void activated();
+    // A picture past the bounds of its size was not shown.
+    void pictureRefused(const QString& name);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

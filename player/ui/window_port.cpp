@@ -1,5 +1,6 @@
 #include "player/ui/window_port.h"
 
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -31,51 +32,94 @@ std::optional<std::uintmax_t> RegularFileSize(const fs::path& file) {
 WindowPort::WindowPort(QWidget& owner, const std::unique_ptr<Dialogs>& dialogs, Audio& audio,
                        fs::path saves_folder, Notified notified)
     : owner_(owner), dialogs_(dialogs), audio_(audio), saves_folder_(std::move(saves_folder)),
-      notified_(std::move(notified)), network_wait_(new NetworkWait(&owner)) {}
+      notified_(std::move(notified)), network_wait_(new NetworkWait(&owner, dialogs)) {}
 
 WindowPort::~WindowPort() = default;
 
-std::string WindowPort::AskText(std::string_view prompt, std::string_view title) {
-    return ToQuest(dialogs_->AskText(&owner_, FromQuest(prompt), FromQuest(title)));
+void WindowPort::Follow(Session& session, const Awaited& awaited) {
+    using R = Awaited::Run;
+    if ((awaited.run != R::kQuestion && awaited.run != R::kDownload) ||
+        awaited.serial == followed_)
+        return;
+    followed_ = awaited.serial;
+    const std::uint64_t serial = awaited.serial;
+    // An answer counts only while its own wait goes on.
+    const auto current = [&session, serial, run = awaited.run] {
+        const Awaited& now = session.screen().awaited();
+        return now.serial == serial && now.run == run;
+    };
+    QTimer::singleShot(0, &owner_, [this, &session, current, run = awaited.run,
+                                     q = awaited.question] {
+        if (!current()) return;
+        if (run == R::kDownload) {
+            network_wait_->Start(q.address, [&session, current](std::string text) {
+                if (current()) session.Downloaded(std::move(text));
+            });
+            return;
+        }
+        switch (q.kind) {
+            case Question::Kind::kMessage:
+            case Question::Kind::kNetwork:
+                dialogs_->OpenMessage(&owner_, FromQuest(q.text), q.style, FromQuest(q.title),
+                                      [&session, current, kind = q.kind](int pressed) {
+                                          if (!current()) return;
+                                          if (kind == Question::Kind::kNetwork)
+                                              session.AnswerNetwork(pressed == msgbox::kPressedYes);
+                                          else
+                                              session.AnswerMessage(pressed);
+                                      });
+                return;
+            case Question::Kind::kInputBox:
+                dialogs_->OpenAskText(&owner_, FromQuest(q.text), FromQuest(q.title),
+                                      [&session, current](const QString& text) {
+                                          if (current()) session.AnswerText(ToQuest(text));
+                                      });
+                return;
+            case Question::Kind::kSaveFile:
+                AskSaveFile([&session, current](const fs::path& file) {
+                    if (current()) session.AnswerSaveFile(file);
+                });
+                return;
+            case Question::Kind::kNone:
+                return;
+        }
+    });
 }
 
-int WindowPort::ShowMessage(std::string_view text, int style, std::string_view title) {
-    return dialogs_->Message(&owner_, FromQuest(text), style, FromQuest(title));
-}
-
-fs::path WindowPort::AskSaveFile(const fs::path& folder) {
-    (void)folder;  // saved games go to the player's quests folder, which survives an uninstall
+void WindowPort::AskSaveFile(std::function<void(fs::path)> answered) {
+    // Saved games go to the player's quests folder, which survives an uninstall.
     std::error_code ec;
     fs::create_directories(saves_folder_, ec);
     const QString title = QString::fromUtf8("Сохранить игру");
-    for (;;) {
-        const QString file = dialogs_->SaveFile(&owner_, title, FromPath(saves_folder_),
-                                                QString::fromUtf8("Сохранения квестов (*.qsv)"));
-        if (file.isEmpty()) return {};
-        // The dialog asked about the name as typed; a save that goes to another name, one
-        // with ".qsv" added, asks about that one before replacing it.
-        const fs::path chosen = ToPath(file);
-        const fs::path saved = SavedGameFile(chosen);
-        if (saved == chosen || !fs::exists(saved, ec)) return chosen;
-        const QString question = QString::fromUtf8("Файл «%1» уже существует.\nЗаменить его?")
-                                     .arg(FromPath(saved.filename()));
-        if (dialogs_->Message(&owner_, question, msgbox::kYesNo | msgbox::kExclamation, title) ==
-            msgbox::kPressedYes)
-            return chosen;
-    }
+    dialogs_->OpenSaveFile(
+        &owner_, title, FromPath(saves_folder_), QString::fromUtf8("Сохранения квестов (*.qsv)"),
+        [this, title, answered](const QString& file) {
+            if (file.isEmpty()) return answered({});
+            // The dialog asked about the name as typed; a save that goes to another name, one
+            // with ".qsv" added, asks about that one before replacing it.
+            const fs::path chosen = ToPath(file);
+            const fs::path saved = SavedGameFile(chosen);
+            std::error_code exists_ec;
+            if (saved == chosen || !fs::exists(saved, exists_ec)) return answered(chosen);
+            const QString question = QString::fromUtf8("Файл «%1» уже существует.\nЗаменить его?")
+                                         .arg(FromPath(saved.filename()));
+            dialogs_->OpenMessage(&owner_, question, msgbox::kYesNo | msgbox::kExclamation, title,
+                                  [this, chosen, answered](int pressed) {
+                                      if (pressed == msgbox::kPressedYes) return answered(chosen);
+                                      AskSaveFile(answered);  // another name
+                                  });
+        });
 }
-
-bool WindowPort::KeepWaitingForNetwork() { return network_wait_->KeepWaiting(); }
 
 void WindowPort::PlaySound(const fs::path& file) {
     const std::optional<std::uintmax_t> size = RegularFileSize(file);
     if (!size) return;
     if (*size > kMaxSoundBytes) {
         if (!big_sound_told_)
-            dialogs_->Message(&owner_,
-                              QString::fromUtf8("Звук «%1» больше 64 МБ и не проигрывается.")
-                                  .arg(FromPath(file.filename())),
-                              msgbox::kExclamation, owner_.windowTitle());
+            dialogs_->OpenMessage(&owner_,
+                                  QString::fromUtf8("Звук «%1» больше 64 МБ и не проигрывается.")
+                                      .arg(FromPath(file.filename())),
+                                  msgbox::kExclamation, owner_.windowTitle(), {});
         big_sound_told_ = true;
         return;
     }
@@ -100,7 +144,7 @@ void WindowPort::PreferencesChanged(const Preferences& before) {
 }
 
 void WindowPort::ShowError(std::string_view message) {
-    dialogs_->Message(&owner_, FromQuest(message), msgbox::kCritical, owner_.windowTitle());
+    dialogs_->OpenMessage(&owner_, FromQuest(message), msgbox::kCritical, owner_.windowTitle(), {});
 }
 
 }  // namespace tavrin::ui

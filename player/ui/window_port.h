@@ -1,5 +1,6 @@
 #pragma once
-// What the game asks of the window besides the screen: its questions go to the dialogs, its
+// What the game asks of the window besides the screen: its questions go to the dialogs, opened
+// without blocking and answered through the session, its downloads to the network wait, its
 // sounds and music to the audio unit, and its notices to the window.
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <memory>
 
 #include "player/engine/port.h"
+#include "player/engine/session.h"
 
 class QWidget;
 
@@ -16,7 +18,7 @@ class Audio;
 class Dialogs;
 class NetworkWait;
 
-class WindowPort : public Questions, public Media, public Notices {
+class WindowPort : public Media, public Notices {
   public:
     struct Notified {
         // A quest is being opened, with its own settings file or an empty path.
@@ -31,12 +33,13 @@ class WindowPort : public Questions, public Media, public Notices {
                std::filesystem::path saves_folder, Notified notified);
     ~WindowPort() override;
 
-    Port port() { return Port{*this, *this, *this}; }
+    Port port() { return Port{*this, *this}; }
 
-    std::string AskText(std::string_view prompt, std::string_view title) override;
-    int ShowMessage(std::string_view text, int style, std::string_view title) override;
-    std::filesystem::path AskSaveFile(const std::filesystem::path& folder) override;
-    bool KeepWaitingForNetwork() override;
+    // Opens the dialog of a question awaited, or starts the download awaited, once for each
+    // wait; the answer goes to `session`, which must outlive the port. The dialog opens from
+    // the window's loop, after the verb that asked has returned.
+    void Follow(Session& session, const Awaited& awaited);
+    NetworkWait& network_wait() { return *network_wait_; }
 
     void PlaySound(const std::filesystem::path& file) override;
     void StopSound() override;
@@ -50,12 +53,16 @@ class WindowPort : public Questions, public Media, public Notices {
     void ShowError(std::string_view message) override;
 
   private:
+    // The save dialog, asking before a file is replaced; the name chosen, empty when cancelled.
+    void AskSaveFile(std::function<void(std::filesystem::path)> answered);
+
     QWidget& owner_;
     const std::unique_ptr<Dialogs>& dialogs_;
     Audio& audio_;
     std::filesystem::path saves_folder_;
     Notified notified_;
     NetworkWait* network_wait_;
+    std::uint64_t followed_ = 0;  // the last wait whose question was opened
     bool big_sound_told_ = false;  // a sound too big to play is told of once
 };
 

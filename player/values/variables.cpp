@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "player/values/msgbox.h"
 #include "player/values/numbers.h"
 
 namespace tavrin {
@@ -94,9 +95,19 @@ void VariableStore::ResetVars(std::string_view quest_path) {
         const char* name;
         int value;
     } kConstants[] = {
-        {"urq_type", 1},    {"fp_prec", 2},  {"urqNone", 0}, {"urqError", 16}, {"urqQuestion", 32},
-        {"urqWarning", 48}, {"urqInfo", 64}, {"UrqOk", 0},   {"UrqOkCan", 1},  {"UrqARI", 2},
-        {"UrqYNC", 3},      {"UrqYN", 4},    {"UrqRC", 5},
+        {"urq_type", 1},
+        {"fp_prec", 2},
+        {"urqNone", 0},
+        {"urqError", msgbox::kCritical},
+        {"urqQuestion", msgbox::kQuestion},
+        {"urqWarning", msgbox::kExclamation},
+        {"urqInfo", msgbox::kInformation},
+        {"UrqOk", msgbox::kOk},
+        {"UrqOkCan", msgbox::kOkCancel},
+        {"UrqARI", msgbox::kAbortRetryIgnore},
+        {"UrqYNC", msgbox::kYesNoCancel},
+        {"UrqYN", msgbox::kYesNo},
+        {"UrqRC", msgbox::kRetryCancel},
     };
     for (const auto& c : kConstants) SetVar(c.name, QuestValue::Int16(c.value));
     SetVar("tokens_delim", QuestValue::Text(" ,!.?\""));

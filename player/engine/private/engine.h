@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -140,12 +141,17 @@ struct QuestDecoder {
 // What the engine is handed from the file formats layer.
 struct EngineHooks {
     QuestDecoder decoder;
-    IncludeSource include_source;
 };
 
-// The hooks of the formats layer: the decoder of coded files and the network include,
-// which asks through the questions and shows its progress in the caption.
-EngineHooks FormatsHooks(Screen& screen, Questions& questions);
+// The hooks of the formats layer: the decoder of coded files.
+EngineHooks FormatsHooks();
+
+// A dialog the game waits to have answered, and what the answer completes.
+struct PendingQuestion {
+    Question question;
+    std::string variable;  // MsgBox, input_box: the variable the answer goes to
+    std::string label;     // save: where the saved game goes on
+};
 
 class Engine : private ValueHost {
   public:
@@ -170,12 +176,23 @@ class Engine : private ValueHost {
     // run of that statement goes on unless another run has superseded it.
     void KeyPressed(int code);
     void CompleteInput(std::string_view text);
+    // Answers to the dialog waiting (awaited() kQuestion); false, changing nothing, when no
+    // dialog of that kind waits. The rest of the statement that asked runs, then the rest of
+    // its run. A network include's question takes the button too: Yes lets it download.
+    bool AnswerMessage(int button);
+    bool AnswerText(std::string_view text);
+    bool AnswerSaveFile(const std::filesystem::path& file);
+    // The text of the network include awaited for download (empty: it failed or was
+    // cancelled); the quest is loaded afresh with it. False when no download is awaited.
+    bool Downloaded(std::string text);
     // A run waiting for a pause's end or for its turn goes on.
     void Continue();
     // Drops the run that waits; the waits of statements stay.
     void StopRun();
     // What the game waits for now.
     Awaited awaited() const;
+    // A dialog or a download waits for its answer.
+    bool asking() const { return question_.has_value(); }
 
     // Inventory actions: the item key of a list row ("INV" for the heading row),
     // the actions offered for it (empty: none), and running one of them.
@@ -208,8 +225,8 @@ class Engine : private ValueHost {
     void set_quest_settings_reader(std::function<void(const std::filesystem::path&)> read) {
         read_quest_settings_ = std::move(read);
     }
-    // Hooks for network includes and HTML pages.
-    void set_include_source(IncludeSource source) { include_source_ = std::move(source); }
+    // Network includes are asked about and fetched unless turned off.
+    void set_network_includes(bool on) { network_includes_ = on; }
     // Where RefreshDisplay writes the HTML page; by default a private temporary
     // folder made on first use and removed with the engine.
     void set_html_folder(std::filesystem::path folder) { html_folder_ = std::move(folder); }
@@ -232,9 +249,15 @@ class Engine : private ValueHost {
 
     // Every call that starts a run supersedes the run that waits.
     void Supersede();
-    // The questions, with the screen published first so the player sees what is asked about.
-    Questions& Ask();
-    bool DoOpenQuest(const std::filesystem::path& path);
+    // The statement running asks: its run returns waiting for the answer.
+    void AskQuestion(PendingQuestion question);
+    // `again`: the load goes on after a network include was fetched; the frontend heard of
+    // the opening already.
+    bool DoOpenQuest(const std::filesystem::path& path, bool again = false);
+    // The text of a network include for the load; an unknown one is noted, and the load asks
+    // about it once it has read the quest.
+    std::string NetworkInclude(const std::string& address);
+    void WriteSavedGame(std::string_view label, const std::filesystem::path& chosen);
     bool DoRestoreGame(const std::filesystem::path& path);
     void DoJumpTo(std::string_view label);
     // Starts a run from `text` (empty: the next line) and runs it until it stops or waits.
@@ -329,6 +352,15 @@ class Engine : private ValueHost {
     EngineState state_;
     QuestDecoder decoder_;
     IncludeSource include_source_;
+    bool network_includes_ = true;
+    // The dialog waiting; whether the network include it asked about is downloading.
+    std::optional<PendingQuestion> question_;
+    bool downloading_ = false;
+    // The quest whose load waits for a network include, the include asked about, and the
+    // includes known while it loads (declined or failed ones empty).
+    std::filesystem::path opening_;
+    std::optional<std::string> network_wanted_;
+    std::map<std::string, std::string> network_files_;
     std::function<void(const std::filesystem::path&)> read_quest_settings_;
     std::filesystem::path html_folder_;
     std::unique_ptr<TempFolder> own_html_folder_;

@@ -36,7 +36,7 @@ TEST(WalkRecorder, PutsDialogAnswersBeforeTheActionThatAskedThem) {
     std::ostringstream out;
     {
         WalkRecorder r(out);
-        r.Answer(ParseAction("msgbox 1"));  // asked while the quest opened
+        r.Answer(ParseAction("msgbox 1"));  // asked while the quest opened: answered at its stop
         r.Begin(ParseAction("1"));
         r.Answer(ParseAction("answer Аня"));
         r.Answer(ParseAction("msgbox 6"));
@@ -45,7 +45,7 @@ TEST(WalkRecorder, PutsDialogAnswersBeforeTheActionThatAskedThem) {
         r.Begin(ParseAction("input x"));
     }  // the held action is written at the end
     EXPECT_EQ(out.str(),
-              "# at the opening: msgbox 1\n"
+              "msgbox 1\n"
               "answer Аня\n"
               "msgbox 6\n"
               "1\n"

@@ -203,7 +203,7 @@ TEST_F(Walks, MessageBoxesAndInputDialogsTakeQueuedAnswers) {
         "end\n";
     const CliResult r = Play(quest, "msgbox 7\nanswer Да, конечно\n1\n1\n");
     EXPECT_EQ(r.code, 0);
-    ASSERT_EQ(r.lines.size(), 9u) << r.out;
+    ASSERT_EQ(r.lines.size(), 11u) << r.out;
     EXPECT_EQ(r.lines[1]["screen"].str(), "Начало.\n");  // queue lines have stop lines too
     EXPECT_EQ(r.lines[2]["screen"].str(), "Начало.\n");
     const Json& message = r.lines[3]["message"];
@@ -216,10 +216,62 @@ TEST_F(Walks, MessageBoxesAndInputDialogsTakeQueuedAnswers) {
     EXPECT_EQ(ask["prompt"].str(), "Введите что-нибудь умное");
     EXPECT_EQ(ask["title"].str(), "Таврин:");
     EXPECT_EQ(r.lines[5]["screen"].str(), "r=7 ans=[Да, конечно]\n");
-    // Nothing queued: OK, and a cancelled dialog.
+    // Nothing queued: each question stops the walk, which ends there; then OK, and a
+    // cancelled dialog.
     EXPECT_TRUE(r.lines[6].has("message"));
-    EXPECT_TRUE(r.lines[7].has("ask"));
-    EXPECT_EQ(r.lines[8]["screen"].str(), "r=1 ans=[]\n");
+    EXPECT_EQ(r.lines[7]["waiting"].str(), "question");
+    EXPECT_EQ(r.lines[7]["question"]["kind"].str(), "msgbox");
+    EXPECT_TRUE(r.lines[8].has("ask"));
+    EXPECT_EQ(r.lines[9]["question"]["kind"].str(), "input_box");
+    EXPECT_EQ(r.lines[10]["screen"].str(), "r=1 ans=[]\n");
+}
+
+// A question nothing answered ahead stops the walk; its next line answers it there, and the
+// rest of the statement's line runs once. The quest's first statement may ask.
+TEST_F(Walks, QuestionsStopAndTakeTheNextLine) {
+    constexpr std::string_view quest =
+        "MsgBox \"Начать?\", \"Старт\", 36, r & pln r=#r$\n"
+        "btn ask, Спросить\n"
+        "end\n"
+        ":ask\n"
+        "input_title = \"Имя\"\n"
+        "pln a & input_box who & pln [#who$] & save\n"
+        "pln b\n"
+        "btn ask, Ещё\n"
+        "end\n";
+    fs::create_directories(dir_ / "saves");
+    const CliResult r = Play(quest, "msgbox 6\n1\nanswer Аня\n1\nsavefile saves/one\n");
+    EXPECT_EQ(r.code, 0);
+    ASSERT_EQ(r.lines.size(), 10u) << r.out;
+    // At the opening: the box is shown and left open.
+    EXPECT_TRUE(r.lines[0].has("message"));
+    const Json& opening = r.lines[1];
+    EXPECT_EQ(opening["waiting"].str(), "question");
+    EXPECT_EQ(opening["question"].keys(), (Strings{"kind", "text", "title", "style"}));
+    EXPECT_EQ(opening["question"]["kind"].str(), "msgbox");
+    EXPECT_EQ(opening["question"]["text"].str(), "Начать?");
+    EXPECT_EQ(opening["question"]["title"].str(), "Старт");
+    EXPECT_EQ(opening["question"]["style"].number(), 36);
+    EXPECT_EQ(opening["screen"].str(), "");
+    EXPECT_EQ(r.lines[2]["screen"].str(), "r=6\n");  // Yes, not the OK of a closed box
+    EXPECT_EQ(r.lines[2]["waiting"].str(), "choice");
+    // The input dialog waits; its answer goes on mid-line, to the save dialog.
+    EXPECT_TRUE(r.lines[3].has("ask"));
+    EXPECT_EQ(r.lines[4]["question"]["kind"].str(), "input_box");
+    EXPECT_EQ(r.lines[4]["question"]["title"].str(), "Имя");
+    EXPECT_EQ(r.lines[4]["screen"].str(), "a \n");
+    EXPECT_EQ(r.lines[5]["question"]["kind"].str(), "savefile");
+    EXPECT_EQ(r.lines[5]["screen"].str(), "a \n[Аня] \n");
+    // Another action closes the save dialog unanswered, then acts: the dialog comes again.
+    EXPECT_TRUE(r.lines[6].has("ask"));
+    EXPECT_EQ(r.lines[7]["question"]["kind"].str(), "input_box");
+    // An answer for another dialog waits for it; the walk's end closes the open one.
+    EXPECT_EQ(r.lines[8]["question"]["kind"].str(), "input_box");
+    EXPECT_EQ(r.lines[9]["screen"].str(), "a \n[] \nb\n");
+    EXPECT_EQ(r.lines[9]["waiting"].str(), "choice");
+    ASSERT_TRUE(fs::exists(dir_ / "saves/one.qsv"));
+    EXPECT_NE(ReadWholeFile(dir_ / "saves/one.qsv")->find("PrintLn a \r\nPrintLn [] "),
+              std::string::npos);
 }
 
 TEST_F(Walks, ASavedGameRestoresTheSameState) {
@@ -273,7 +325,7 @@ TEST_F(Walks, ASavedGameRestoresTheSameState) {
 TEST_F(Walks, ALargeSaveRestoresExactly) {
     constexpr std::string_view quest =
         ":start\n"
-        "instr t=Длинный текст, с запятыми; и знаками.\n"
+        "instr t=Длинный текст, с запятыми: и знаками!\n"
         ":d\nt=t+t\nk=k+1\nif k<12 then goto d\n"
         ":l\ni=i+1\nv#i$=i\nif i<200000 then goto l\n"
         ":m\nj=j+1\ninv+ 1,вещь#j$\nif j<10000 then goto m\n"
@@ -291,6 +343,20 @@ TEST_F(Walks, ALargeSaveRestoresExactly) {
     const auto vars = VarMap(saved);
     EXPECT_GT(vars.size(), 200'000u);
     EXPECT_TRUE(VarMap(restored) == vars);
+}
+
+// A bound the quest meets is said once: on standard error and in the stop it is met at.
+TEST_F(Walks, ACapIsSaidOnce) {
+    const CliResult r =
+        Play(":start\n:l\ni=i+1\nbtn start, #i$\ninv+ в#i$\nif i<10005 then goto l\nend\n", "1\n");
+    EXPECT_EQ(r.code, 0);
+    ASSERT_EQ(r.lines.size(), 2u) << r.err;
+    EXPECT_EQ(r.lines[0]["capped"].strings(), (Strings{"buttons", "items"}));
+    EXPECT_FALSE(r.lines[1].has("capped"));
+    EXPECT_EQ(r.lines[0]["buttons"].strings().size(), 10'000u);
+    EXPECT_NE(r.err.find("10000 кнопок"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("10000 предметов"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("кнопок"), r.err.rfind("кнопок")) << r.err;
 }
 
 TEST_F(Walks, InventoryActionsRunOnlyWhenOffered) {

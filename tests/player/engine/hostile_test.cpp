@@ -106,6 +106,7 @@ TEST_F(Hostile, InventoryAndButtonsStopAtTheirLimits) {
     EXPECT_EQ(Play(":l\ni=i+1\nbtn l, #i$\nif i<10010 then goto l\npln #i$\nend"), "10010\n");
     EXPECT_EQ(screen.buttons().size(), ButtonRows::kMaxButtons);
     EXPECT_EQ(Utf8(screen.buttons().back()), "10000. 10000");
+    EXPECT_EQ(screen.caps(), unsigned{Screen::kCapButtons});
 }
 
 TEST_F(Hostile, TheOutputPaneKeepsItsNewestText) {
@@ -204,7 +205,7 @@ TEST_F(Hostile, ALargeSaveRestoresExactly) {
     game_.port.save_as = dir_ / "big";
     Play(
         ":start\n"
-        "instr t=Длинный текст, с запятыми; и знаками.\n"
+        "instr t=Длинный текст, с запятыми: и знаками!\n"
         ":d\nt=t+t\nk=k+1\nif k<12 then goto d\n"
         ":l\ni=i+1\nv#i$=i\nif i<200000 then goto l\n"
         ":m\nj=j+1\ninv+ 1,вещь#j$\nif j<10000 then goto m\n"

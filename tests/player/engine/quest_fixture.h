@@ -18,24 +18,33 @@ namespace tavrin::testing {
 
 namespace fs = std::filesystem;
 
-// A frontend's port that records what the game asks and answers from queues.
-class TestPort : public Questions, public Media, public Notices {
+// A frontend's port that records what the game does, with the answers its questions get.
+class TestPort : public Media, public Notices {
   public:
-    std::string AskText(std::string_view prompt, std::string_view title) override {
-        log.push_back("ask " + Utf8(prompt) + "|" + Utf8(title));
-        if (text_answers.empty()) return {};
-        std::string a = W(text_answers.front());
-        text_answers.pop_front();
-        return a;
+    // Logs the question and gives the next answer of its queue (OK, an empty text by default).
+    template <class Game>
+    void Answer(Game& game, const Question& q) {
+        if (q.kind == Question::Kind::kInputBox) {
+            log.push_back("ask " + Utf8(q.text) + "|" + Utf8(q.title));
+            std::string a;
+            if (!text_answers.empty()) {
+                a = W(text_answers.front());
+                text_answers.pop_front();
+            }
+            game.AnswerText(a);
+        } else if (q.kind == Question::Kind::kSaveFile) {
+            game.AnswerSaveFile(save_as);
+        } else {
+            log.push_back("message " + Utf8(q.text) + "|" + Utf8(q.title) + "|" +
+                          std::to_string(q.style));
+            int a = msgbox::kPressedOk;
+            if (!message_answers.empty()) {
+                a = message_answers.front();
+                message_answers.pop_front();
+            }
+            game.AnswerMessage(a);
+        }
     }
-    int ShowMessage(std::string_view text, int style, std::string_view title) override {
-        log.push_back("message " + Utf8(text) + "|" + Utf8(title) + "|" + std::to_string(style));
-        if (message_answers.empty()) return 1;
-        const int a = message_answers.front();
-        message_answers.pop_front();
-        return a;
-    }
-    fs::path AskSaveFile(const fs::path&) override { return save_as; }
     void PlaySound(const fs::path& f) override { log.push_back("sound " + f.filename().string()); }
     void StopSound() override { log.push_back("stop sound"); }
     bool PlayMusic(const fs::path& f) override {
@@ -48,7 +57,7 @@ class TestPort : public Questions, public Media, public Notices {
     }
     void PreferencesChanged(const Preferences& before) override { preferences_before.push_back(before); }
     void ShowError(std::string_view message) override { errors.emplace_back(message); }
-    Port port() { return Port{*this, *this, *this}; }
+    Port port() { return Port{*this, *this}; }
 
     std::vector<std::string> log;
     std::deque<std::string> text_answers;  // UTF-8
@@ -75,12 +84,20 @@ struct TestGame {
     void Settle() {
         while (Awaits() == Awaited::Run::kSlice) engine.Continue();
     }
-    // Lets the pauses run out too: the game stops or waits for the user.
+    // Lets the pauses run out and answers the dialogs from the port's queues (a download
+    // fails): the game stops or waits for the user.
     void Finish() {
         for (;;) {
-            const Awaited::Run r = Awaits();
-            if (r != Awaited::Run::kSlice && r != Awaited::Run::kPause) return;
-            engine.Continue();
+            const Awaited a = engine.awaited();
+            if (a.run == Awaited::Run::kQuestion) {
+                port.Answer(engine, a.question);
+            } else if (a.run == Awaited::Run::kDownload) {
+                engine.Downloaded({});
+            } else if (a.run == Awaited::Run::kSlice || a.run == Awaited::Run::kPause) {
+                engine.Continue();
+            } else {
+                return;
+            }
         }
     }
     bool Open(const fs::path& quest) {

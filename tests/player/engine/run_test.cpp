@@ -179,6 +179,13 @@ void Answer(TestGame& g) {
         case Awaited::Run::kInput:
             g.engine.CompleteInput(">typed");
             break;
+        case Awaited::Run::kQuestion:
+            if (!g.engine.AnswerMessage(msgbox::kPressedYes) && !g.engine.AnswerText("typed"))
+                g.engine.AnswerSaveFile({});
+            break;
+        case Awaited::Run::kDownload:
+            g.engine.Downloaded({});
+            break;
         case Awaited::Run::kNone:
             break;
     }
@@ -192,7 +199,10 @@ TEST_F(Run, TheRestOfALineRunsOnceAfterTheWait) {
         const char* value;
     } waits[] = {{"pause 500", Awaited::Run::kPause, "", ""},
                  {"anykey k", Awaited::Run::kKey, "k", "27"},
-                 {"input v", Awaited::Run::kInput, "v", "typed"}};
+                 {"input v", Awaited::Run::kInput, "v", "typed"},
+                 {"MsgBox \"?\", \"t\", 4, m", Awaited::Run::kQuestion, "m", "6"},
+                 {"input_box v", Awaited::Run::kQuestion, "v", "typed"},
+                 {"save", Awaited::Run::kQuestion, "", ""}};
     const struct {
         const char* where;
         const char* quest;  // WAIT stands for the waiting statement
@@ -310,8 +320,9 @@ TEST_F(Run, OpenLoadAndResetEndEveryWait) {
         if (how == std::string("open")) EXPECT_TRUE(g.engine.OpenQuest(other));
         if (how == std::string("load")) EXPECT_TRUE(g.engine.RestoreGame(saved));
         if (how == std::string("reset")) g.engine.ResetGame(false);
-        EXPECT_EQ(g.engine.awaited(), (Awaited{Awaited::Run::kNone, 0, g.engine.awaited().serial}))
-            << how;
+        Awaited none;
+        none.serial = g.engine.awaited().serial;
+        EXPECT_EQ(g.engine.awaited(), none) << how;
         g.engine.CompleteInput(">late");
         EXPECT_EQ(g.Var("name"), "0") << how;
         EXPECT_EQ(g.Text(), how == std::string("open")   ? "other quest\n"

@@ -154,24 +154,78 @@ TEST_F(SessionTest, ObserversHearOfEachVerbOnce) {
     EXPECT_EQ(watcher.notices, 2);
 }
 
-// A modal question's dialog may let the frontend call in; no run starts inside a run.
-class CallingPort : public TestPort {
-  public:
-    std::function<void()> on_message;
-    int ShowMessage(std::string_view text, int style, std::string_view title) override {
-        if (on_message) on_message();
-        return TestPort::ShowMessage(text, style, title);
-    }
-};
+// A question returns the run to the frontend: while it waits, verbs that would start another
+// run are refused, and only an answer of its kind goes on with the rest of its line.
+TEST_F(SessionTest, AQuestionWaitsOutsideTheRun) {
+    session.OpenQuest(Write("q.qst", "btn x, X\npln a & MsgBox \"Да?\", \"t\", 36, m & pln #m$\n"
+                                     "end\n:x\npln x\nend"));
+    const Awaited& w = session.screen().awaited();
+    ASSERT_EQ(w.run, Awaited::Run::kQuestion);
+    EXPECT_EQ(w.question.kind, Question::Kind::kMessage);
+    EXPECT_EQ(Utf8(w.question.text), "Да?");
+    EXPECT_EQ(w.question.title, "t");
+    EXPECT_EQ(w.question.style, msgbox::kYesNo | msgbox::kQuestion);
+    EXPECT_EQ(Shown(), "a \n");  // shown before the question
+    EXPECT_FALSE(session.ChooseButton(1));
+    EXPECT_FALSE(session.AnswerText("no"));
+    EXPECT_FALSE(session.AnswerNetwork(true));
+    EXPECT_TRUE(session.AnswerMessage(msgbox::kPressedNo));
+    EXPECT_EQ(Shown(), "a \n7\n");
+    EXPECT_EQ(w.run, Awaited::Run::kNone);
+    EXPECT_FALSE(session.AnswerMessage(msgbox::kPressedYes));  // answered once only
+    EXPECT_EQ(Shown(), "a \n7\n");
+    // Opening a quest drops a question unanswered.
+    session.OpenQuest(Write("q2.qst", "input_box v\npln never\nend"));
+    ASSERT_EQ(w.run, Awaited::Run::kQuestion);
+    session.OpenQuest(Write("q3.qst", "pln third\nend"));
+    EXPECT_EQ(w.run, Awaited::Run::kNone);
+    EXPECT_FALSE(session.AnswerText("late"));
+    EXPECT_EQ(Shown(), "third\n");
+}
 
-TEST_F(SessionTest, VerbsDuringAQuestionAreRefused) {
-    CallingPort calling;
-    Session s(calling.port());
-    bool chose = true;
-    calling.on_message = [&] { chose = s.ChooseButton(1); };
-    s.OpenQuest(Write("q.qst", "btn x, X\nMsgBox \"?\", \"t\", 0, a\npln after\nend\n:x\npln x\nend"));
-    EXPECT_FALSE(chose);
-    EXPECT_EQ(Utf8(s.screen().VisibleText()), "after\n");
+// A network include is asked about once the quest is read, downloaded by the frontend, and
+// the load then goes on with it: the user sees one load, one question.
+TEST_F(SessionTest, ANetworkIncludeIsAskedOnceAndLoadedOnce) {
+    const auto settings = [this](int size) {
+        Write("net.ini", "[Options]\nFont1.Size=" + std::to_string(size) + "\n");
+    };
+    settings(14);
+    const fs::path quest = Write("net.qst", "pln start\nproc part\npln end\nend\n"
+                                            "include http://example.org/part.qst\n");
+    const Awaited& w = session.screen().awaited();
+    for (const bool fetch : {true, false}) {
+        SCOPED_TRACE(fetch);
+        port.opened.clear();
+        ASSERT_TRUE(session.OpenQuest(quest));
+        ASSERT_EQ(w.run, Awaited::Run::kQuestion);
+        EXPECT_EQ(w.question.kind, Question::Kind::kNetwork);
+        EXPECT_EQ(w.question.address, "http://example.org/part.qst");
+        EXPECT_NE(w.question.text.find("http://example.org/part.qst"), std::string::npos);
+        EXPECT_EQ(w.question.style, msgbox::kYesNo | msgbox::kQuestion);
+        EXPECT_FALSE(session.ChooseButton(1));
+        EXPECT_FALSE(session.Downloaded("too soon"));
+        // Read once, as the quest opened: a change now is not read on the way.
+        if (fetch) {
+            EXPECT_EQ(session.preferences().output_font.size, 14);
+            settings(20);
+        }
+        ASSERT_TRUE(session.AnswerNetwork(fetch));
+        if (fetch) {
+            ASSERT_EQ(w.run, Awaited::Run::kDownload);
+            EXPECT_EQ(w.question.address, "http://example.org/part.qst");
+            EXPECT_FALSE(session.AnswerNetwork(true));
+            ASSERT_TRUE(session.Downloaded(QuestBytes(":part\npln fetched\nend\n")));
+        }
+        Finish();
+        EXPECT_EQ(w.run, Awaited::Run::kNone);
+        EXPECT_EQ(Shown(), fetch ? "start\nfetched\nend\n" : "start\nend\n");
+        // The opening was heard of once, with the quest's own settings file.
+        EXPECT_EQ(port.opened, (std::vector<std::string>{"net.qst|net.ini"}));
+        if (fetch) {
+            EXPECT_EQ(session.preferences().output_font.size, 14);
+            EXPECT_EQ(port.preferences_before.size(), 1u);
+        }
+    }
 }
 
 TEST_F(SessionTest, QuitDuringAWaitEndsThePlay) {

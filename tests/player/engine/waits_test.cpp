@@ -173,21 +173,21 @@ TEST_F(Waits, AFailedSaveKeepsTheOldFile) {
     const fs::path quest = Write("q.qst", "a = 1\nsave\npln on\nend");
     {
         FileSizeLimit full_disk(8);  // the save is longer
-        engine.OpenQuest(quest);
+        game_.Open(quest);
     }
     EXPECT_EQ(Screen(), "on\n");
     EXPECT_EQ(*ReadWholeFile(target), "old");
 
     fs::permissions(saves, fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_TRUE(RunUnprivileged([&] {
-        engine.OpenQuest(quest);
+        game_.Open(quest);
         return Screen() == "on\n";
     }));
     fs::permissions(saves, fs::perms::owner_all);
     EXPECT_EQ(*ReadWholeFile(target), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(saves), {}), 1);  // no leftovers
 
-    engine.OpenQuest(quest);  // writable again: saved
+    game_.Open(quest);  // writable again: saved
     EXPECT_NE(ReadWholeFile(target)->find("\r\nend"), std::string::npos);
 }
 

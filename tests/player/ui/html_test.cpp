@@ -12,51 +12,6 @@
 namespace tavrin::ui::testing {
 namespace {
 
-TEST_F(WindowTest, HtmlQuestPageIsReadBackFromTheBrowser) {
-    const fs::path quest = WriteQuest("page.qst",
-                                      ":start\n"
-                                      "имя = \"Аня\"\n"
-                                      "html true\n"
-                                      "<html> <body><h1>Маяк</h1>\n"
-                                      "<p>Здравствуйте, <b>#имя$</b>!</p></body>\n"
-                                      "</html>\n"
-                                      "btn start, Снова\n"
-                                      "end\n");
-    Start(Q(quest));
-    HtmlPane* wb = window->htmlPane();
-    ASSERT_NE(wb, nullptr);
-    EXPECT_TRUE(wb->isVisible());
-    EXPECT_FALSE(window->findChild<QWidget*>("txtText")->isVisible());
-    QString text;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            if (wb->Loading()) return false;
-            bool answered = false;
-            wb->PageText([&](const QString& t) {
-                text = t;
-                answered = true;
-            });
-            if (!QTest::qWaitFor([&] { return answered; }, 2000)) return false;
-            return text.contains(QString::fromUtf8("Здравствуйте, Аня!"));
-        },
-        30000))
-        << "loading " << wb->Loading() << " text " << text.toStdString();
-    EXPECT_TRUE(text.contains(QString::fromUtf8("Маяк")));
-}
-
-// Tab goes round the buttons and the inventory; the page never keeps the keyboard.
-TEST_F(WindowTest, TabPassesThePage) {
-    Start(Q(WriteQuest("tab.qst",
-                       ":start\ninv+ ключ\nhtml true\n<html> <body><p>Кабинет</p></body>\n"
-                       "</html>\nbtn start, Снова\nend\n")));
-    window->SetInventoryShown(true);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->htmlPane()->Loading(); }, 30000));
-    const std::vector<QWidget*> panels{window->buttonList(), window->inventoryList()};
-    EXPECT_EQ(common::ui::testing::TabCycle(window->buttonList()), panels);
-}
-
 // The page's text once it holds `want`; empty when it never does.
 QString PageTextOnce(HtmlPane* wb, const QString& want) {
     QString text;
@@ -74,6 +29,38 @@ QString PageTextOnce(HtmlPane* wb, const QString& want) {
         30000);
     if (!found) ADD_FAILURE() << "the page shows " << text.toStdString();
     return found ? text : QString();
+}
+
+TEST_F(WindowTest, HtmlQuestPageIsReadBackFromTheBrowser) {
+    const fs::path quest = WriteQuest("page.qst",
+                                      ":start\n"
+                                      "имя = \"Аня\"\n"
+                                      "html true\n"
+                                      "<html> <body><h1>Маяк</h1>\n"
+                                      "<p>Здравствуйте, <b>#имя$</b>!</p></body>\n"
+                                      "</html>\n"
+                                      "btn start, Снова\n"
+                                      "end\n");
+    Start(Q(quest));
+    HtmlPane* wb = window->htmlPane();
+    ASSERT_NE(wb, nullptr);
+    EXPECT_TRUE(wb->isVisible());
+    EXPECT_FALSE(window->findChild<QWidget*>("txtText")->isVisible());
+    const QString text = PageTextOnce(wb, QString::fromUtf8("Здравствуйте, Аня!"));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Маяк")));
+}
+
+// Tab goes round the buttons and the inventory; the page never keeps the keyboard.
+TEST_F(WindowTest, TabPassesThePage) {
+    Start(Q(WriteQuest("tab.qst",
+                       ":start\ninv+ ключ\nhtml true\n<html> <body><p>Кабинет</p></body>\n"
+                       "</html>\nbtn start, Снова\nend\n")));
+    window->SetInventoryShown(true);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->htmlPane()->Loading(); }, 30000));
+    const std::vector<QWidget*> panels{window->buttonList(), window->inventoryList()};
+    EXPECT_EQ(common::ui::testing::TabCycle(window->buttonList()), panels);
 }
 
 // A page reads the files of its quest's folder and nothing else: not a file outside it,

@@ -11,6 +11,7 @@
 
 #include "player/engine/port.h"
 #include "player/ui/dialogs.h"
+#include "tests/player/ui/dialogs_at_once.h"
 
 namespace tavrin::ui::testing {
 
@@ -36,7 +37,7 @@ struct MessageSeen {
 };
 
 // Answers from queues; an empty queue cancels. Records every question.
-class FakeDialogs : public Dialogs {
+class FakeDialogs : public DialogsAtOnce {
   public:
     std::deque<QString> files;
     std::deque<std::optional<QFont>> fonts;

@@ -1,5 +1,5 @@
-// The wait for a network include: a modal dialog that Escape cancels, gone once the window's
-// own loop runs again.
+// The download of a network include: off the window's loop, with its questions as the
+// window's dialogs, and a busy dialog whose Escape cancels it.
 #include "player/ui/network_wait.h"
 
 #include <gtest/gtest.h>
@@ -8,34 +8,74 @@
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QTest>
+#include <thread>
 
 #include "menus_test_support.h"
 
 namespace tavrin::ui {
 namespace {
 
-TEST(NetworkWait, EscapeCancelsTheDownloadAndTheDialogGoesWithIt) {
+TEST(NetworkWait, DownloadsOffTheLoopAsksThroughTheDialogsAndEscapeCancels) {
     QWidget window;
+    window.setWindowTitle("Квест");
     window.show();
+    auto fake = std::make_unique<testing::FakeDialogs>();
+    testing::FakeDialogs& dialogs = *fake;
+    std::unique_ptr<Dialogs> owned = std::move(fake);
+
+    // A quick download shows nothing; its question is the window's dialog, answered Yes, and
+    // its progress shows in the window's title until it ends.
     {
-        NetworkWait slow(&window, 60000);
-        EXPECT_TRUE(slow.KeepWaiting());  // a quick download shows nothing
-        EXPECT_EQ(slow.dialog(), nullptr);
+        NetworkWait quick(&window, owned, 60000);
+        const std::thread::id loop = std::this_thread::get_id();
+        std::thread::id fetched_on;
+        quick.set_fetch([&](const std::string& address, formats::IncludeFetchUi& ui) {
+            fetched_on = std::this_thread::get_id();
+            ui.SetCaption("50%");
+            return ui.AskYesNo("Размер?", "Таврин") ? address + " text" : std::string();
+        });
+        dialogs.answers = {msgbox::kPressedYes};
+        std::optional<std::string> got;
+        quick.Start("http://x/a.qst", [&](std::string text) { got = std::move(text); });
+        EXPECT_TRUE(quick.busy());
+        while (!got) QTest::qWait(5);
+        EXPECT_EQ(*got, "http://x/a.qst text");
+        EXPECT_NE(fetched_on, loop);
+        EXPECT_EQ(quick.dialog(), nullptr);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].style, msgbox::kYesNo | msgbox::kQuestion);
+        EXPECT_EQ(window.windowTitle(), "Квест");
     }
 
-    NetworkWait wait(&window, 0);
-    EXPECT_TRUE(wait.KeepWaiting());
-    ASSERT_NE(wait.dialog(), nullptr);
+    // A slow one shows its dialog; Escape cancels, and the download hands on nothing.
+    NetworkWait wait(&window, owned, 0);
+    std::atomic<bool> stopped{false};
+    wait.set_fetch([&](const std::string&, formats::IncludeFetchUi& ui) {
+        while (ui.KeepWaiting()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        stopped = true;
+        return std::string("half");
+    });
+    std::optional<std::string> got;
+    wait.Start("http://x/b.qst", [&](std::string text) { got = std::move(text); });
+    while (!wait.dialog()) QTest::qWait(5);
     EXPECT_TRUE(wait.dialog()->isVisible());
-    EXPECT_TRUE(wait.dialog()->isModal());
-    EXPECT_TRUE(wait.KeepWaiting());  // the same download: the same dialog
-    QCoreApplication::postEvent(wait.dialog(),
-                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    EXPECT_FALSE(wait.KeepWaiting());
-    EXPECT_FALSE(wait.KeepWaiting());  // cancelled for the rest of the download
-    QTest::qWait(0);  // the run is over: the window's loop runs again
+    QTest::keyClick(wait.dialog(), Qt::Key_Escape);
+    while (!got) QTest::qWait(5);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(*got, "");
+    QTest::qWait(0);
     EXPECT_EQ(wait.dialog(), nullptr);
-    EXPECT_TRUE(wait.KeepWaiting());  // the next download starts afresh
+
+    // A download still going when the window goes is stopped, not waited on forever.
+    {
+        NetworkWait dropped(&window, owned, 60000);
+        dropped.set_fetch([](const std::string&, formats::IncludeFetchUi& ui) {
+            while (ui.KeepWaiting()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return std::string();
+        });
+        dropped.Start("http://x/c.qst", [](std::string) { ADD_FAILURE() << "handed on"; });
+    }
+    QTest::qWait(10);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(SavedGame, WithoutItsQuestAMessageSaysSoAndNothingOpens) {
 TEST_F(SavedGame, ALargeSaveRestoresExactly) {
     const fs::path quest =
         WriteQuest("big.qst",
-                   ":start\ninstr t=Длинный текст, с запятыми; и знаками.\n"
+                   ":start\ninstr t=Длинный текст, с запятыми: и знаками!\n"
                    ":d\nt=t+t\nk=k+1\nif k<12 then goto d\n"
                    ":l\ni=i+1\nv#i$=i\nif i<200000 then goto l\n"
                    ":m\nj=j+1\ninv+ 1,вещь#j$\nif j<10000 then goto m\n"

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "player/ui/dialogs.h"
+#include "tests/player/ui/dialogs_at_once.h"
 #include "player/ui/main_window.h"
 #include "player/ui/output_pane.h"
 #include "player/values/values.h"
@@ -28,7 +29,7 @@ inline std::string ReadBytes(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class ScriptedDialogs : public Dialogs {
+class ScriptedDialogs : public DialogsAtOnce {
   public:
     QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
         return Next(files);
@@ -106,11 +107,16 @@ class WindowTest : public ::testing::Test {
     static QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
     // Ends the pauses and gives a long run its turns at once, as the window's timer would
-    // later, until the game stops or waits for the user.
+    // later, and lets the window's loop open the dialogs the scripted answers close, until
+    // the game stops or waits for the user.
     void Finish() {
         Session& s = window->session();
         for (;;) {
             const Awaited::Run r = s.screen().awaited().run;
+            if (r == Awaited::Run::kQuestion || r == Awaited::Run::kDownload) {
+                QTest::qWait(1);
+                continue;
+            }
             if (r != Awaited::Run::kPause && r != Awaited::Run::kSlice) return;
             s.Continue();
         }

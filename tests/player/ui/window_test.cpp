@@ -1,5 +1,7 @@
 // The main window: layout, splitters, keys, the input line, the output pane, the
 // command line, drops, picture clicks, the settings at exit, and the demo quest.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -7,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -270,6 +273,56 @@ TEST_F(WindowTest, ATypedLineIsKeptWhenAnotherInputSupersedesIt) {
     EXPECT_EQ(Var("второе"), "Аня");
 }
 
+// A bound the quest meets is said once in the window.
+TEST_F(WindowTest, ACapIsSaidOnce) {
+    Start(Q(WriteQuest("caps.qst",
+                       ":start\n:l\ni=i+1\nbtn start, #i$\nif i<10005 then goto l\nend\n")));
+    Finish();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_TRUE(dialogs->messages[0].contains(QString::fromUtf8("10000 кнопок")));
+    window->session().ChooseButton(1);
+    Finish();
+    EXPECT_EQ(dialogs->messages.size(), 1u);
+}
+
+// A pipe named as a picture, a background, a sound or music is passed over: nothing waits
+// for a writer, and the quest plays on.
+TEST_F(WindowTest, APipeAsAPictureOrASoundIsPassedOver) {
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.png").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.wav").c_str(), 0600), 0);
+    Start(Q(WriteQuest("pipes.qst",
+                       ":start\nImage = \"pipe.png\"\nImage2 = \"pipe.png\"\n"
+                       "Style_FormPicture = \"pipe.png\"\nplay pipe.wav\n"
+                       "music = \"pipe.wav\"\npln Дальше\nend\n")));
+    Finish();
+    EXPECT_EQ(Text(), "Дальше\r\n");
+}
+
+// A picture too big to show is refused with a message said once; the quest plays on.
+TEST_F(WindowTest, APictureTooBigIsRefusedWithAMessageOnce) {
+    // A bitmap whose header tells 6000 x 6000 points; the points are never needed.
+    std::string bmp = "BM";
+    auto le32 = [&bmp](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    le32(54 + 16), le32(0), le32(54);
+    le32(40), le32(6000), le32(6000);
+    bmp += std::string("\1\0\x18\0", 4);
+    le32(0), le32(0), le32(0), le32(0), le32(0), le32(0);
+    bmp += std::string(16, '\0');
+    std::ofstream(dir_ / "huge.bmp", std::ios::binary) << bmp;
+    Start(Q(WriteQuest("huge.qst",
+                       ":start\nImage = \"huge.bmp\"\nStyle_FormPicture = \"huge.bmp\"\n"
+                       "pln Дальше\nbtn start, Снова\nend\n")));
+    Finish();
+    EXPECT_EQ(Text(), "Дальше\r\n");
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_TRUE(dialogs->messages[0].contains("huge.bmp")) << dialogs->messages[0].toStdString();
+    window->session().ChooseButton(1);
+    Finish();
+    EXPECT_EQ(dialogs->messages.size(), 1u);
+}
+
 // A quest that pauses in an endless loop goes round on the window's timer; a choice made
 // meanwhile is taken at once, and closing the window ends the loop.
 TEST_F(WindowTest, ChoicesDuringAnEndlessPauseLoopAreTaken) {
@@ -431,6 +484,7 @@ TEST_F(WindowTest, SavingOverAnotherNameAsksBeforeReplacing) {
         dialogs->answers = std::move(answers);
         dialogs->messages.clear();
         window->session().ChooseButton(1);
+        QApplication::processEvents();  // the dialogs open from the window's loop
     };
     const QString question = QString::fromUtf8("Файл «игра.qsv» уже существует.\nЗаменить его?");
     save({Q(dir_ / "игра"), QString()}, {msgbox::kPressedNo});
@@ -442,6 +496,7 @@ TEST_F(WindowTest, SavingOverAnotherNameAsksBeforeReplacing) {
     // The name as typed was the dialog's own question; a new file is no question.
     save({Q(saved), Q(dir_ / "новая")}, {});
     ASSERT_TRUE(window->session().ChooseButton(1));
+    QApplication::processEvents();
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_TRUE(fs::exists(dir_ / "новая.qsv"));
 }
@@ -522,6 +577,43 @@ TEST_F(WindowTest, ARecentPathWithAnAmpersandIsShownAndOpenedAsWritten) {
     EXPECT_EQ(item->iconText(), Q(quest));  // the text without mnemonics is what the menu shows
     item->trigger();
     EXPECT_EQ(Text(), "Tom\r\n");
+}
+
+// A quest's message box opens without blocking: the run has returned and the window's loop
+// goes on while it shows; its button answers through the session, and the rest of the line
+// runs once.
+TEST_F(WindowTest, AnOpenMessageBoxKeepsNoRunOnTheStack) {
+    Make();
+    window->SetDialogs(std::make_unique<Dialogs>());
+    // Were the box modal in a loop of its own, Start would not return until it closed.
+    Start(Q(WriteQuest("ask.qst", "pln a & MsgBox \"Дальше?\", \"Вопрос\", 4, r & pln r=#r$\n"
+                                  "pln b\nend\n")));
+    QMessageBox* box = nullptr;
+    for (int i = 0; i < 100 && !box; ++i) {
+        QTest::qWait(5);
+        for (QMessageBox* b : window->findChildren<QMessageBox*>())
+            if (b->isVisible()) box = b;
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QString::fromUtf8("Вопрос"));
+    EXPECT_EQ(box->text(), QString::fromUtf8("Дальше?"));
+    EXPECT_EQ(window->session().screen().awaited().run, Awaited::Run::kQuestion);
+    EXPECT_EQ(Text(), "a \r\n");
+    // Nothing else starts meanwhile; the window still draws and takes its own events.
+    EXPECT_FALSE(window->session().ChooseButton(1));
+    QTest::qWait(20);
+    QAbstractButton* yes = nullptr;
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == QString::fromUtf8("Да")) yes = b;
+    ASSERT_NE(yes, nullptr);
+    yes->click();
+    QTest::qWait(0);
+    EXPECT_EQ(window->session().screen().awaited().run, Awaited::Run::kNone);
+    EXPECT_EQ(Text(), "a \r\nr=6\r\nb\r\n");
+    // The questions at the window's end are the scripted ones again.
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    dialogs = scripted.get();
+    window->SetDialogs(std::move(scripted));
 }
 
 // Qt's own dialogs speak Russian whatever the system's language.

@@ -66,12 +66,20 @@ TEST_F(WindowTest, TitlesAreExactlyTheCaptions) {
     const auto item = [this](const char* name) {
         return [this, name] { window->findChild<QAction*>(name)->trigger(); };
     };
+    // The quest's dialogs open from the window's loop once the verb has returned.
+    for (const auto& [row, caption] : {std::pair{1, "Таврин:"}, std::pair{2, "Заголовок"}}) {
+        window->session().ChooseButton(row);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }))
+            << caption;
+        QWidget* dialog = QApplication::activeModalWidget();
+        EXPECT_EQ(ServerTitle(dialog, QString::fromUtf8(caption)), QString::fromUtf8(caption));
+        dialog->close();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    }
     const struct {
         std::function<void()> open;
         const char* caption;
     } modal[] = {
-        {[this] { window->session().ChooseButton(1); }, "Таврин:"},    // input_box
-        {[this] { window->session().ChooseButton(2); }, "Заголовок"},  // MsgBox
         {item("mHelpAbout"), "О программе"},
         {item("Compress1"), "Сжатие квестов ..."},
         {item("mnuUtilsShifr1"), "Зашифровка квестов ..."},
