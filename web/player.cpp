@@ -15,7 +15,9 @@
 #include "player/engine/port.h"
 #include "player/engine/screen.h"
 #include "player/engine/session.h"
+#include "player/formats/network_include.h"
 #include "player/prefs/preferences.h"
+#include "player/values/msgbox.h"
 #include "player/values/text.h"
 
 namespace tavrin::web {
@@ -36,11 +38,33 @@ val PathValue(const std::optional<fs::path>& path) {
     return path ? val(path->string()) : val::null();
 }
 
-// Questions cannot wait inside a run here: each is answered at once with its first button
-// or an empty text, and the page is told so that it can show what was asked.
-class Player : public Questions, public Media, public Notices, public ScreenObserver {
+// A question the game waits on as the page shows it: its texts, and a message box's buttons
+// from the one table with the answers of its default button and of closing it.
+val QuestionValue(const Question& q) {
+    static constexpr const char* kKinds[] = {"none", "message", "input", "save", "network"};
+    val out = val::object();
+    out.set("kind", std::string(kKinds[static_cast<int>(q.kind)]));
+    out.set("text", Utf8(q.text));
+    out.set("title", Utf8(q.title));
+    out.set("address", q.address);
+    val buttons = val::array();
+    for (const msgbox::Button& b : msgbox::ButtonsOf(q.style)) {
+        val button = val::object();
+        button.set("pressed", b.pressed);
+        button.set("caption", std::string(b.caption));
+        buttons.call<void>("push", button);
+    }
+    out.set("buttons", buttons);
+    out.set("defaultButton", static_cast<double>(msgbox::DefaultButtonOf(q.style)));
+    out.set("closed", msgbox::ClosedAnswerOf(q.style));
+    return out;
+}
+
+// The page answers the game's questions through the session's verbs once the user has;
+// saved games go to the page's own folder, which the page keeps.
+class Player : public Media, public Notices, public ScreenObserver {
   public:
-    Player() : session_(Port{*this, *this, *this}, Preferences{}, kPageScheme, kPlayerCaption) {
+    Player() : session_(Port{*this, *this}, Preferences{}, kPageScheme, kPlayerCaption) {
         session_.AddScreenObserver(this);
         session_.ShowInventoryPanel();
     }
@@ -66,6 +90,31 @@ class Player : public Questions, public Media, public Notices, public ScreenObse
     bool PressKey(int code) { return session_.PressKey(code); }
     bool TypeInput(const std::string& line) { return session_.TypeInput(Utf8ToCp1251(line)); }
     void Continue() { session_.Continue(); }
+    bool AnswerMessage(int button) { return session_.AnswerMessage(button); }
+    bool AnswerText(const std::string& text) { return session_.AnswerText(Utf8ToCp1251(text)); }
+    // The network include's question is a message box too: Yes lets the include be fetched.
+    bool AnswerNetwork(int button) { return session_.AnswerNetwork(button == msgbox::kPressedYes); }
+    // The include's bytes as the server sent them (a Uint8Array); none when its fetch failed.
+    bool Downloaded(const std::string& bytes) { return session_.Downloaded(bytes); }
+    static double IncludeSizeLimit() { return static_cast<double>(formats::kIncludeSizeLimit); }
+    // A name for the saved game, empty when the dialog was cancelled; the file the game was
+    // saved in, empty when none.
+    std::string AnswerSaveFile(const std::string& name) {
+        if (name.empty()) {
+            session_.AnswerSaveFile({});
+            return {};
+        }
+        const fs::path chosen = fs::path("/saves") / fs::path(name).filename();
+        std::error_code ec;
+        fs::create_directories(chosen.parent_path(), ec);
+        // A save that fails leaves an older file as it was.
+        const fs::path saved = SavedGameFile(chosen);
+        const auto before = fs::last_write_time(saved, ec);
+        const bool existed = !ec;
+        if (!session_.AnswerSaveFile(chosen)) return {};
+        const auto after = fs::last_write_time(saved, ec);
+        return !ec && (!existed || after != before) ? saved.string() : std::string();
+    }
     void MusicEnded() { session_.MusicEnded(); }
     // The preferences' switches by name, as the menus name them.
     val Switches() const {
@@ -145,42 +194,17 @@ class Player : public Questions, public Media, public Notices, public ScreenObse
         out.set("pictures", pictures);
 
         const Awaited& a = s.awaited();
-        static constexpr const char* kRuns[] = {"none", "pause", "slice", "key", "input"};
+        static constexpr const char* kRuns[] = {"none", "pause", "slice",   "key",
+                                                "input", "question", "download"};
         val awaited = val::object();
         awaited.set("run", std::string(kRuns[static_cast<int>(a.run)]));
         awaited.set("ms", static_cast<double>(a.ms));
         awaited.set("serial", static_cast<double>(a.serial));
         awaited.set("inputLine", a.input_line);
         awaited.set("keysToGame", a.keys_to_game);
+        awaited.set("question", QuestionValue(a.question));
         out.set("awaited", awaited);
         return out;
-    }
-
-    // ---- Questions
-    std::string AskText(std::string_view prompt, std::string_view title) override {
-        val& e = Event("ask");
-        e.set("text", Utf8(prompt));
-        e.set("title", Utf8(title));
-        return {};
-    }
-    int ShowMessage(std::string_view text, int style, std::string_view title) override {
-        val& e = Event("message");
-        e.set("text", Utf8(text));
-        e.set("title", Utf8(title));
-        e.set("style", style);
-        static constexpr int kFirstButton[] = {msgbox::kPressedOk,    msgbox::kPressedOk,
-                                               msgbox::kPressedAbort, msgbox::kPressedYes,
-                                               msgbox::kPressedYes,   msgbox::kPressedRetry};
-        const int buttons = style & msgbox::kButtonsMask;
-        return buttons < 6 ? kFirstButton[buttons] : msgbox::kPressedOk;
-    }
-    // Saved games go to the page's own folder; the page keeps them.
-    fs::path AskSaveFile(const fs::path&) override {
-        const fs::path file = fs::path("/saves") / (session_.quest_path().stem().string() + ".qsv");
-        std::error_code ec;
-        fs::create_directories(file.parent_path(), ec);
-        Event("saved").set("file", file.string());
-        return file;
     }
 
     // ---- Media
@@ -235,6 +259,12 @@ EMSCRIPTEN_BINDINGS(tavrin_player) {
         .function("pressKey", &Player::PressKey)
         .function("typeInput", &Player::TypeInput)
         .function("continue", &Player::Continue)
+        .function("answerMessage", &Player::AnswerMessage)
+        .function("answerText", &Player::AnswerText)
+        .function("answerSaveFile", &Player::AnswerSaveFile)
+        .function("answerNetwork", &Player::AnswerNetwork)
+        .function("downloaded", &Player::Downloaded)
+        .class_function("includeSizeLimit", &Player::IncludeSizeLimit)
         .function("musicEnded", &Player::MusicEnded)
         .function("switches", &Player::Switches)
         .function("setSwitch", &Player::SetSwitch)

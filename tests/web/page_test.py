@@ -31,6 +31,14 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
     def do_GET(self):
         QuietHandler.asked.append(self.path)
+        if self.path == '/net/part.qst':
+            # A network include the page fetches from its own server.
+            body = ':часть\r\npln Загружено из сети.\r\nend\r\n'.encode('cp1251')
+            self.send_response(200)
+            self.send_header('Content-Length', str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
         super().do_GET()
 
 
@@ -168,6 +176,9 @@ class PageTest(unittest.TestCase):
         self.driver.find_element(By.ID, 'quest-file').send_keys(quest)
         self.wait_text('Начало.')
         self.press('Кнопки', '1. Сохранить')
+        self.dialog()
+        self.assertEqual(self.driver.find_element(By.ID, 'dialog-field').get_attribute('value'), 'save')
+        self.answer('Сохранить')
         self.wait(lambda d: 'Игра сохранена' in d.find_element(By.ID, 'status').text)
         self.press('Кнопки', '1. Дальше')
         self.wait_text('Всё потеряно.')
@@ -290,14 +301,72 @@ class PageTest(unittest.TestCase):
         self.wait(lambda d: dialog.is_displayed())
         self.assertEqual(self.driver.find_element(By.ID, 'dialog-title').text, 'Заголовок')
         self.assertEqual(self.driver.find_element(By.ID, 'dialog-text').text, 'Привет из квеста')
-        self.assertEqual([b.text for b in dialog.find_elements(By.TAG_NAME, 'button')], ['OK'])
-        self.wait_text('Ответ 1.')
+        # The buttons of the one table, in Russian.
+        self.assertEqual([b.text for b in dialog.find_elements(By.TAG_NAME, 'button')], ['ОК'])
         self.driver.switch_to.active_element.send_keys(Keys.ENTER)
+        self.wait_text('Ответ 1.')
         # MIDI does not play in the page, which says so once.
         self.wait(lambda d: 'Музыка MIDI в странице не играет.' in dialog.text)
         self.driver.switch_to.active_element.send_keys(Keys.ENTER)
         self.wait(lambda d: not dialog.is_displayed())
         self.assertEqual(self.driver.switch_to.active_element.text, '1. Снова')
+
+    def dialog(self):
+        dialog = self.driver.find_element(By.CSS_SELECTOR, '[role=dialog]')
+        self.wait(lambda d: dialog.is_displayed())
+        return dialog
+
+    def answer(self, caption):
+        for b in self.dialog().find_elements(By.TAG_NAME, 'button'):
+            if b.text == caption:
+                b.click()
+                return
+        self.fail(f'no button {caption!r} in the dialog')
+
+    def test_questions_wait_for_the_pages_dialogs_and_their_answers_go_on(self):
+        self.open()
+        self.driver.find_element(By.ID, 'quest-file').send_keys(os.path.join(ROOT, 'tests', 'web', 'ask.qst'))
+        dialog = self.dialog()
+        self.assertEqual(self.driver.find_element(By.ID, 'dialog-title').text, 'Развилка')
+        self.assertEqual([b.text for b in dialog.find_elements(By.TAG_NAME, 'button')], ['Да', 'Нет', 'Отмена'])
+        self.assertEqual(self.driver.switch_to.active_element.text, 'Да')
+        # The rest of the statement waits for the answer.
+        self.wait_text('Начало.')
+        self.assertNotIn('Ответ', self.output())
+        self.answer('Нет')
+        self.wait_text('Ответ 7.\nВы остались.')
+        self.wait(lambda d: d.find_element(By.ID, 'dialog-title').text == 'Знакомство')
+        self.assertEqual(self.driver.find_element(By.ID, 'dialog-text').text, 'Как вас зовут?')
+        field = self.driver.find_element(By.ID, 'dialog-field')
+        self.assertEqual(self.driver.switch_to.active_element, field)
+        field.send_keys('Аня Лис', Keys.ENTER)
+        self.wait_text('Имя: Аня Лис.')
+        self.wait(lambda d: not dialog.is_displayed())
+
+    def test_a_network_include_is_asked_about_and_fetched_by_the_page(self):
+        with tempfile.TemporaryDirectory() as temp:
+            for address, answer, spliced, message in (
+                    ('net/part.qst', 'Да', True, None),
+                    ('net/part.qst', 'Нет', False, None),
+                    ('net/missing.qst', 'Да', False, 'сервер ответил 404')):
+                with self.subTest(address=address, answer=answer):
+                    quest = pathlib.Path(temp, 'net.qst')
+                    quest.write_bytes('\r\n'.join([
+                        ':start', 'pln Начало.', 'proc часть', 'pln Конец.', 'end',
+                        f'include {self.base}{address}', '']).encode('cp1251'))
+                    self.open()
+                    QuietHandler.asked.clear()
+                    self.driver.find_element(By.ID, 'quest-file').send_keys(str(quest))
+                    self.assertIn(self.base + address, self.dialog().text)
+                    self.answer(answer)
+                    if message:
+                        self.wait(lambda d: message in self.dialog().text)
+                        self.assertIn(f'Файл {self.base}{address} не загрузить', self.dialog().text)
+                        self.answer('OK')
+                    self.wait_text('Начало.')
+                    self.wait_text('Конец.')
+                    self.assertEqual('Загружено из сети.' in self.output(), spliced)
+                    self.assertEqual(QuietHandler.asked.count('/' + address), 1 if answer == 'Да' else 0)
 
     def test_an_address_that_cannot_open_is_told_in_a_dialog_and_every_control_has_a_name(self):
         for query, message in (('missing.qst', '404'),

@@ -12,7 +12,7 @@
   // What the output pane shows: the clears and recolourings it follows and where it ends.
   const pane = { clears: -1, recolours: -1, dropped: 0, end: 0 };
   let snap = null;
-  let waitTimer = null, waitSerial = -1;
+  let waitTimer = null, waitSerial = -1, askedSerial = -1;
   let questCount = 0;
   const blobUrls = new Map();
   let sound = null, music = null, midiTold = false;
@@ -260,7 +260,65 @@
         waitTimer = setTimeout(() => act(() => player.continue()), a.run === 'pause' ? a.ms : 0);
       }
     }
-    statusLine.textContent = a.run === 'key' ? 'Нажмите любую клавишу' : a.run === 'pause' ? 'Пауза' : '';
+    // A question no longer awaited (another quest opened meanwhile) is not answered.
+    dropStaleQuestions(a);
+    if ((a.run === 'question' || a.run === 'download') && askedSerial !== a.serial) {
+      askedSerial = a.serial;
+      if (a.run === 'download') fetchInclude(a.serial, a.question.address);
+      else ask(a.serial, a.question);
+    }
+    statusLine.textContent = a.run === 'key' ? 'Нажмите любую клавишу' : a.run === 'pause' ? 'Пауза'
+      : a.run === 'download' ? `Загрузка ${a.question.address}` : '';
+  }
+
+  // ---- the game's questions: the page's own dialogs, answered through the session
+  const awaitedStill = (serial) => snap && snap.awaited.serial === serial &&
+    (snap.awaited.run === 'question' || snap.awaited.run === 'download');
+  function ask(serial, q) {
+    const title = q.title || snap.caption;
+    const answer = (verb) => { if (awaitedStill(serial)) act(verb); };
+    switch (q.kind) {
+      case 'message':
+      case 'network': {
+        const labels = q.buttons.map((b) => b.caption);
+        showDialog(title, q.text, labels, (i) => {
+          const pressed = i >= 0 ? q.buttons[i].pressed : q.closed;
+          if (q.kind === 'network') answer(() => player.answerNetwork(pressed));
+          else answer(() => player.answerMessage(pressed));
+        }, { serial, focus: q.defaultButton });
+        break;
+      }
+      case 'input':
+        showDialog(title, q.text, ['OK', 'Отмена'], (i, text) => answer(() => player.answerText(i === 0 ? text : '')),
+          { serial, field: '' });
+        break;
+      case 'save':
+        showDialog('Сохранить игру', 'Имя сохранённой игры:', ['Сохранить', 'Отмена'], (i, text) => {
+          const name = i === 0 ? text.trim().replace(/[\/\\]/g, '_') : '';
+          answer(() => {
+            const file = player.answerSaveFile(name);
+            if (file) savedGames.add(file);
+          });
+        }, { serial, field: savedGames.quest().replace(/\.[^.]*$/, '') });
+        break;
+    }
+  }
+
+  // A network include the user let fetch: the page asks its address for it; a refused
+  // request (another site, or http from an https page) counts as a failed transfer.
+  async function fetchInclude(serial, address) {
+    let bytes = new Uint8Array(0), why = '';
+    try {
+      const answer = await fetch(address, { credentials: 'omit', cache: 'no-store' });
+      if (!answer.ok) throw new Error(`сервер ответил ${answer.status}`);
+      const body = new Uint8Array(await answer.arrayBuffer());
+      if (body.length > M.Player.includeSizeLimit()) throw new Error('файл слишком велик');
+      bytes = body;
+    } catch (err) {
+      why = err instanceof TypeError ? 'сайт не дал его этой странице или сеть недоступна' : err.message;
+    }
+    if (why) showDialog('Ошибка', `Файл ${address} не загрузить: ${why}.`, ['OK']);
+    if (awaitedStill(serial)) act(() => player.downloaded(bytes));
   }
 
   function renderMenus() {
@@ -303,20 +361,12 @@
   // ---- what the port heard
   function handleEvent(e) {
     switch (e.type) {
-      case 'message': showDialog(e.title || snap.caption, e.text, messageButtons(e.style)); break;
-      // Answered with an empty text: no question waits inside a run yet.
-      case 'ask': showDialog(e.title || snap.caption, e.text, ['OK']); break;
       case 'error': showDialog('Ошибка', e.text, ['OK']); break;
-      case 'saved': savedGames.add(e.file); break;
       case 'sound': playSound(e.file); break;
       case 'stopSound': if (sound) { sound.pause(); sound = null; } break;
       case 'music': playMusic(e.file); break;
       case 'stopMusic': if (music) { music.pause(); music = null; } break;
     }
-  }
-  function messageButtons(style) {
-    return [['OK'], ['OK', 'Отмена'], ['Прервать', 'Повторить', 'Пропустить'], ['Да', 'Нет', 'Отмена'],
-      ['Да', 'Нет'], ['Повторить', 'Отмена']][style & 7] || ['OK'];
   }
   function playSound(file) {
     const url = fileUrl(file);
@@ -396,14 +446,26 @@
   // ---- the page's own modal dialog
   const dialogQueue = [];
   let dialogReturn = null;
-  function showDialog(title, text, labels, onAnswer) {
-    dialogQueue.push({ title, text, labels, onAnswer });
+  const dialogField = $('dialog-field');
+  // options: serial (the question it answers), field (a text to edit), focus (the default button).
+  function showDialog(title, text, labels, onAnswer, options = {}) {
+    dialogQueue.push({ title, text, labels, onAnswer, ...options });
     if (dialogQueue.length === 1) openDialog();
+  }
+  function dropStaleQuestions(a) {
+    const stale = (d) => d.serial !== undefined && !(a.serial === d.serial && a.run === 'question');
+    if (!dialogQueue.some(stale)) return;
+    const open = dialogQueue[0];
+    for (let i = dialogQueue.length - 1; i >= 0; --i) if (stale(dialogQueue[i])) dialogQueue.splice(i, 1);
+    if (open && stale(open)) {
+      $('dialog-layer').hidden = true;
+      if (dialogQueue.length) openDialog(); else focusPlay();
+    }
   }
   function openDialog() {
     const d = dialogQueue[0];
     if (!d) return;
-    dialogReturn = document.activeElement;
+    if (!$('dialog-layer').contains(document.activeElement)) dialogReturn = document.activeElement;
     $('dialog-title').textContent = d.title;
     $('dialog-text').textContent = d.text;
     const row = $('dialog-buttons');
@@ -415,21 +477,30 @@
       b.addEventListener('click', () => closeDialog(i));
       row.appendChild(b);
     });
+    dialogField.hidden = d.field === undefined;
+    dialogField.value = d.field || '';
     $('dialog-layer').hidden = false;
-    row.querySelector('button').focus();
+    if (!dialogField.hidden) dialogField.focus();
+    else (row.querySelectorAll('button')[d.focus || 0] || row.querySelector('button')).focus();
   }
   function closeDialog(answer) {
     const d = dialogQueue.shift();
     $('dialog-layer').hidden = true;
-    if (d && d.onAnswer) d.onAnswer(answer);
+    if (d && d.onAnswer) d.onAnswer(answer, dialogField.value);
+    // The answer's run may have asked the next question already.
+    if (!$('dialog-layer').hidden) return;
     if (dialogQueue.length) { openDialog(); return; }
-    if (dialogReturn && document.contains(dialogReturn)) dialogReturn.focus(); else focusPlay();
+    // Focus goes back where it was, or to the play when that is gone.
+    if (dialogReturn && dialogReturn !== document.body && document.contains(dialogReturn)) dialogReturn.focus();
+    else focusPlay();
   }
   $('dialog-layer').addEventListener('keydown', (e) => {
     if (e.key === 'Escape') { e.preventDefault(); closeDialog(-1); }
+    // Enter in the text takes the first button.
+    if (e.key === 'Enter' && e.target === dialogField) { e.preventDefault(); closeDialog(0); }
     if (e.key === 'Tab') {
       // Focus stays inside the dialog.
-      const all = [...$('dialog-buttons').querySelectorAll('button')];
+      const all = [...(dialogField.hidden ? [] : [dialogField]), ...$('dialog-buttons').querySelectorAll('button')];
       const at = all.indexOf(document.activeElement);
       e.preventDefault();
       all[(at + (e.shiftKey ? all.length - 1 : 1)) % all.length].focus();
