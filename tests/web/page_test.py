@@ -345,23 +345,26 @@ class PageTest(unittest.TestCase):
 
     def test_a_network_include_is_asked_about_and_fetched_by_the_page(self):
         with tempfile.TemporaryDirectory() as temp:
-            for address, answer, spliced, message in (
-                    ('net/part.qst', 'Да', True, None),
-                    ('net/part.qst', 'Нет', False, None),
-                    ('net/missing.qst', 'Да', False, 'сервер ответил 404')):
-                with self.subTest(address=address, answer=answer):
+            # Another site (another host name) that allows the page nothing.
+            other = self.base.replace('127.0.0.1', 'localhost')
+            for site, address, answer, spliced, message in (
+                    (self.base, 'net/part.qst', 'Да', True, None),
+                    (self.base, 'net/part.qst', 'Нет', False, None),
+                    (self.base, 'net/missing.qst', 'Да', False, 'сервер ответил 404'),
+                    (other, 'net/part.qst', 'Да', False, 'сайт не дал его этой странице')):
+                with self.subTest(address=site + address, answer=answer):
                     quest = pathlib.Path(temp, 'net.qst')
                     quest.write_bytes('\r\n'.join([
                         ':start', 'pln Начало.', 'proc часть', 'pln Конец.', 'end',
-                        f'include {self.base}{address}', '']).encode('cp1251'))
+                        f'include {site}{address}', '']).encode('cp1251'))
                     self.open()
                     QuietHandler.asked.clear()
                     self.driver.find_element(By.ID, 'quest-file').send_keys(str(quest))
-                    self.assertIn(self.base + address, self.dialog().text)
+                    self.assertIn(site + address, self.dialog().text)
                     self.answer(answer)
                     if message:
                         self.wait(lambda d: message in self.dialog().text)
-                        self.assertIn(f'Файл {self.base}{address} не загрузить', self.dialog().text)
+                        self.assertIn(f'Файл {site}{address} не загрузить', self.dialog().text)
                         self.answer('OK')
                     self.wait_text('Начало.')
                     self.wait_text('Конец.')
