@@ -469,7 +469,7 @@ DecodedBuffer DecodeToBuffer(std::string_view block, DecodeMethod method) {
         if (n >= HugePageBuffer::kHugePage && (out.pages = HugePageBuffer(n))) {
             at = out.pages.data();
         } else {
-            out.storage = std::make_unique_for_overwrite<char[]>(n);
+            out.storage = std::unique_ptr<char[]>(new char[n]);
             at = out.storage.get();
             Prefault(at, n);
         }

@@ -1,7 +1,9 @@
 #include "player/formats/network_include.h"
 
+#ifndef __EMSCRIPTEN__
 #include <ifaddrs.h>
 #include <net/if.h>
+#endif
 
 #include <cmath>
 #include <string>
@@ -83,6 +85,10 @@ std::string Download(const std::string& address, double size, IncludeFetchUi& ui
 }  // namespace
 
 bool AnyNetworkInterfaceUp() {
+#ifdef __EMSCRIPTEN__
+    // A page cannot see the interfaces; the browser's own request tells.
+    return true;
+#else
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
     bool up = false;
@@ -92,6 +98,7 @@ bool AnyNetworkInterfaceUp() {
     }
     freeifaddrs(list);
     return up;
+#endif
 }
 
 bool IsNetworkIncludeName(std::string_view name) {

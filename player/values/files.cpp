@@ -1,9 +1,18 @@
 #include "player/values/files.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// Where memory cannot be mapped (the browser's module has one linear memory), large buffers
+// come from the heap and files are read, with the same results.
+#if defined(__EMSCRIPTEN__) || defined(TAVRIN_PORTABLE_MEMORY)
+#define TAVRIN_MAPPED_MEMORY 0
+#include <new>
+#else
+#define TAVRIN_MAPPED_MEMORY 1
+#include <sys/mman.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -21,7 +30,7 @@ namespace tavrin {
 namespace fs = std::filesystem;
 
 void Prefault(void* data, std::size_t size) {
-#ifdef MADV_POPULATE_WRITE
+#if TAVRIN_MAPPED_MEMORY && defined(MADV_POPULATE_WRITE)
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     if (size < 16 * page) return;
     const auto start = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
@@ -36,6 +45,8 @@ void Prefault(void* data, std::size_t size) {
     (void)size;
 #endif
 }
+
+#if TAVRIN_MAPPED_MEMORY
 
 HugePageBuffer::HugePageBuffer(std::size_t capacity) {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -56,8 +67,6 @@ HugePageBuffer::HugePageBuffer(std::size_t capacity) {
 #endif
     Prefault(pages_, length);
 }
-
-HugePageBuffer::HugePageBuffer(HugePageBuffer&& other) noexcept { *this = std::move(other); }
 
 HugePageBuffer& HugePageBuffer::operator=(HugePageBuffer&& other) noexcept {
     if (this == &other) return *this;
@@ -89,6 +98,44 @@ MappedFile::MappedFile(const fs::path& path) {
 MappedFile::~MappedFile() {
     if (data_) ::munmap(data_, size_);
 }
+
+#else
+
+// Aligned to a cache line: no page is worth asking for.
+constexpr std::align_val_t kBufferAlignment{64};
+
+HugePageBuffer::HugePageBuffer(std::size_t capacity) {
+    pages_ = static_cast<char*>(::operator new(capacity ? capacity : 1, kBufferAlignment, std::nothrow));
+    if (pages_) mapped_ = capacity;
+}
+
+HugePageBuffer& HugePageBuffer::operator=(HugePageBuffer&& other) noexcept {
+    if (this == &other) return *this;
+    if (pages_) ::operator delete(pages_, kBufferAlignment);
+    pages_ = std::exchange(other.pages_, nullptr);
+    mapped_ = std::exchange(other.mapped_, 0);
+    return *this;
+}
+
+HugePageBuffer::~HugePageBuffer() {
+    if (pages_) ::operator delete(pages_, kBufferAlignment);
+}
+
+// The file's bytes are read into memory of the object's own.
+MappedFile::MappedFile(const fs::path& path) {
+    std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes || bytes->empty()) return;
+    size_ = bytes->size();
+    char* copy = new char[size_];
+    bytes->copy(copy, size_);
+    data_ = copy;
+}
+
+MappedFile::~MappedFile() { delete[] static_cast<char*>(data_); }
+
+#endif
+
+HugePageBuffer::HugePageBuffer(HugePageBuffer&& other) noexcept { *this = std::move(other); }
 
 FileDescriptor::~FileDescriptor() {
     if (fd < 0) return;
@@ -132,7 +179,7 @@ std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t max_b
         Prefault(bytes.data(), bytes.capacity());
     }
     constexpr std::size_t kChunk = 64 * 1024;
-    const std::unique_ptr<char[]> chunk = std::make_unique_for_overwrite<char[]>(kChunk);
+    const std::unique_ptr<char[]> chunk = std::unique_ptr<char[]>(new char[kChunk]);
     for (;;) {
         const ssize_t got = read_some(chunk.get(), kChunk);
         if (got < 0) return std::nullopt;
