@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "player/engine/script.h"
+#include "player/script/script.h"
 #include "player/formats/quest_file.h"
 #include "player/script/grammar.h"
 #include "player/values/codepage.h"

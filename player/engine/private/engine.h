@@ -16,7 +16,7 @@
 
 #include "player/engine/port.h"
 #include "player/engine/screen.h"
-#include "player/engine/script.h"
+#include "player/script/script.h"
 #include "player/engine/session.h"
 #include "player/script/grammar.h"
 #include "player/values/files.h"

@@ -1,4 +1,4 @@
-#include "player/engine/script.h"
+#include "player/script/script.h"
 
 #include <fcntl.h>
 #include <unistd.h>
