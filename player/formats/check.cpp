@@ -9,6 +9,7 @@
 #include "player/script/script.h"
 #include "player/formats/quest_file.h"
 #include "player/script/grammar.h"
+#include "player/script/statements.h"
 #include "player/values/codepage.h"
 #include "player/values/files.h"
 #include "player/values/text.h"
@@ -478,32 +479,37 @@ class Checker {
             return;
         }
         const std::string st = std::string(s) + " ";
-        auto starts = [&](std::string_view k) { return StartsWithNoCase(st, k); };
-        if (starts("pln ") || starts("p ") || starts("println ") || starts("print ")) return;
-        if (starts("btn ")) return Button(std::string_view(st).substr(4), false, at + 4, o, html);
-        if (starts("xbtn ")) return Button(std::string_view(st).substr(5), true, at + 5, o, html);
-        if (starts("instr ")) return Instr(std::string_view(st).substr(6, st.size() - 7), o);
-        if (starts("<html> ")) {
-            html = true;
-            return;
-        }
-        if (starts("input ")) return Assigned(std::string_view(st).substr(6));
-        if (starts("input_box ")) return Assigned(std::string_view(st).substr(10));
-        if (starts(":") || starts("cls ") || starts("clsb ") || starts("clst ") ||
-            starts("inv+ ") || starts("inv- ") || starts("invkill ") || starts("perkill ")) {
-            return;
-        }
-        if (st.find('=') != std::string::npos || st.find("++") != std::string::npos ||
-            st.find("--") != std::string::npos) {
-            return Assignment(st, at, o);
-        }
-        if (starts("goto ")) return Jump(std::string_view(st).substr(5), at + 5, "goto", o);
-        if (starts("proc ")) return Jump(std::string_view(st).substr(5), at + 5, "proc", o);
-        if (starts("play ")) {
-            std::string name(TrimBlanks(std::string_view(st).substr(5)));
-            if (name == "0" || name.empty() || Dynamic(name)) return;
-            if (name.find('.') == std::string::npos) name += ".wav";
-            return Media(o, name, "sound");
+        const int entry = ClassifyStatement(st);
+        if (entry < 0) return;
+        const std::string_view arg = ArgumentOf(entry, st);
+        const std::size_t arg_at = at + kStatements[entry].arg - 1;
+        switch (kStatements[entry].kind) {
+            case StatementKind::Btn:
+                return Button(arg, false, arg_at, o, html);
+            case StatementKind::Xbtn:
+                return Button(arg, true, arg_at, o, html);
+            case StatementKind::Instr:
+                return Instr(arg.substr(0, arg.size() - 1), o);
+            case StatementKind::HtmlBlock:
+                html = true;
+                return;
+            case StatementKind::Input:
+            case StatementKind::InputBox:
+                return Assigned(arg);
+            case StatementKind::Assign:
+                return Assignment(st, at, o);
+            case StatementKind::Goto:
+                return Jump(arg, arg_at, "goto", o);
+            case StatementKind::Proc:
+                return Jump(arg, arg_at, "proc", o);
+            case StatementKind::Play: {
+                std::string name(TrimBlanks(arg));
+                if (name == "0" || name.empty() || Dynamic(name)) return;
+                if (name.find('.') == std::string::npos) name += ".wav";
+                return Media(o, name, "sound");
+            }
+            default:
+                return;
         }
     }
 
