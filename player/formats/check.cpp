@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "player/script/script.h"
 #include "player/formats/quest_file.h"
 #include "player/script/grammar.h"
+#include "player/script/script.h"
 #include "player/script/statements.h"
 #include "player/values/codepage.h"
 #include "player/values/files.h"

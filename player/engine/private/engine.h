@@ -16,9 +16,9 @@
 
 #include "player/engine/port.h"
 #include "player/engine/screen.h"
-#include "player/script/script.h"
 #include "player/engine/session.h"
 #include "player/script/grammar.h"
+#include "player/script/script.h"
 #include "player/values/files.h"
 #include "player/values/values.h"
 
