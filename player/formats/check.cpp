@@ -289,14 +289,14 @@ class Checker {
     }
 
     void Include(std::string_view arg, Origin o, std::vector<Line>& out, int depth) {
-        if (includes_ >= kMaxIncludes || total_ > kMaxQuestBytes) {
+        if (budget_.Spent()) {
             if (!too_many_) Warn(o, "too many includes: the player stops splicing here");
             too_many_ = true;
             out.push_back(Line{"", {Piece{0, o}}});
             return;
         }
-        ++includes_;
-        if (StartsWithNoCase(arg, "http://") || StartsWithNoCase(arg, "https://")) {
+        ++budget_.count;
+        if (IsNetworkIncludeName(arg)) {
             Note(o, "network include " + Quoted(arg) + " is not fetched by the checker");
             out.push_back(Line{"", {Piece{0, o}}});
             return;
@@ -322,7 +322,7 @@ class Checker {
             out.push_back(Line{"", {Piece{0, o}}});
             return;
         }
-        total_ += bytes->size();
+        budget_.total += bytes->size();
         const int id = AddFile(file.string());
         std::string text = FromUtf8(*bytes, id);
         if (text == *bytes && DosToWinIfNeeded(text) != text) {
@@ -756,8 +756,7 @@ class Checker {
     std::vector<std::string> files_;
     std::vector<Found> findings_;
     std::vector<fs::path> active_;
-    int includes_ = 0;
-    std::size_t total_ = 0;
+    IncludeBudget budget_;
     bool too_many_ = false;
     std::vector<Label> labels_;  // file order
     // The quest as the loader's line pass leaves it, and its labels.

@@ -94,10 +94,6 @@ bool AnyNetworkInterfaceUp() {
     return up;
 }
 
-bool IsNetworkIncludeName(std::string_view name) {
-    return StartsWithNoCase(name, "http://") || StartsWithNoCase(name, "https://");
-}
-
 std::string NetworkIncludeQuestion(const std::string& address) {
     return kAskLoad1.str() + '"' + address + '"' + kAskLoad2.str();
 }

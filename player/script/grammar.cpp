@@ -59,6 +59,10 @@ std::string_view IncludeArgument(std::string_view after_directive) {
     return name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string_view();
 }
 
+bool IsNetworkIncludeName(std::string_view name) {
+    return StartsWithNoCase(name, "http://") || StartsWithNoCase(name, "https://");
+}
+
 bool IsPictureVariable(std::string_view name) {
     if (EqualsNoCase(name, kBackgroundPicture) || EqualsNoCase(name, kMainPicture)) return true;
     if (!StartsWithNoCase(name, kMainPicture)) return false;

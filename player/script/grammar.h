@@ -42,6 +42,8 @@ inline constexpr std::string_view kIncludeDirective = "include ";
 std::optional<std::string_view> IncludedName(std::string_view line);
 // The file named by the text after the directive.
 std::string_view IncludeArgument(std::string_view after_directive);
+// True for include names that are fetched over the network ("http://", "https://", any case).
+bool IsNetworkIncludeName(std::string_view name);
 
 // The picture variables: the background, the main picture and the overlays.
 inline constexpr std::string_view kBackgroundPicture = "style_formpicture";

@@ -337,8 +337,7 @@ struct Splicer {
     const IncludeSource& source;
     std::string out;
     std::vector<fs::path> active;
-    int count = 0;
-    std::size_t total = 0;
+    IncludeBudget budget;
 
     // Appends text spliced. Lined, it reads as if a line break stood before and after it,
     // as an included text does (the break before lets its first line be a directive).
@@ -374,16 +373,16 @@ struct Splicer {
 
     // Appends the file's text, spliced, unless a bound is reached.
     void Include(std::string_view arg) {
-        if (count >= kMaxIncludes || total >= kMaxQuestBytes) return;
-        ++count;
+        if (budget.Spent()) return;
+        ++budget.count;
         const std::size_t before = out.size();
         Append(arg);
-        total += out.size() - before;
-        if (total > kMaxQuestBytes) out.resize(before);
+        budget.total += out.size() - before;
+        if (budget.total > kMaxQuestBytes) out.resize(before);
     }
 
     void Append(std::string_view arg) {
-        if (StartsWithNoCase(arg, "http://") || StartsWithNoCase(arg, "https://")) {
+        if (IsNetworkIncludeName(arg)) {
             if (source.fetch) out += source.fetch(std::string(arg));
             return;
         }

@@ -218,6 +218,13 @@ inline constexpr std::size_t kMaxQuestBytes = std::size_t{64} << 20;
 // fast.
 inline constexpr int kMaxIncludes = 10000;
 
+// What splicing has taken of its bounds; the loader and the checker stop alike.
+struct IncludeBudget {
+    int count = 0;           // include lines spliced
+    std::size_t total = 0;   // bytes spliced
+    bool Spent() const { return count >= kMaxIncludes || total >= kMaxQuestBytes; }
+};
+
 // Text of a modern editor (valid UTF-8 with non-ASCII characters, with or without
 // a byte-order mark) becomes Windows-1251; other text stays as it is.
 std::string Utf8QuestToCp1251(std::string text);
