@@ -14,6 +14,7 @@
 
 #include "player/cli/lsp_protocol.h"
 #include "player/formats/check.h"
+#include "player/script/grammar.h"
 #include "player/values/files.h"
 #include "player/values/text.h"
 
@@ -214,13 +215,6 @@ std::size_t StatementStart(std::string_view line) {
     return start;
 }
 
-bool PictureName(std::string_view name) {
-    if (EqualsNoCase(name, "style_formpicture")) return true;
-    if (!StartsWithNoCase(name, "image")) return false;
-    name.remove_prefix(5);
-    return std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // What to offer at the end of `before`, the text of a line up to the cursor (Windows-1251).
 Completion WhatFits(std::string_view before) {
     if (before.find(';') != std::string_view::npos) return {};  // in a comment
@@ -241,7 +235,7 @@ Completion WhatFits(std::string_view before) {
         const std::string_view value = TrimLeft(statement.substr(eq + 1));
         const bool quote = value.empty();
         if (value.find('"', 1) == std::string_view::npos) {
-            if (PictureName(name)) return {Wanted::kPictures, quote};
+            if (IsPictureVariable(name)) return {Wanted::kPictures, quote};
             if (EqualsNoCase(name, "music")) return {Wanted::kMusic, quote};
         }
     }
@@ -627,11 +621,9 @@ class Server {
             if (end == std::string_view::npos) end = text.size();
             const std::string_view line = text.substr(start, end - start);
             start = end + 2;
-            if (!StartsWithNoCase(line, "include ")) continue;
-            std::string_view name = TrimBlanks(line.substr(8));
-            if (!name.empty() && name.front() == '"')
-                name = name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string_view();
-            if (name.empty()) continue;
+            const std::optional<std::string_view> included = IncludedName(line);
+            if (!included || included->empty()) continue;
+            const std::string_view name = *included;
             // Names are Windows-1251 in a quest and UTF-8 in an editor's text.
             const std::string written = IsValidUtf8(name) ? Utf8ToCp1251(name) : std::string(name);
             files.push_back(Key(ResolveQuestPath(quest.parent_path(), written)));

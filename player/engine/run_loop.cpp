@@ -441,24 +441,6 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
     }
 }
 
-IfParts ParseIf(std::string_view text) {
-    IfParts parts;
-    const std::string_view t = TrimBlanks(text);
-    const std::size_t a = FindNoCase(t, " THEN ");
-    // Without THEN the condition is empty (false) and the then part starts at 6.
-    const std::size_t b = a == std::string_view::npos ? 5 : a + 6;
-    if (a != std::string_view::npos) parts.condition = t.substr(0, a + 1);
-    const std::size_t e = b <= t.size() ? FindNoCase(t, "ELSE ", b) : std::string_view::npos;
-    if (e == std::string_view::npos) {
-        if (b <= t.size()) parts.then_part = t.substr(b);
-        return parts;
-    }
-    parts.then_fails = e < b + 1;
-    if (!parts.then_fails) parts.then_part = TrimLeftBlanks(t.substr(b, e - b - 1));
-    parts.else_part = TrimLeftBlanks(t.substr(e + 5));
-    return parts;
-}
-
 std::string Engine::ChooseBranch(std::string_view text) {
     const IfParts parts = ParseIf(text);
     if (parts.condition.empty() || !EvalCondition(parts.condition))
@@ -468,23 +450,16 @@ std::string Engine::ChooseBranch(std::string_view text) {
 }
 
 std::string Engine::SplitStatements(std::string_view line) {
+    const std::size_t first = StatementEnd(line);
+    if (first == std::string_view::npos) return std::string(line);
     std::string out;
-    std::string_view r = line;
-    while (r.find('&') != std::string_view::npos) {
-        if (StartsWithNoCase(r, "IF ")) break;
-        std::size_t c = r.find('&');
-        if (StartsWithNoCase(r, "XBTN") && r.find('{') != std::string_view::npos) {
-            const std::size_t close = r.find('}');
-            if (close != std::string_view::npos && c < close) {
-                c = r.find('&', close);
-                if (c == std::string_view::npos) break;
-            }
-        }
-        out.append(r.substr(0, c));
-        out += kCrLf;
-        r = TrimLeftBlanks(r.substr(c + 1));
+    StatementSplitter split(line);
+    std::string_view statement;
+    std::size_t offset = 0;
+    while (split.Next(statement, offset)) {
+        if (offset != 0) out += kCrLf;
+        out.append(statement);
     }
-    out.append(r);
     return out;
 }
 

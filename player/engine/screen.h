@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "player/script/grammar.h"
+
 namespace tavrin {
 
 // The output pane keeps the newest text: past this many characters the oldest lines go (down
@@ -87,7 +89,7 @@ struct Overlay {
 };
 
 struct Pictures {
-    static constexpr int kFirstOverlay = 2, kLastOverlay = 101;
+    static constexpr int kFirstOverlay = kFirstOverlayPicture, kLastOverlay = kLastOverlayPicture;
     std::optional<std::filesystem::path> main;
     std::array<Overlay, kLastOverlay - kFirstOverlay + 1> overlays;  // Image2 ... Image101
     // A caption: a bordered tool window with room for it; none: borderless, "Имаге".

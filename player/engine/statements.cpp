@@ -1,4 +1,4 @@
-// The statement table: which statement a line is, and what each one does.
+// What each statement of the statement table does.
 #include "engine.h"
 
 #include "engine_internal.h"
@@ -7,102 +7,13 @@ namespace tavrin {
 
 namespace {
 
-enum class Op {
-    Pln,
-    P,
-    Btn,
-    Xbtn,
-    Instr,
-    HtmlBlock,
-    Label,
-    Input,
-    InputBox,
-    Cls,
-    Clsb,
-    Clst,
-    InvAdd,
-    InvRemove,
-    InvKill,
-    Perkill,
-    Assign,
-    Save,
-    Goto,
-    Proc,
-    Pause,
-    AnyKey,
-    Quit,
-    Tokens,
-    InvVisible,
-    Html,
-    MsgBox,
-    ForgetProcs,
-    Play,
-    End
-};
-
-struct Entry {
-    std::string_view prefix;
-    std::size_t arg;  // argument starts at this 1-based character
-    Op op;
-    bool refresh;
-};
-
-// Tested in this order; the assignment test sits between "perkill " and "save ".
-constexpr Entry kEntries[] = {
-    {"pln ", 5, Op::Pln, false},
-    {"p ", 3, Op::P, false},
-    {"println ", 9, Op::Pln, false},
-    {"print ", 7, Op::P, false},
-    {"btn ", 5, Op::Btn, false},
-    {"xbtn ", 6, Op::Xbtn, false},
-    {"instr ", 7, Op::Instr, false},
-    {"<html> ", 1, Op::HtmlBlock, false},
-    {":", 2, Op::Label, false},
-    {"input ", 7, Op::Input, true},
-    {"input_box ", 11, Op::InputBox, true},
-    {"cls ", 1, Op::Cls, false},
-    {"clsb ", 1, Op::Clsb, false},
-    {"clst ", 1, Op::Clst, false},
-    {"inv+ ", 6, Op::InvAdd, false},
-    {"inv- ", 6, Op::InvRemove, false},
-    {"invkill ", 8, Op::InvKill, false},
-    {"perkill ", 1, Op::Perkill, false},
-    {"", 1, Op::Assign, false},
-    {"save ", 6, Op::Save, true},
-    {"goto ", 6, Op::Goto, false},
-    {"proc ", 6, Op::Proc, false},
-    {"pause ", 7, Op::Pause, true},
-    {"anykey ", 8, Op::AnyKey, true},
-    {"quit ", 1, Op::Quit, true},
-    {"tokens ", 8, Op::Tokens, false},
-    {"inv_visible ", 13, Op::InvVisible, false},
-    {"html ", 6, Op::Html, false},
-    {"MsgBox ", 8, Op::MsgBox, true},
-    {"forget_procs ", 1, Op::ForgetProcs, false},
-    {"play ", 6, Op::Play, false},
-    {"end ", 1, Op::End, true},
-};
+using Op = StatementKind;
 
 }  // namespace
 
-int ClassifyStatement(std::string_view s) {
-    const char first = s.empty() ? 0 : LowerChar(s[0]);
-    for (int i = 0; i < static_cast<int>(std::size(kEntries)); ++i) {
-        const Entry& e = kEntries[i];
-        if (e.op == Op::Assign) {
-            if (s.find('=') != std::string_view::npos || s.find("++") != std::string_view::npos ||
-                s.find("--") != std::string_view::npos)
-                return i;
-            continue;
-        }
-        if (LowerChar(e.prefix[0]) == first && StartsWithNoCase(s, e.prefix)) return i;
-    }
-    return -1;
-}
-
 RunAs RunAsOf(int entry) {
     if (entry < 0) return RunAs::Table;
-    switch (kEntries[entry].op) {
+    switch (kStatements[entry].kind) {
         case Op::Assign:
             return RunAs::Assign;
         case Op::Goto:
@@ -116,20 +27,16 @@ RunAs RunAsOf(int entry) {
     }
 }
 
-std::string_view ArgumentOf(int entry, std::string_view s) {
-    return s.substr(std::min(kEntries[entry].arg - 1, s.size()));
-}
-
 void Engine::Execute(int entry, std::string_view s) {
     if (entry < 0) return;  // no operator: ignored
-    const Entry* e = &kEntries[entry];
-    if (e->op == Op::Assign) {
+    const StatementEntry* e = &kStatements[entry];
+    if (e->kind == Op::Assign) {
         values_.AssignStatement(s);
         return;
     }
     if (e->refresh) RefreshDisplay();
     const std::string_view a = ArgumentOf(entry, s);
-    switch (e->op) {
+    switch (e->kind) {
         case Op::Assign:
             break;
         case Op::Pln:

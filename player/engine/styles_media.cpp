@@ -28,8 +28,8 @@ void Engine::ApplyStyles() {
     if (fore && back) screen_.SetPanelColours(*fore, *back);
     if (!OptionOn(Option::Pictures)) return;
     Pictures& pictures = screen_.EditPictures();
-    pictures.background = QuestFile(values_.TextOf(values_.GetVar("style_formpicture")));
-    std::string main = values_.TextOf(values_.GetVar("Image"));
+    pictures.background = QuestFile(values_.TextOf(values_.GetVar(kBackgroundPicture)));
+    std::string main = values_.TextOf(values_.GetVar(kMainPicture));
     if (main.empty() || main == "0") {
         pictures.main.reset();
         pictures.window_shown = false;
@@ -45,7 +45,7 @@ void Engine::ApplyStyles() {
     pictures.main = main_file;
     for (int n = Pictures::kFirstOverlay; n <= Pictures::kLastOverlay; ++n) {
         const std::string n_text = std::to_string(n);
-        const std::string q = values_.TextOf(values_.GetVar("Image" + n_text));
+        const std::string q = values_.TextOf(values_.GetVar(std::string(kMainPicture) + n_text));
         Overlay& overlay = pictures.overlay(n);
         if (q.empty() || q == "0") {
             // Overlays after the first unset number stay as they were.

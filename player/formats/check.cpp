@@ -6,8 +6,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "player/engine/script.h"
 #include "player/formats/quest_file.h"
+#include "player/script/grammar.h"
+#include "player/script/script.h"
+#include "player/script/statements.h"
 #include "player/values/codepage.h"
 #include "player/values/files.h"
 #include "player/values/text.h"
@@ -95,10 +97,6 @@ struct Label {
 SourceSpot Spot(Origin o) {
     return SourceSpot{o.file, o.line, o.col};
 }
-
-// Bounds as the loader has them.
-constexpr std::size_t kMaxQuestBytes = 64u << 20;
-constexpr int kMaxIncludes = 10000;
 
 std::string U(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
 
@@ -277,8 +275,8 @@ class Checker {
                 text.substr(start, p == std::string_view::npos ? std::string_view::npos
                                                                 : p - start);
             const Origin o{file, line};
-            if (StartsWithNoCase(l, "include ")) {
-                Include(l, o, out, depth);
+            if (const std::optional<std::string_view> name = IncludedName(l)) {
+                Include(*name, o, out, depth);
                 // The directive line gives way to the included lines and one empty line.
                 out.push_back(Line{"", {Piece{0, o}}});
             } else {
@@ -290,19 +288,15 @@ class Checker {
         }
     }
 
-    void Include(std::string_view directive, Origin o, std::vector<Line>& out, int depth) {
-        std::string_view arg = TrimBlanks(directive.substr(8));
-        if (!arg.empty() && arg.front() == '"') {
-            arg = arg.size() >= 2 ? arg.substr(1, arg.size() - 2) : std::string_view();
-        }
-        if (includes_ >= kMaxIncludes || total_ > kMaxQuestBytes) {
+    void Include(std::string_view arg, Origin o, std::vector<Line>& out, int depth) {
+        if (budget_.Spent()) {
             if (!too_many_) Warn(o, "too many includes: the player stops splicing here");
             too_many_ = true;
             out.push_back(Line{"", {Piece{0, o}}});
             return;
         }
-        ++includes_;
-        if (StartsWithNoCase(arg, "http://") || StartsWithNoCase(arg, "https://")) {
+        ++budget_.count;
+        if (IsNetworkIncludeName(arg)) {
             Note(o, "network include " + Quoted(arg) + " is not fetched by the checker");
             out.push_back(Line{"", {Piece{0, o}}});
             return;
@@ -328,7 +322,7 @@ class Checker {
             out.push_back(Line{"", {Piece{0, o}}});
             return;
         }
-        total_ += bytes->size();
+        budget_.total += bytes->size();
         const int id = AddFile(file.string());
         std::string text = FromUtf8(*bytes, id);
         if (text == *bytes && DosToWinIfNeeded(text) != text) {
@@ -464,80 +458,58 @@ class Checker {
 
     // Splits at "&" as the run loop does; `at` is the block's offset in its line.
     void ScanBlock(std::string_view block, std::size_t at, bool& html) {
-        std::string_view r = block;
-        std::size_t r_at = at;
-        for (;;) {
-            std::size_t c = r.find('&');
-            if (c == std::string_view::npos || StartsWithNoCase(r, "if ")) break;
-            if (StartsWithNoCase(r, "xbtn")) {
-                const std::size_t brace = r.find('{');
-                const std::size_t close = r.find('}');
-                if (brace != std::string_view::npos && close != std::string_view::npos &&
-                    c < close) {
-                    c = r.find('&', close);
-                    if (c == std::string_view::npos) break;
-                }
-            }
-            Statement(r.substr(0, c), r_at, html);
-            std::size_t next = c + 1;
-            while (next < r.size() && r[next] == ' ') ++next;
-            r_at += next;
-            r.remove_prefix(next);
-        }
-        Statement(r, r_at, html);
+        StatementSplitter split(block);
+        std::string_view statement;
+        std::size_t offset = 0;
+        while (split.Next(statement, offset)) Statement(statement, at + offset, html);
     }
 
     void Statement(std::string_view s, std::size_t at, bool& html) {
         const Origin o = current_->OriginAt(at);
         if (StartsWithNoCase(s, "if ")) {
-            std::string_view t = s.substr(2);
-            const std::size_t lead = t.size() - TrimLeftBlanks(t).size();
-            t = TrimBlanks(t);
-            const std::size_t base = at + 2 + lead;
-            const std::size_t a = FindNoCase(t, " THEN ");
-            const std::size_t b = a == std::string_view::npos ? 0 : a + 6;
-            const std::size_t e = FindNoCase(t, "ELSE ", b);
-            if (a != std::string_view::npos) {
-                std::string_view then = e == std::string_view::npos
-                                            ? t.substr(b)
-                                            : t.substr(b, e > b ? e - b - 1 : 0);
-                const std::size_t skip = then.size() - TrimLeftBlanks(then).size();
-                ScanBlock(then.substr(skip), base + b + skip, html);
-            }
-            if (e != std::string_view::npos) {
-                std::string_view other = t.substr(e + 5);
-                const std::size_t skip = other.size() - TrimLeftBlanks(other).size();
-                ScanBlock(other.substr(skip), base + e + 5 + skip, html);
-            }
+            const IfParts parts = ParseIf(s.substr(2));
+            // A branch's offset in the line: the parts are views into s.
+            auto scan = [&](std::string_view branch) {
+                const std::string_view t = TrimLeftBlanks(branch);
+                if (t.empty()) return;
+                ScanBlock(t, at + static_cast<std::size_t>(t.data() - s.data()), html);
+            };
+            if (!parts.condition.empty()) scan(parts.then_part);
+            if (!parts.else_part.empty()) scan(parts.else_part);
             return;
         }
         const std::string st = std::string(s) + " ";
-        auto starts = [&](std::string_view k) { return StartsWithNoCase(st, k); };
-        if (starts("pln ") || starts("p ") || starts("println ") || starts("print ")) return;
-        if (starts("btn ")) return Button(std::string_view(st).substr(4), false, at + 4, o, html);
-        if (starts("xbtn ")) return Button(std::string_view(st).substr(5), true, at + 5, o, html);
-        if (starts("instr ")) return Instr(std::string_view(st).substr(6, st.size() - 7), o);
-        if (starts("<html> ")) {
-            html = true;
-            return;
-        }
-        if (starts("input ")) return Assigned(std::string_view(st).substr(6));
-        if (starts("input_box ")) return Assigned(std::string_view(st).substr(10));
-        if (starts(":") || starts("cls ") || starts("clsb ") || starts("clst ") ||
-            starts("inv+ ") || starts("inv- ") || starts("invkill ") || starts("perkill ")) {
-            return;
-        }
-        if (st.find('=') != std::string::npos || st.find("++") != std::string::npos ||
-            st.find("--") != std::string::npos) {
-            return Assignment(st, at, o);
-        }
-        if (starts("goto ")) return Jump(std::string_view(st).substr(5), at + 5, "goto", o);
-        if (starts("proc ")) return Jump(std::string_view(st).substr(5), at + 5, "proc", o);
-        if (starts("play ")) {
-            std::string name(TrimBlanks(std::string_view(st).substr(5)));
-            if (name == "0" || name.empty() || Dynamic(name)) return;
-            if (name.find('.') == std::string::npos) name += ".wav";
-            return Media(o, name, "sound");
+        const int entry = ClassifyStatement(st);
+        if (entry < 0) return;
+        const std::string_view arg = ArgumentOf(entry, st);
+        const std::size_t arg_at = at + kStatements[entry].arg - 1;
+        switch (kStatements[entry].kind) {
+            case StatementKind::Btn:
+                return Button(arg, false, arg_at, o, html);
+            case StatementKind::Xbtn:
+                return Button(arg, true, arg_at, o, html);
+            case StatementKind::Instr:
+                return Instr(arg.substr(0, arg.size() - 1), o);
+            case StatementKind::HtmlBlock:
+                html = true;
+                return;
+            case StatementKind::Input:
+            case StatementKind::InputBox:
+                return Assigned(arg);
+            case StatementKind::Assign:
+                return Assignment(st, at, o);
+            case StatementKind::Goto:
+                return Jump(arg, arg_at, "goto", o);
+            case StatementKind::Proc:
+                return Jump(arg, arg_at, "proc", o);
+            case StatementKind::Play: {
+                std::string name(TrimBlanks(arg));
+                if (name == "0" || name.empty() || Dynamic(name)) return;
+                if (name.find('.') == std::string::npos) name += ".wav";
+                return Media(o, name, "sound");
+            }
+            default:
+                return;
         }
     }
 
@@ -683,8 +655,8 @@ class Checker {
             if (m.find('.') == std::string::npos) m = std::string(TrimBlanks(m + ".mid"));
             return Media(o, m, "music");
         }
-        if (EqualsNoCase(name, "style_formpicture")) return Media(o, *text, "picture");
-        if (PictureVariable(name)) return Picture(o, std::string(TrimBlanks(*text)));
+        if (EqualsNoCase(name, kBackgroundPicture)) return Media(o, *text, "picture");
+        if (IsPictureVariable(name)) return Picture(o, std::string(TrimBlanks(*text)));
     }
 
     // "hide_use_ITEM" and "hide_use_ITEM_ACTION" name the inventory actions of the labels
@@ -710,20 +682,9 @@ class Checker {
         Assigned(name);
         std::string_view value = arg.substr(eq + 1);
         if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-        if (value.empty() || value == "0" || Dynamic(value) || !PictureVariable(name)) return;
-        if (EqualsNoCase(name, "style_formpicture")) return Media(o, std::string(value), "picture");
+        if (value.empty() || value == "0" || Dynamic(value) || !IsPictureVariable(name)) return;
+        if (EqualsNoCase(name, kBackgroundPicture)) return Media(o, std::string(value), "picture");
         Picture(o, std::string(TrimBlanks(value)));
-    }
-
-    static bool PictureVariable(std::string_view name) {
-        if (EqualsNoCase(name, "style_formpicture") || EqualsNoCase(name, "image")) return true;
-        if (!StartsWithNoCase(name, "image")) return false;
-        const std::string_view n = name.substr(5);
-        if (n.empty() || n.size() > 3 ||
-            !std::all_of(n.begin(), n.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-            return false;
-        const int k = std::stoi(std::string(n));
-        return k >= 2 && k <= 101;
     }
 
     void Media(Origin o, const std::string& name, std::string_view what) {
@@ -795,8 +756,7 @@ class Checker {
     std::vector<std::string> files_;
     std::vector<Found> findings_;
     std::vector<fs::path> active_;
-    int includes_ = 0;
-    std::size_t total_ = 0;
+    IncludeBudget budget_;
     bool too_many_ = false;
     std::vector<Label> labels_;  // file order
     // The quest as the loader's line pass leaves it, and its labels.

@@ -101,10 +101,6 @@ bool AnyNetworkInterfaceUp() {
 #endif
 }
 
-bool IsNetworkIncludeName(std::string_view name) {
-    return StartsWithNoCase(name, "http://") || StartsWithNoCase(name, "https://");
-}
-
 std::string NetworkIncludeQuestion(const std::string& address) {
     return kAskLoad1.str() + '"' + address + '"' + kAskLoad2.str();
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "player/script/grammar.h"
+
 namespace tavrin::formats {
 
 // What the network include needs of the player's window.
@@ -68,9 +70,6 @@ bool AnyNetworkInterfaceUp();
 
 // The libcurl transport.
 std::unique_ptr<IncludeHttp> MakeCurlIncludeHttp();
-
-// True for include names that are fetched over the network ("http://", "https://", any case).
-bool IsNetworkIncludeName(std::string_view name);
 
 inline constexpr std::size_t kIncludeSizeLimit = 100000;
 inline constexpr std::size_t kIncludeReadSize = 2048;

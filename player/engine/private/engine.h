@@ -16,8 +16,9 @@
 
 #include "player/engine/port.h"
 #include "player/engine/screen.h"
-#include "player/engine/script.h"
 #include "player/engine/session.h"
+#include "player/script/grammar.h"
+#include "player/script/script.h"
 #include "player/values/files.h"
 #include "player/values/values.h"
 
@@ -413,15 +414,5 @@ class Engine : private ValueHost {
     const CachedStatement* running_rest_ = nullptr;  // the statements after it; null: none runs
     const CachedStatement* running_end_ = nullptr;
 };
-
-// An if statement taken apart (the text after "if"): the condition, the then part
-// (which cannot be cut out when ELSE follows THEN at once) and the else part.
-struct IfParts {
-    std::string_view condition;
-    std::string_view then_part;
-    std::string_view else_part;
-    bool then_fails = false;
-};
-IfParts ParseIf(std::string_view text);
 
 }  // namespace tavrin

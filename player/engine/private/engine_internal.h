@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine.h"
+#include "player/script/statements.h"
 #include "player/values/compiled.h"
 #include "player/values/conditions.h"
 
@@ -20,9 +21,6 @@ bool IsZero(const QuestValue& v);
 
 // "true" in any letter case, blanks around it ignored.
 bool IsTrue(std::string_view a);
-
-// The dispatch entry a statement (with its appended blank) matches, or -1 for none.
-int ClassifyStatement(std::string_view s);
 
 // How the run loop runs a statement: ifs, assignments, jumps and label lines taken apart
 // once it runs itself, other statements through the statement table, and statements holding
@@ -41,8 +39,6 @@ enum class RunAs : std::uint8_t {
 };
 // How a statement without "#" that is no if runs, by its dispatch entry.
 RunAs RunAsOf(int entry);
-// The argument the statement table hands the entry's operator.
-std::string_view ArgumentOf(int entry, std::string_view s);
 
 // The location a static goto, proc or label line names, read once: its name, the variables
 // entering it writes, and the line of its label, looked up again once the labels change.

@@ -2,7 +2,7 @@
 #include "player/formats/check.h"
 
 #include "player/cli/check_command.h"
-#include "player/engine/script.h"
+#include "player/script/script.h"
 #include "tests/player/cli/cli_fixture.h"
 
 namespace tavrin::testing {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "player/engine/script.h"
+#include "player/script/script.h"
 #include "quest_fixture.h"
 
 namespace tavrin::testing {

@@ -214,6 +214,16 @@ void BuildScript(std::string text, QuestScript& script, LabelTable& labels, bool
 // The largest quest, included file or saved game read, and the largest quest text with all
 // its includes spliced in: a file past it is refused, an include past it splices nothing.
 inline constexpr std::size_t kMaxQuestBytes = std::size_t{64} << 20;
+// The most include lines spliced: a quest that includes itself in a diamond can still grow
+// fast.
+inline constexpr int kMaxIncludes = 10000;
+
+// What splicing has taken of its bounds; the loader and the checker stop alike.
+struct IncludeBudget {
+    int count = 0;           // include lines spliced
+    std::size_t total = 0;   // bytes spliced
+    bool Spent() const { return count >= kMaxIncludes || total >= kMaxQuestBytes; }
+};
 
 // Text of a modern editor (valid UTF-8 with non-ASCII characters, with or without
 // a byte-order mark) becomes Windows-1251; other text stays as it is.

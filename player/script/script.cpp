@@ -1,4 +1,4 @@
-#include "player/engine/script.h"
+#include "player/script/script.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "player/script/grammar.h"
 #include "player/values/codepage.h"
 #include "player/values/files.h"
 
@@ -114,7 +115,7 @@ bool SplitLines(std::string_view text, bool add_frame, std::vector<std::uint32_t
     const char* const base = text.data();
     starts.reserve(CountLineFeeds(text) + 4);
     Prefault(starts.data(), starts.capacity() * sizeof(std::uint32_t));
-    constexpr std::string_view kDirective = "include ";
+    constexpr std::string_view kDirective = kIncludeDirective;
     bool directive = add_frame && StartsWithNoCase(text, kDirective);
     if (add_frame) starts.push_back(0);
     std::size_t start = 0;
@@ -326,8 +327,6 @@ void LabelTable::Index() {
 
 namespace {
 
-// Bounds on splicing: a quest that includes itself in a diamond can still grow fast.
-constexpr int kMaxIncludes = 10000;
 
 // Splices into one growing text: each directive line gives way to a line break, the included
 // text and a line break, and an included text is spliced where it lands.
@@ -338,8 +337,7 @@ struct Splicer {
     const IncludeSource& source;
     std::string out;
     std::vector<fs::path> active;
-    int count = 0;
-    std::size_t total = 0;
+    IncludeBudget budget;
 
     // Appends text spliced. Lined, it reads as if a line break stood before and after it,
     // as an included text does (the break before lets its first line be a directive).
@@ -364,7 +362,7 @@ struct Splicer {
                 out.append(text.substr(pos, d - pos));
                 out += "\r\n";
             }
-            Include(QuoteLess(TrimBlanks(text.substr(arg, end - arg))));
+            Include(IncludeArgument(text.substr(arg, end - arg)));
             out += "\r\n";
             pos = end;
             d = FindNoCase(text, kDirective, pos);
@@ -373,23 +371,18 @@ struct Splicer {
         out.append(text.substr(pos));
     }
 
-    static std::string_view QuoteLess(std::string_view arg) {
-        if (arg.empty() || arg.front() != '"') return arg;
-        return arg.size() >= 2 ? arg.substr(1, arg.size() - 2) : std::string_view();
-    }
-
     // Appends the file's text, spliced, unless a bound is reached.
     void Include(std::string_view arg) {
-        if (count >= kMaxIncludes || total >= kMaxQuestBytes) return;
-        ++count;
+        if (budget.Spent()) return;
+        ++budget.count;
         const std::size_t before = out.size();
         Append(arg);
-        total += out.size() - before;
-        if (total > kMaxQuestBytes) out.resize(before);
+        budget.total += out.size() - before;
+        if (budget.total > kMaxQuestBytes) out.resize(before);
     }
 
     void Append(std::string_view arg) {
-        if (StartsWithNoCase(arg, "http://") || StartsWithNoCase(arg, "https://")) {
+        if (IsNetworkIncludeName(arg)) {
             if (source.fetch) out += source.fetch(std::string(arg));
             return;
         }
