@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include <QBuffer>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -196,6 +198,9 @@ class WebView : public QWebEngineView, public HtmlView {
         watch_.start();
     }
 
+    // The pages, children of the view, go after this body has run.
+    ~WebView() override { alive_.reset(); }
+
     QWidget* widget() override { return this; }
     void Load(const QString& file, const QString& folder) override {
         files_->SetRoot(file, folder);
@@ -261,8 +266,11 @@ class WebView : public QWebEngineView, public HtmlView {
         answered_ = false;
         unanswered_ms_ = 0;
         QWebEnginePage* asked = page_;
-        page_->runJavaScript("0", [this, asked](const QVariant&) {
-            if (asked == page_) answered_ = true;
+        // A page going away answers its pending scripts from its destructor, which may run
+        // while this view is half destroyed.
+        const std::weak_ptr<int> alive = alive_;
+        page_->runJavaScript("0", [this, asked, alive](const QVariant&) {
+            if (!alive.expired() && asked == page_) answered_ = true;
         });
     }
 
@@ -284,6 +292,7 @@ class WebView : public QWebEngineView, public HtmlView {
     bool answered_ = true;
     int unanswered_ms_ = 0;
     quint64 loads_ = 0;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace
