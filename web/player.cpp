@@ -41,9 +41,8 @@ val PathValue(const std::optional<fs::path>& path) {
 // A question the game waits on as the page shows it: its texts, and a message box's buttons
 // from the one table with the answers of its default button and of closing it.
 val QuestionValue(const Question& q) {
-    static constexpr const char* kKinds[] = {"none", "message", "input", "save", "network"};
     val out = val::object();
-    out.set("kind", std::string(kKinds[static_cast<int>(q.kind)]));
+    out.set("kind", std::string(KindName(q.kind)));
     out.set("text", Utf8(q.text));
     out.set("title", Utf8(q.title));
     out.set("address", q.address);

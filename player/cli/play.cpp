@@ -484,11 +484,9 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
             line += "]";
         }
         if (Asked()) {
-            static constexpr const char* kKinds[] = {"", "msgbox", "input_box", "savefile",
-                                                     "network"};
             const Question& q = screen.awaited().question;
             line += ", \"question\": {\"kind\": \"";
-            line += kKinds[static_cast<std::size_t>(q.kind)];
+            line += KindName(q.kind);
             line += "\", \"text\": " + JsonString(Utf8(q.text)) +
                     ", \"title\": " + JsonString(Utf8(q.title)) +
                     ", \"style\": " + std::to_string(q.style) + "}";

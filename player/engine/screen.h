@@ -52,6 +52,14 @@ struct Question {
     bool operator==(const Question&) const = default;
 };
 
+// A question's kind as the frontends name it: "msgbox", "input_box", "savefile", "network";
+// empty for none.
+constexpr std::string_view KindName(Question::Kind kind) {
+    constexpr std::array<std::string_view, 5> kNames = {"", "msgbox", "input_box", "savefile",
+                                                        "network"};
+    return kNames[static_cast<std::size_t>(kind)];
+}
+
 // What the game waits for once a run has returned to the frontend.
 struct Awaited {
     enum class Run : std::uint8_t {

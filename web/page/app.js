@@ -278,7 +278,7 @@
     const title = q.title || snap.caption;
     const answer = (verb) => { if (awaitedStill(serial)) act(verb); };
     switch (q.kind) {
-      case 'message':
+      case 'msgbox':
       case 'network': {
         const labels = q.buttons.map((b) => b.caption);
         showDialog(title, q.text, labels, (i) => {
@@ -288,11 +288,11 @@
         }, { serial, focus: q.defaultButton });
         break;
       }
-      case 'input':
+      case 'input_box':
         showDialog(title, q.text, ['OK', 'Отмена'], (i, text) => answer(() => player.answerText(i === 0 ? text : '')),
           { serial, field: '' });
         break;
-      case 'save':
+      case 'savefile':
         showDialog('Сохранить игру', 'Имя сохранённой игры:', ['Сохранить', 'Отмена'], (i, text) => {
           const name = i === 0 ? text.trim().replace(/[\/\\]/g, '_') : '';
           answer(() => {
