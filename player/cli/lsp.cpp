@@ -13,7 +13,7 @@
 #include <unordered_set>
 
 #include "player/cli/lsp_protocol.h"
-#include "player/formats/check.h"
+#include "player/tools/check.h"
 #include "player/script/grammar.h"
 #include "player/values/files.h"
 #include "player/values/text.h"
@@ -298,7 +298,7 @@ struct Document {
 
 // One quest as the checker read it, with every file it spliced in.
 struct Analysis {
-    formats::CheckReport report;
+    tools::CheckReport report;
     std::vector<fs::path> keys;     // of report.files
     std::vector<SourceText> texts;  // of report.files, the bytes the checker read
     std::set<fs::path> published;   // files given diagnostics
@@ -647,7 +647,7 @@ class Server {
             return bytes;
         };
         Analysis fresh;
-        fresh.report = formats::CheckQuest(root, reader);
+        fresh.report = tools::CheckQuest(root, reader);
         fresh.stale = false;
         for (const std::string& file : fresh.report.files) {
             fresh.keys.push_back(Key(file));
@@ -660,7 +660,7 @@ class Server {
     void Publish(const fs::path& root, const Analysis& old, Analysis& fresh) {
         std::map<fs::path, json> lists;
         for (const fs::path& key : fresh.keys) lists[key] = json::array();
-        for (const formats::Finding& f : fresh.report.findings) {
+        for (const tools::Finding& f : fresh.report.findings) {
             const auto file =
                 std::find(fresh.report.files.begin(), fresh.report.files.end(), f.file);
             if (file == fresh.report.files.end()) continue;
@@ -669,7 +669,7 @@ class Server {
             const Position end{start.line, fresh.texts[i].Utf16Length(start.line)};
             lists[fresh.keys[i]].push_back(
                 {{"range", Range(start, end)},
-                 {"severity", f.kind == formats::FindingKind::kWarning ? kSeverityWarning
+                 {"severity", f.kind == tools::FindingKind::kWarning ? kSeverityWarning
                                                                        : kSeverityInformation},
                  {"source", "tavrin"},
                  {"message", f.text}});
@@ -734,9 +734,9 @@ class Server {
     }
 
     static std::optional<Hit> LabelAt(const Analysis& a, int file, int line, int column) {
-        const formats::CheckReport& r = a.report;
+        const tools::CheckReport& r = a.report;
         for (std::size_t i = 0; i < r.uses.size(); ++i) {
-            const formats::LabelUse& u = r.uses[i];
+            const tools::LabelUse& u = r.uses[i];
             const int length = u.length > 0 ? u.length : static_cast<int>(u.name.size());
             if (!u.dynamic && u.at.file == file && u.at.line == line && column >= u.at.column &&
                 column <= u.at.column + length) {
@@ -744,7 +744,7 @@ class Server {
             }
         }
         for (std::size_t i = 0; i < r.labels.size(); ++i) {
-            const formats::LabelDefinition& d = r.labels[i];
+            const tools::LabelDefinition& d = r.labels[i];
             if (d.at.file == file && d.at.line == line && column >= d.at.column &&
                 column <= d.at.column + static_cast<int>(d.key.size())) {
                 return Hit{d.key, std::nullopt, i};
@@ -759,19 +759,19 @@ class Server {
         return *hit;
     }
 
-    json Location(const Analysis& a, formats::SourceSpot at, int from, int length) const {
+    json Location(const Analysis& a, tools::SourceSpot at, int from, int length) const {
         const SourceText& text = a.texts[static_cast<std::size_t>(at.file)];
         return {{"uri", UriOf(a.keys[static_cast<std::size_t>(at.file)])},
                 {"range", Range(text.ToPosition(at.line, at.column + from),
                                 text.ToPosition(at.line, at.column + from + length))}};
     }
 
-    json UseLocation(const Analysis& a, const formats::LabelUse& u) const {
+    json UseLocation(const Analysis& a, const tools::LabelUse& u) const {
         return Location(a, u.at, 0, u.length);
     }
 
     // The name of a label line, after its ":".
-    json NameLocation(const Analysis& a, const formats::LabelDefinition& d) const {
+    json NameLocation(const Analysis& a, const tools::LabelDefinition& d) const {
         return Location(a, d.at, 1, static_cast<int>(d.key.size()) - 1);
     }
 
@@ -779,7 +779,7 @@ class Server {
         const Place place = PlaceOf(params);
         const auto hit = LabelAt(*place.analysis, place.file, place.line, place.column);
         if (!hit) return nullptr;
-        for (const formats::LabelDefinition& d : place.analysis->report.labels) {
+        for (const tools::LabelDefinition& d : place.analysis->report.labels) {
             if (d.wins && EqualsNoCase(d.key, hit->key)) return NameLocation(*place.analysis, d);
         }
         return nullptr;
@@ -793,11 +793,11 @@ class Server {
         const Analysis& a = *place.analysis;
         const auto context = params.find("context");
         if (context != params.end() && context->value("includeDeclaration", false)) {
-            for (const formats::LabelDefinition& d : a.report.labels) {
+            for (const tools::LabelDefinition& d : a.report.labels) {
                 if (EqualsNoCase(d.key, hit->key)) list.push_back(NameLocation(a, d));
             }
         }
-        for (const formats::LabelUse& u : a.report.uses) {
+        for (const tools::LabelUse& u : a.report.uses) {
             if (!u.dynamic && EqualsNoCase(u.key, hit->key)) list.push_back(UseLocation(a, u));
         }
         return list;
@@ -809,13 +809,13 @@ class Server {
         if (!path) throw RequestError{kInvalidParams, "only file: URIs name quests"};
         const auto [analysis, file] = AnalysisOf(Key(*path));
         const SourceText& text = analysis->texts[static_cast<std::size_t>(file)];
-        std::vector<const formats::LabelDefinition*> own;
-        for (const formats::LabelDefinition& d : analysis->report.labels) {
+        std::vector<const tools::LabelDefinition*> own;
+        for (const tools::LabelDefinition& d : analysis->report.labels) {
             if (d.at.file == file) own.push_back(&d);
         }
         json list = json::array();
         for (std::size_t i = 0; i < own.size(); ++i) {
-            const formats::LabelDefinition& d = *own[i];
+            const tools::LabelDefinition& d = *own[i];
             const Position start = text.ToPosition(d.at.line, d.at.column);
             // A location reaches to the line before the next label of its file.
             int last = text.EditorLines() - 1;
@@ -836,14 +836,14 @@ class Server {
         const Analysis& a = *place.analysis;
         if (const auto hit = LabelAt(a, place.file, place.line, place.column)) {
             const auto named = std::count_if(a.report.uses.begin(), a.report.uses.end(),
-                                             [&](const formats::LabelUse& u) {
+                                             [&](const tools::LabelUse& u) {
                                                  return !u.dynamic && EqualsNoCase(u.key, hit->key);
                                              });
             std::string text = "label " + Cp1251ToUtf8(hit->key) + " — named in " +
                                std::to_string(named) + (named == 1 ? " place" : " places");
             const auto defined = std::count_if(
                 a.report.labels.begin(), a.report.labels.end(),
-                [&](const formats::LabelDefinition& d) { return EqualsNoCase(d.key, hit->key); });
+                [&](const tools::LabelDefinition& d) { return EqualsNoCase(d.key, hit->key); });
             if (defined == 0) text += "; no such label";
             if (defined > 1)
                 text += "; defined " + std::to_string(defined) + " times, jumps go to the last";
@@ -888,7 +888,7 @@ class Server {
             case Wanted::kNothing:
                 break;
             case Wanted::kLabels:
-                for (const formats::LabelDefinition& d : a.report.labels) {
+                for (const tools::LabelDefinition& d : a.report.labels) {
                     if (!d.wins || d.key.size() < 2) continue;
                     add(NameOf(d.key), kCompletionReference,
                         "label, " +
@@ -967,11 +967,11 @@ class Server {
         const Analysis& a = *place.analysis;
         json location;
         if (hit->use) {
-            const formats::LabelUse& u = a.report.uses[*hit->use];
+            const tools::LabelUse& u = a.report.uses[*hit->use];
             if (u.length == 0) return nullptr;
             location = UseLocation(a, u);
         } else {
-            const formats::LabelDefinition& d = a.report.labels[*hit->definition];
+            const tools::LabelDefinition& d = a.report.labels[*hit->definition];
             if (d.length == 0) return nullptr;
             location = NameLocation(a, d);
         }
@@ -1005,14 +1005,14 @@ class Server {
         if (const std::string why = Unfit(wanted, name); !why.empty())
             throw RequestError{kInvalidParams, why};
         const std::string key = ":" + name;
-        for (const formats::LabelDefinition& d : a.report.labels) {
+        for (const tools::LabelDefinition& d : a.report.labels) {
             if (EqualsNoCase(d.key, key) && !EqualsNoCase(d.key, hit.key))
                 throw RequestError{kRequestFailed,
                                    "the label " + Cp1251ToUtf8(key) + " exists already"};
         }
         std::map<std::string, json> changes;
         std::vector<std::string> untouched;  // places named "FILE:LINE"
-        const auto where = [&](formats::SourceSpot at) {
+        const auto where = [&](tools::SourceSpot at) {
             return a.keys[static_cast<std::size_t>(at.file)].filename().string() + ":" +
                    std::to_string(at.line);
         };
@@ -1020,7 +1020,7 @@ class Server {
             changes[location["uri"].get<std::string>()].push_back(
                 {{"range", location["range"]}, {"newText", Cp1251ToUtf8(text)}});
         };
-        for (const formats::LabelDefinition& d : a.report.labels) {
+        for (const tools::LabelDefinition& d : a.report.labels) {
             if (!EqualsNoCase(d.key, hit.key)) continue;
             if (d.length == 0) {
                 untouched.push_back(where(d.at));
@@ -1028,7 +1028,7 @@ class Server {
                 edit(NameLocation(a, d), name);
             }
         }
-        for (const formats::LabelUse& u : a.report.uses) {
+        for (const tools::LabelUse& u : a.report.uses) {
             if (u.dynamic) {
                 if (MayName(u.name, std::string_view(hit.key).substr(1)))
                     untouched.push_back(where(u.at));
@@ -1039,7 +1039,7 @@ class Server {
                 untouched.push_back(where(u.at));
                 continue;
             }
-            if (u.kind != formats::LabelUseKind::kCommon) {
+            if (u.kind != tools::LabelUseKind::kCommon) {
                 edit(UseLocation(a, u), name);
                 continue;
             }

@@ -1,5 +1,5 @@
 // tavrin-cli check: the checker reads a quest into the same lines as the player's loader.
-#include "player/formats/check.h"
+#include "player/tools/check.h"
 
 #include "player/cli/check_command.h"
 #include "player/script/script.h"
@@ -36,7 +36,7 @@ TEST_F(CheckCommand, ReadsTheSameLinesAsTheLoader) {
     LabelTable labels;
     BuildScript(SpliceIncludes("\r\n" + QuestBytes(quest) + "\r\n", dir_, IncludeSource{}), script,
                 labels);
-    const formats::CheckReport report = formats::CheckQuest(path);
+    const tools::CheckReport report = tools::CheckQuest(path);
     EXPECT_EQ(report.lines, script.lines);
 }
 

@@ -1,4 +1,4 @@
-#include "player/formats/check.h"
+#include "player/tools/check.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,7 +14,7 @@
 #include "player/values/text.h"
 #include "player/values/files.h"
 
-namespace tavrin::formats {
+namespace tavrin::tools {
 namespace {
 
 namespace fs = std::filesystem;
@@ -206,8 +206,8 @@ TEST_F(Check, CleanQuestWithIncludesAndCodedPartsHasNoFindings) {
     std::string plain = body;
     ReplaceAll(plain, "include parts\\extra.qst", "include parts/extra.qst");
     WriteRaw("plain.qst", plain);
-    WriteRaw("packed.qs3", CompressedQuestFile(plain));
-    WriteRaw("secret.qs1", EncipheredQuestFile(plain));
+    WriteRaw("packed.qs3", formats::CompressedQuestFile(plain));
+    WriteRaw("secret.qs1", formats::EncipheredQuestFile(plain));
     for (const char* name : {"plain.qst", "packed.qs3", "secret.qs1"}) {
         SCOPED_TRACE(name);
         const CheckReport r = CheckQuest(dir / name);
@@ -304,4 +304,4 @@ TEST_F(Check, BundledQuestsCheckClean) {
 }
 
 }  // namespace
-}  // namespace tavrin::formats
+}  // namespace tavrin::tools

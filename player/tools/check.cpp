@@ -1,4 +1,4 @@
-#include "player/formats/check.h"
+#include "player/tools/check.h"
 
 #include <algorithm>
 #include <optional>
@@ -14,7 +14,7 @@
 #include "player/values/files.h"
 #include "player/values/text.h"
 
-namespace tavrin::formats {
+namespace tavrin::tools {
 
 namespace fs = std::filesystem;
 
@@ -119,7 +119,7 @@ class Checker {
             return report;
         }
         std::string text;
-        const QuestDecodeResult decoded = DecodeQuestFile(*bytes, quest_.string());
+        const formats::QuestDecodeResult decoded = formats::DecodeQuestFile(*bytes, quest_.string());
         if (!decoded.ok()) {
             report.error = quest_.string() + ": " + U(decoded.error->description);
             return report;
@@ -792,4 +792,4 @@ std::string FindingsText(const CheckReport& report) {
     return out;
 }
 
-}  // namespace tavrin::formats
+}  // namespace tavrin::tools
