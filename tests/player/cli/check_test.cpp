@@ -34,8 +34,7 @@ TEST_F(CheckCommand, ReadsTheSameLinesAsTheLoader) {
 
     QuestScript script;
     LabelTable labels;
-    BuildScript(SpliceIncludes("\r\n" + QuestBytes(quest) + "\r\n", dir_, IncludeSource{}), script,
-                labels);
+    BuildQuestScript(QuestBuffer(QuestBytes(quest)), dir_, IncludeSource{}, script, labels);
     const tools::CheckReport report = tools::CheckQuest(path);
     EXPECT_EQ(report.lines, script.lines);
 }
