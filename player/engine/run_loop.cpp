@@ -121,10 +121,10 @@ std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text, int 
 const CachedBlock* Engine::LineBlock(std::size_t line) {
     std::shared_ptr<const CachedBlock>* kept = &line_blocks_[line];
     if (*kept) return kept->get();
-    std::shared_ptr<const CachedBlock> block = MakeBlock(script_.lines[line]);
+    std::shared_ptr<const CachedBlock> block = MakeBlock(loading_.script.lines[line]);
     const std::size_t bytes = HeldBytes(*block);
     if (line_blocks_.Bytes() + bytes > kMaxLineBlockBytes) {
-        line_blocks_.Reset(script_.lines.size());
+        line_blocks_.Reset(loading_.script.lines.size());
         kept = &line_blocks_[line];
     }
     line_blocks_.Count(bytes);
@@ -137,7 +137,7 @@ const CachedBlock* Engine::Branch(const CachedStatement& st,
     try {
         if (st.run_as == RunAs::IfFromText) {
             // Each level copies the rest of the line; past the limit the if fails.
-            if (++line_if_depth_ > kMaxIfNesting) return nullptr;
+            if (++state_.run.line_if_depth > kMaxIfNesting) return nullptr;
             owner = MakeBlock(ChooseBranch(std::string_view(st.text).substr(2)));
             return owner.get();
         }
@@ -169,7 +169,7 @@ std::int64_t NowNs() {
 }  // namespace
 
 void Engine::Run(std::string_view text, bool whole) {
-    state_.run_token = ++token_counter_;
+    state_.run.token = ++state_.run.last_token;
     // Blocks are shared, so a newer run that reloads the quest leaves ours intact.
     std::shared_ptr<const CachedBlock> block;
     if (!text.empty()) block = MakeBlock(text, 0, whole);
@@ -182,32 +182,32 @@ void Engine::Continue() {
 }
 
 void Engine::Resume(Awaited::Run kind) {
-    if (!suspended_ || suspended_->kind != kind || suspended_->token != state_.run_token) return;
-    Suspension s = std::move(*suspended_);
-    suspended_.reset();
-    zero_after_run_ = std::move(s.zero_after);
-    state_.level = s.level;
+    if (!state_.waits.suspended || state_.waits.suspended->kind != kind || state_.waits.suspended->token != state_.run.token) return;
+    Suspension s = std::move(*state_.waits.suspended);
+    state_.waits.suspended.reset();
+    state_.run.zero_after = std::move(s.zero_after);
+    state_.run.level = s.level;
     Loop(std::move(s.block), s.next);
 }
 
 void Engine::Suspend(std::shared_ptr<const CachedBlock> block, std::size_t next) {
     Suspension s;
-    s.kind = wait_asked_;
-    s.ms = wait_ms_;
-    s.token = state_.run_token;
-    s.level = state_.level;
+    s.kind = state_.waits.asked;
+    s.ms = state_.waits.asked_ms;
+    s.token = state_.run.token;
+    s.level = state_.run.level;
     s.block = std::move(block);
     s.next = next;
-    s.zero_after = std::move(zero_after_run_);
-    zero_after_run_.clear();
-    suspended_ = std::move(s);
-    wait_asked_ = Awaited::Run::kNone;
-    ++waits_;
+    s.zero_after = std::move(state_.run.zero_after);
+    state_.run.zero_after.clear();
+    state_.waits.suspended = std::move(s);
+    state_.waits.asked = Awaited::Run::kNone;
+    ++state_.waits.count;
 }
 
 void Engine::RunEnded() {
-    std::vector<std::string> names = std::move(zero_after_run_);
-    zero_after_run_.clear();
+    std::vector<std::string> names = std::move(state_.run.zero_after);
+    state_.run.zero_after.clear();
     ZeroVariables(names);
 }
 
@@ -222,7 +222,7 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
     std::shared_ptr<const CachedBlock> owner = std::move(block);
     std::size_t owner_line = 0;
     // Each fetch keeps the frames to the level; a block handed in needs its frame too.
-    Frame(state_.level);
+    Frame(state_.run.level);
     // A waiting run keeps its block.
     auto held = [&] {
         return owner ? std::shared_ptr<const CachedBlock>(owner, parts)
@@ -234,13 +234,13 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
     bool quiet = false;
     for (;;) {
         if (!parts && quiet) {
-            CallFrame& frame = state_.frames[static_cast<std::size_t>(state_.level)];
+            CallFrame& frame = state_.run.frames[static_cast<std::size_t>(state_.run.level)];
             const std::size_t index = static_cast<std::size_t>(frame.line);
-            if (frame.line >= 0 && index < script_.lines.size() &&
+            if (frame.line >= 0 && index < loading_.script.lines.size() &&
                 (parts = line_blocks_.Find(index))) {
                 ++frame.line;
                 next = 0;
-                line_if_depth_ = 0;
+                state_.run.line_if_depth = 0;
                 owner.reset();
                 owner_line = index;
             }
@@ -249,18 +249,18 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
             next = 0;
             quiet = false;
             // Fetch: pending work of this level first, then its next line.
-            int& level = state_.level;
+            int& level = state_.run.level;
             // Levels above this one are finished: their frames go, and with them
             // any work they had pending.
-            state_.frames.resize(std::max<std::size_t>(static_cast<std::size_t>(level) + 1, 2));
-            if (level == 0) state_.frames.TakePending(1);
-            CallFrame& frame = state_.frames[static_cast<std::size_t>(level)];
+            state_.run.frames.resize(std::max<std::size_t>(static_cast<std::size_t>(level) + 1, 2));
+            if (level == 0) state_.run.frames.TakePending(1);
+            CallFrame& frame = state_.run.frames[static_cast<std::size_t>(level)];
             if (!frame.pending.empty()) {
-                const std::string work = state_.frames.TakePending(static_cast<std::size_t>(level));
+                const std::string work = state_.run.frames.TakePending(static_cast<std::size_t>(level));
                 owner = MakeBlock(work);
                 parts = owner.get();
             } else if (frame.line < 0 ||
-                       static_cast<std::size_t>(frame.line) >= script_.lines.size()) {
+                       static_cast<std::size_t>(frame.line) >= loading_.script.lines.size()) {
                 if (level > 1) {
                     --level;
                     continue;
@@ -269,9 +269,9 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
                 return;
             } else {
                 const std::size_t index = static_cast<std::size_t>(frame.line++);
-                if (state_.html_block) {
-                    const std::string_view line = script_.lines[index];
-                    if (FindNoCase(line, "</html>") != std::string::npos) state_.html_block = false;
+                if (state_.output.html_block) {
+                    const std::string_view line = loading_.script.lines[index];
+                    if (FindNoCase(line, "</html>") != std::string::npos) state_.output.html_block = false;
                     std::string html;
                     try {
                         html = Substitute(std::string(line));
@@ -279,16 +279,16 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
                         html = std::string(line);
                     }
                     // Past the page's limit the lines go.
-                    if (html.size() <= kMaxHtmlBytes - state_.html_buffer.size())
-                        state_.html_buffer += html;
+                    if (html.size() <= kMaxHtmlBytes - state_.output.html_buffer.size())
+                        state_.output.html_buffer += html;
                     else
                         screen_.NoteCap(Screen::kCapPage);
                     continue;
                 }
-                line_if_depth_ = 0;
+                state_.run.line_if_depth = 0;
                 parts = line_blocks_.Find(index);
                 if (!parts) {
-                    if (script_.lines[index].empty()) continue;
+                    if (loading_.script.lines[index].empty()) continue;
                     parts = LineBlock(index);
                 }
                 owner.reset();
@@ -299,10 +299,10 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
 
         // A block: its statements run in order. A run that goes on after a wait takes up
         // its block where it stopped.
-        const int level = state_.level;
+        const int level = state_.run.level;
         if (next == 0) {
-            for (int i = 0; i < level; ++i) state_.frames[i].status = FrameStatus::Idle;
-            state_.frames[level].status = FrameStatus::Running;
+            for (int i = 0; i < level; ++i) state_.run.frames[i].status = FrameStatus::Idle;
+            state_.run.frames[level].status = FrameStatus::Running;
         }
         const CachedStatement* first = parts->data();
         const CachedStatement* last = first + parts->size();
@@ -312,8 +312,8 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
             if (--countdown <= 0) {
                 const std::int64_t now = NowNs();
                 if (now >= turn_due_ns) {
-                    wait_asked_ = Awaited::Run::kSlice;
-                    wait_ms_ = 0;
+                    state_.waits.asked = Awaited::Run::kSlice;
+                    state_.waits.asked_ms = 0;
                     Suspend(held(), static_cast<std::size_t>(p - first));
                     return;
                 }
@@ -367,7 +367,7 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
                         EnterLocation(*part.location);
                         continue;
                     case RunAs::Goto:
-                        state_.frames[level].status = FrameStatus::Jumped;
+                        state_.run.frames[level].status = FrameStatus::Jumped;
                         TransferControl(*part.location, false);
                         break;
                     case RunAs::Proc:
@@ -402,25 +402,25 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
             } catch (const std::exception&) {
             }
             running_rest_ = nullptr;
-            if (wait_asked_ != Awaited::Run::kNone) {
+            if (state_.waits.asked != Awaited::Run::kNone) {
                 // The statement waits: the rest of the block goes on after the answer.
                 Suspend(held(), static_cast<std::size_t>(p - first));
                 return;
             }
-            const int now = state_.level;
+            const int now = state_.run.level;
             if (now != level) {
                 if (now > level && p != last) {
                     Frame(now);
                     const auto caller = static_cast<std::size_t>(now - 1);
                     for (const CachedStatement* k = p; k != last; ++k) {
-                        if (!state_.frames[caller].pending.empty() || k != p)
-                            state_.frames.AppendPending(caller, kCrLf);
-                        state_.frames.AppendPending(caller, k->text);
+                        if (!state_.run.frames[caller].pending.empty() || k != p)
+                            state_.run.frames.AppendPending(caller, kCrLf);
+                        state_.run.frames.AppendPending(caller, k->text);
                     }
                 }
                 break;
             }
-            const FrameStatus status = state_.frames[now].status;
+            const FrameStatus status = state_.run.frames[now].status;
             if (status == FrameStatus::Ended) {
                 end_of_level = true;
                 break;
@@ -431,8 +431,8 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
         next = 0;
         if (end_of_level) {
             quiet = false;
-            if (state_.level > 1) {
-                --state_.level;
+            if (state_.run.level > 1) {
+                --state_.run.level;
                 continue;
             }
             RunEnded();
