@@ -98,8 +98,9 @@ class LineBlocks {
     std::size_t bytes_ = 0;
 };
 
-// Where the run loop stands: the block running and what keeps it alive.
+// Where the run loop stands, and when its turn is over; the run loop's own.
 struct RunCursor;
+class TurnClock;
 
 class Engine : private ValueHost {
   public:
@@ -212,6 +213,21 @@ class Engine : private ValueHost {
     // A whole run, a saved game's, runs every statement however many there are.
     void Run(std::string_view text, bool whole = false);
     void Loop(std::shared_ptr<const CachedBlock> block, std::size_t next);
+    // The steps of the loop: fetching the next block (a kept line's at once when nothing
+    // since the last full fetch asks for more), running a block's statements one by one, and
+    // suspending the run.
+    enum class Fetched { kBlock, kNothing, kRunEnded };
+    enum class BlockEnd { kNextLine, kLevelEnded, kSuspended };
+    void FetchKeptLine(RunCursor& at);
+    Fetched Fetch(RunCursor& at);
+    void TakeHtmlLine(std::string_view line);
+    BlockEnd RunBlock(RunCursor& at, TurnClock& clock);
+    // Runs one statement; false when it was one that cannot wait, change the level or end it.
+    bool Dispatch(const CachedStatement& statement, RunCursor& at, const CachedStatement* rest,
+                  const CachedStatement* end);
+    // A procedure call left the rest of the block: it waits as the caller's pending work.
+    void KeepPending(int level, const CachedStatement* rest, const CachedStatement* end);
+    BlockEnd SuspendAt(const RunCursor& at, std::size_t next);
     // The run stops waiting: the rest of `block` from `next` on waits with it.
     void Suspend(std::shared_ptr<const CachedBlock> block, std::size_t next);
     // The run has stopped: what it left to do at its end is done.
