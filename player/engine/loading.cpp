@@ -68,7 +68,8 @@ bool Engine::DoOpenQuest(const fs::path& path, bool again) {
     Utf8QuestToCp1251(text);
     if (text.size() == read) DosToWinIfNeeded(text);
     loading_.network_wanted.reset();
-    BuildQuestScript(std::move(text), loading_.script.folder, loading_.include_source, loading_.script, loading_.labels);
+    BuildQuestScript(std::move(text), loading_.script.folder, loading_.include_source,
+                     loading_.script, loading_.labels);
     ++loading_.labels_version;
     if (loading_.network_wanted) {
         // The load waits for the user's word on the include, then for its download, and

@@ -68,8 +68,9 @@ void Engine::WriteSavedGame(std::string_view label, const fs::path& chosen) {
         }
         const bool numbered = values_.TextOf(values_.GetVar("hide_num")) == "0";
         const int rows = static_cast<int>(screen_.buttons().size());
-        for (int k = 1; k <= rows && static_cast<std::size_t>(k) <= state_.output.buttons.size(); ++k) {
-            const ButtonEntry& b = state_.output.buttons[k - 1];
+        const ButtonRows& buttons = state_.output.buttons;
+        for (int k = 1; k <= rows && static_cast<std::size_t>(k) <= buttons.size(); ++k) {
+            const ButtonEntry& b = buttons[k - 1];
             std::string_view caption = b.text;
             if (numbered) {
                 const std::size_t dot = caption.find('.');

@@ -24,7 +24,8 @@ void Engine::KeyPressed(int code) {
     if (!state_.waits.key_wait) return;
     state_.waits.key_wait = false;
     try {
-        values_.SetVar(state_.waits.key_variable, QuestValue::Int16(static_cast<std::int16_t>(code)));
+        values_.SetVar(state_.waits.key_variable,
+                       QuestValue::Int16(static_cast<std::int16_t>(code)));
     } catch (const QuestError&) {
         // past the variables' limits the key is lost; the wait is over all the same
     }
@@ -99,10 +100,10 @@ void Engine::MsgBox(std::string_view a) {
 
 namespace {
 
-// The question waiting when it is of `kind`, taken from `question`.
-std::optional<PendingQuestion> Take(std::optional<PendingQuestion>& question, bool downloading,
-                                    Question::Kind kind) {
-    if (!question || downloading || question->question.kind != kind) return std::nullopt;
+// The question waiting when it is of `kind`, taken from the waits.
+std::optional<PendingQuestion> Take(Waits& waits, Question::Kind kind) {
+    std::optional<PendingQuestion>& question = waits.question;
+    if (!question || waits.downloading || question->question.kind != kind) return std::nullopt;
     std::optional<PendingQuestion> q = std::move(question);
     question.reset();
     return q;
@@ -111,18 +112,21 @@ std::optional<PendingQuestion> Take(std::optional<PendingQuestion>& question, bo
 }  // namespace
 
 bool Engine::AnswerMessage(int button) {
-    if (state_.waits.question && !state_.waits.downloading && state_.waits.question->question.kind == Question::Kind::kNetwork) {
+    Waits& waits = state_.waits;
+    if (waits.question && !waits.downloading &&
+        waits.question->question.kind == Question::Kind::kNetwork) {
         if (button == msgbox::kPressedYes) {
-            state_.waits.downloading = true;
-            ++state_.waits.count;
+            waits.downloading = true;
+            ++waits.count;
         } else {
-            loading_.network_files[state_.waits.question->question.address];  // declined: spliced as nothing
-            state_.waits.question.reset();
+            // declined: spliced as nothing
+            loading_.network_files[waits.question->question.address];
+            waits.question.reset();
             DoOpenQuest(loading_.opening, true);
         }
         return true;
     }
-    const std::optional<PendingQuestion> q = Take(state_.waits.question, state_.waits.downloading, Question::Kind::kMessage);
+    const std::optional<PendingQuestion> q = Take(state_.waits, Question::Kind::kMessage);
     if (!q) return false;
     try {
         values_.SetVar(q->variable, QuestValue::Int16(static_cast<std::int16_t>(button)));
@@ -134,7 +138,7 @@ bool Engine::AnswerMessage(int button) {
 }
 
 bool Engine::AnswerText(std::string_view text) {
-    const std::optional<PendingQuestion> q = Take(state_.waits.question, state_.waits.downloading, Question::Kind::kInputBox);
+    const std::optional<PendingQuestion> q = Take(state_.waits, Question::Kind::kInputBox);
     if (!q) return false;
     try {
         values_.SetVar(q->variable, TypedValue(TrimBlanks(text)));
@@ -145,7 +149,7 @@ bool Engine::AnswerText(std::string_view text) {
 }
 
 bool Engine::AnswerSaveFile(const std::filesystem::path& file) {
-    const std::optional<PendingQuestion> q = Take(state_.waits.question, state_.waits.downloading, Question::Kind::kSaveFile);
+    const std::optional<PendingQuestion> q = Take(state_.waits, Question::Kind::kSaveFile);
     if (!q) return false;
     try {
         if (!file.empty()) WriteSavedGame(q->label, file);

@@ -96,7 +96,6 @@ struct CachedStatement;
 using CachedBlock = std::vector<CachedStatement>;
 struct KnownLocation;
 
-
 // Where a run that returned waiting goes on: the rest of the block it was running.
 struct Suspension {
     Awaited::Run kind = Awaited::Run::kNone;
@@ -120,9 +119,9 @@ struct PendingQuestion {
 struct RunState {
     int level = 1;
     CallStack frames;
-    std::uint64_t token = 0;        // the running or waiting run's; 0: no run
-    std::uint64_t last_token = 0;   // the last one handed out
-    int line_if_depth = 0;          // ifs of the current line taken apart at run time
+    std::uint64_t token = 0;       // the running or waiting run's; 0: no run
+    std::uint64_t last_token = 0;  // the last one handed out
+    int line_if_depth = 0;         // ifs of the current line taken apart at run time
     // Variables set to 0 once the run running ends.
     std::vector<std::string> zero_after;
 };
