@@ -194,11 +194,11 @@ class TurnClock {
     int countdown_ = kFirstStatementsPerRead;
 };
 
-// The block to run and what keeps it: `owner` holds the block made for it or the one it
-// belongs to, or is empty while it is a line's, which the kept lines hold.
+// The block to run and the line it is of. What keeps it, the loop's `owner`, holds the block
+// made for it or the one it belongs to, or is empty while it is a line's, which the kept
+// lines hold; it stays apart so the rest of the cursor can stay in registers.
 struct RunCursor {
     const CachedBlock* parts = nullptr;
-    std::shared_ptr<const CachedBlock> owner;
     std::size_t owner_line = 0;
     std::size_t next = 0;  // the statement of `parts` that runs next
     // Since the last full fetch only assignments, ifs, gotos and label lines ran: the level,
@@ -246,9 +246,11 @@ void Engine::Suspend(std::shared_ptr<const CachedBlock> block, std::size_t next)
 }
 
 // A waiting run keeps its block.
-Engine::BlockEnd Engine::SuspendAt(const RunCursor& at, std::size_t next) {
-    Suspend(at.owner ? std::shared_ptr<const CachedBlock>(at.owner, at.parts)
-                     : std::shared_ptr<const CachedBlock>(line_blocks_[at.owner_line], at.parts),
+[[gnu::always_inline]] inline Engine::BlockEnd Engine::SuspendAt(const RunCursor& at,
+                                                                 const BlockOwner& owner,
+                                                                 std::size_t next) {
+    Suspend(owner ? std::shared_ptr<const CachedBlock>(owner, at.parts)
+                  : std::shared_ptr<const CachedBlock>(line_blocks_[at.owner_line], at.parts),
             next);
     return BlockEnd::kSuspended;
 }
@@ -263,21 +265,21 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
     TurnClock clock;
     RunCursor at;
     at.parts = block.get();
-    at.owner = std::move(block);
+    BlockOwner owner = std::move(block);
     at.next = next;
     // Each fetch keeps the frames to the level; a block handed in needs its frame too.
     Frame(state_.run.level);
     for (;;) {
-        if (!at.parts && at.quiet) FetchKeptLine(at);
+        if (!at.parts && at.quiet) FetchKeptLine(at, owner);
         if (!at.parts) {
-            const Fetched fetched = Fetch(at);
+            const Fetched fetched = Fetch(at, owner);
             if (fetched == Fetched::kNothing) continue;
             if (fetched == Fetched::kRunEnded) {
                 RunEnded();
                 return;
             }
         }
-        const BlockEnd end = RunBlock(at, clock);
+        const BlockEnd end = RunBlock(at, owner, clock);
         if (end == BlockEnd::kSuspended) return;
         at.parts = nullptr;
         at.next = 0;
@@ -293,7 +295,7 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
     }
 }
 
-[[gnu::always_inline]] inline void Engine::FetchKeptLine(RunCursor& at) {
+[[gnu::always_inline]] inline void Engine::FetchKeptLine(RunCursor& at, BlockOwner& owner) {
     CallFrame& frame = state_.run.frames[static_cast<std::size_t>(state_.run.level)];
     const std::size_t index = static_cast<std::size_t>(frame.line);
     if (frame.line >= 0 && index < loading_.script.lines.size() &&
@@ -301,13 +303,13 @@ void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
         ++frame.line;
         at.next = 0;
         state_.run.line_if_depth = 0;
-        at.owner.reset();
+        owner.reset();
         at.owner_line = index;
     }
 }
 
 // Pending work of this level first, then its next line.
-Engine::Fetched Engine::Fetch(RunCursor& at) {
+[[gnu::always_inline]] inline Engine::Fetched Engine::Fetch(RunCursor& at, BlockOwner& owner) {
     at.next = 0;
     at.quiet = false;
     int& level = state_.run.level;
@@ -319,8 +321,8 @@ Engine::Fetched Engine::Fetch(RunCursor& at) {
     CallFrame& frame = frames[static_cast<std::size_t>(level)];
     if (!frame.pending.empty()) {
         const std::string work = frames.TakePending(static_cast<std::size_t>(level));
-        at.owner = MakeBlock(work);
-        at.parts = at.owner.get();
+        owner = MakeBlock(work);
+        at.parts = owner.get();
         return Fetched::kBlock;
     }
     if (frame.line < 0 || static_cast<std::size_t>(frame.line) >= loading_.script.lines.size()) {
@@ -339,7 +341,7 @@ Engine::Fetched Engine::Fetch(RunCursor& at) {
         if (loading_.script.lines[index].empty()) return Fetched::kNothing;
         at.parts = LineBlock(index);
     }
-    at.owner.reset();
+    owner.reset();
     at.owner_line = index;
     at.quiet = true;
     return Fetched::kBlock;
@@ -363,7 +365,8 @@ void Engine::TakeHtmlLine(std::string_view line) {
 
 // A block: its statements run in order. A run that goes on after a wait takes up its block
 // where it stopped.
-[[gnu::always_inline]] inline Engine::BlockEnd Engine::RunBlock(RunCursor& at, TurnClock& clock) {
+[[gnu::always_inline]] inline Engine::BlockEnd Engine::RunBlock(RunCursor& at, BlockOwner& owner,
+                                                                TurnClock& clock) {
     const int level = state_.run.level;
     if (at.next == 0) {
         for (int i = 0; i < level; ++i) state_.run.frames[i].status = FrameStatus::Idle;
@@ -376,7 +379,7 @@ void Engine::TakeHtmlLine(std::string_view line) {
         if (clock.TurnOver()) {
             state_.waits.asked = Awaited::Run::kSlice;
             state_.waits.asked_ms = 0;
-            return SuspendAt(at, static_cast<std::size_t>(p - first));
+            return SuspendAt(at, owner, static_cast<std::size_t>(p - first));
         }
         const CachedStatement& part = *p++;
         if (part.run_as == RunAs::If || part.run_as == RunAs::IfFromText) {
@@ -386,18 +389,18 @@ void Engine::TakeHtmlLine(std::string_view line) {
             const CachedBlock* chosen =
                 part.compiled_condition && QuickCondition(*part.compiled_condition, holds)
                     ? BranchFor(part, holds)
-                    : Branch(part, at.owner);
+                    : Branch(part, owner);
             if (!chosen) return BlockEnd::kNextLine;
             at.parts = chosen;
         } else if (part.run_as == RunAs::Rest) {
             // Holds line breaks, so it is never split at "&".
-            at.owner = MakeBlock(part.text, 0, true);
-            at.parts = at.owner.get();
+            owner = MakeBlock(part.text, 0, true);
+            at.parts = owner.get();
         } else {
             if (!Dispatch(part, at, p, last)) continue;
             if (state_.waits.asked != Awaited::Run::kNone) {
                 // The statement waits: the rest of the block goes on after the answer.
-                return SuspendAt(at, static_cast<std::size_t>(p - first));
+                return SuspendAt(at, owner, static_cast<std::size_t>(p - first));
             }
             const int now = state_.run.level;
             if (now != level) {

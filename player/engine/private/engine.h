@@ -218,16 +218,17 @@ class Engine : private ValueHost {
     // suspending the run.
     enum class Fetched { kBlock, kNothing, kRunEnded };
     enum class BlockEnd { kNextLine, kLevelEnded, kSuspended };
-    void FetchKeptLine(RunCursor& at);
-    Fetched Fetch(RunCursor& at);
+    using BlockOwner = std::shared_ptr<const CachedBlock>;
+    void FetchKeptLine(RunCursor& at, BlockOwner& owner);
+    Fetched Fetch(RunCursor& at, BlockOwner& owner);
     void TakeHtmlLine(std::string_view line);
-    BlockEnd RunBlock(RunCursor& at, TurnClock& clock);
+    BlockEnd RunBlock(RunCursor& at, BlockOwner& owner, TurnClock& clock);
     // Runs one statement; false when it was one that cannot wait, change the level or end it.
     bool Dispatch(const CachedStatement& statement, RunCursor& at, const CachedStatement* rest,
                   const CachedStatement* end);
     // A procedure call left the rest of the block: it waits as the caller's pending work.
     void KeepPending(int level, const CachedStatement* rest, const CachedStatement* end);
-    BlockEnd SuspendAt(const RunCursor& at, std::size_t next);
+    BlockEnd SuspendAt(const RunCursor& at, const BlockOwner& owner, std::size_t next);
     // The run stops waiting: the rest of `block` from `next` on waits with it.
     void Suspend(std::shared_ptr<const CachedBlock> block, std::size_t next);
     // The run has stopped: what it left to do at its end is done.
