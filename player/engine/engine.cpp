@@ -64,9 +64,11 @@ Engine::Engine(Screen& screen, Port port, const PlayerOptions& options, EngineHo
     : screen_(screen),
       port_(port),
       options_(options),
-      values_(this),
-      decoder_(std::move(hooks.decoder)) {
-    include_source_.fetch = [this](const std::string& address) { return NetworkInclude(address); };
+      values_(this) {
+    loading_.decoder = std::move(hooks.decoder);
+    loading_.include_source.fetch = [this](const std::string& address) {
+        return NetworkInclude(address);
+    };
     values_.set_quest_path(std::string());
     location_slot_ = values_.vars().Intern("Location");
 }
@@ -78,15 +80,15 @@ Engine::~Engine() = default;
 // The run that waits is superseded: nothing more of it runs, but what it left to do when it
 // ends is done, before the new call changes anything.
 void Engine::Supersede() {
-    if (suspended_) {
-        const std::vector<std::string> names = std::move(suspended_->zero_after);
-        suspended_.reset();
+    if (state_.waits.suspended) {
+        const std::vector<std::string> names = std::move(state_.waits.suspended->zero_after);
+        state_.waits.suspended.reset();
         ZeroVariables(names);
     }
-    zero_after_run_.clear();
-    wait_asked_ = Awaited::Run::kNone;
-    question_.reset();
-    downloading_ = false;
+    state_.run.zero_after.clear();
+    state_.waits.asked = Awaited::Run::kNone;
+    state_.waits.question.reset();
+    state_.waits.downloading = false;
 }
 
 // A file that cannot be read supersedes nothing: the game goes on as it was.
@@ -119,15 +121,15 @@ void Engine::ZeroVariables(const std::vector<std::string>& names) {
 
 Awaited Engine::awaited() const {
     Awaited a;
-    if (question_) {
-        a.run = downloading_ ? Awaited::Run::kDownload : Awaited::Run::kQuestion;
-        a.question = question_->question;
-    } else if (suspended_) {
-        a.run = suspended_->kind;
-        a.ms = suspended_->ms;
+    if (state_.waits.question) {
+        a.run = state_.waits.downloading ? Awaited::Run::kDownload : Awaited::Run::kQuestion;
+        a.question = state_.waits.question->question;
+    } else if (state_.waits.suspended) {
+        a.run = state_.waits.suspended->kind;
+        a.ms = state_.waits.suspended->ms;
     }
-    a.serial = waits_;
-    a.input_line = state_.input_wait;
+    a.serial = state_.waits.count;
+    a.input_line = state_.waits.input_wait;
     a.keys_to_game = EngineWaiting();
     return a;
 }
@@ -140,7 +142,7 @@ std::int32_t Engine::Colour(std::string_view variable) const {
 }
 
 fs::path Engine::QuestFile(std::string_view name) const {
-    return ResolveQuestPath(script_.folder, name);
+    return ResolveQuestPath(loading_.script.folder, name);
 }
 
 }  // namespace tavrin

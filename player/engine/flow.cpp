@@ -14,22 +14,22 @@ constexpr int kMaxLevel = 32767;  // the procedure level is a 16-bit number
 
 bool Engine::Jump(std::optional<int> label_line, bool procedure) {
     if (procedure) {
-        if (state_.level >= kMaxLevel) errors::Overflow();
+        if (state_.run.level >= kMaxLevel) errors::Overflow();
         // The rest of the running block waits at the caller's level until the call returns.
         if (running_rest_) {
             std::size_t rest = 0;
             for (const CachedStatement* p = running_rest_; p != running_end_; ++p)
                 rest += p->text.size() + kCrLf.size();
-            if (rest > CallStack::kMaxPendingBytes - state_.frames.PendingBytes())
+            if (rest > CallStack::kMaxPendingBytes - state_.run.frames.PendingBytes())
                 errors::OutOfMemory();
         }
-        ++state_.level;
-        Frame(state_.level).status = FrameStatus::Running;
+        ++state_.run.level;
+        Frame(state_.run.level).status = FrameStatus::Running;
     }
-    CallFrame& frame = Frame(state_.level);
+    CallFrame& frame = Frame(state_.run.level);
     if (!label_line) {
         frame.status = FrameStatus::Running;
-        if (procedure) --state_.level;
+        if (procedure) --state_.run.level;
         return false;
     }
     frame.line = *label_line + 1;
@@ -42,12 +42,12 @@ void Engine::TransferControl(std::string_view name, bool procedure) {
     key.reserve(n.size() + 1);
     key += ':';
     key.append(n);
-    if (Jump(labels_.Find(key), procedure)) EnterLocation(n);
+    if (Jump(loading_.labels.Find(key), procedure)) EnterLocation(n);
 }
 
 void Engine::FindLabel(const KnownLocation& to) {
-    to.line = labels_.Find(":" + to.name);
-    to.labels_seen = labels_version_;
+    to.line = loading_.labels.Find(":" + to.name);
+    to.labels_seen = loading_.labels_version;
 }
 
 std::unique_ptr<KnownLocation> Engine::MakeLocation(std::string_view name) {
@@ -95,24 +95,24 @@ void Engine::EnterLocation(std::string_view name) {
 }
 
 void Engine::DoJumpTo(std::string_view label) {
-    state_.level = 1;
+    state_.run.level = 1;
     TransferControl(label, false);
     Run("");
 }
 
 void Engine::Quit() {
-    Frame(state_.level).status = FrameStatus::Ended;
-    labels_.list.clear();
+    Frame(state_.run.level).status = FrameStatus::Ended;
+    loading_.labels.list.clear();
     values_.InvRefresh();
     ClearButtonList();
-    state_.level = 0;
-    Frame(0).line = static_cast<std::int32_t>(script_.lines.size());
+    state_.run.level = 0;
+    Frame(0).line = static_cast<std::int32_t>(loading_.script.lines.size());
 }
 
 void Engine::ForgetProcs() {
-    const std::int32_t line = Frame(state_.level).line;
+    const std::int32_t line = Frame(state_.run.level).line;
     Frame(1).line = line;
-    state_.level = 1;
+    state_.run.level = 1;
 }
 
 }  // namespace tavrin

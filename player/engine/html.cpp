@@ -12,19 +12,19 @@ namespace fs = std::filesystem;
 
 void Engine::RefreshDisplay() {
     screen_.Flush();
-    if (state_.style_dirty) {
-        state_.style_dirty = false;
+    if (state_.media.style_dirty) {
+        state_.media.style_dirty = false;
         ApplyStyles();
     }
-    if (screen_.html_mode() && !state_.html_buffer.empty()) {
-        if (html_folder_.empty()) {
-            own_html_folder_ = std::make_unique<TempFolder>();
-            if (own_html_folder_->path().empty()) return;
-            html_folder_ = own_html_folder_->path();
+    if (screen_.html_mode() && !state_.output.html_buffer.empty()) {
+        if (html_folder_.folder.empty()) {
+            html_folder_.own = std::make_unique<TempFolder>();
+            if (html_folder_.own->path().empty()) return;
+            html_folder_.folder = html_folder_.own->path();
         }
-        const fs::path page = html_folder_ / "q.html";
-        std::string text = std::move(state_.html_buffer);
-        state_.html_buffer.clear();
+        const fs::path page = html_folder_.folder / "q.html";
+        std::string text = std::move(state_.output.html_buffer);
+        state_.output.html_buffer.clear();
         text += "\r\n";
         {
             std::ofstream out(page, std::ios::binary | std::ios::trunc);
@@ -43,8 +43,8 @@ void Engine::HtmlBlock(std::string_view s) {
         screen_.NoteCap(Screen::kCapPage);
         errors::OutOfMemory();
     }
-    state_.html_block = true;
-    state_.html_buffer = std::string(s);
+    state_.output.html_block = true;
+    state_.output.html_buffer = std::string(s);
 }
 
 }  // namespace tavrin

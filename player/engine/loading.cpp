@@ -24,12 +24,12 @@ bool Engine::DoOpenQuest(const fs::path& path, bool again) {
     QuestBuffer text = std::move(*bytes);
     bytes.reset();
     // Plain quests stay where they were read; coded ones become the text decoded.
-    if (decoder_.decode &&
+    if (loading_.decoder.decode &&
         formats::QuestFileKindOf(path.string()) != formats::QuestFileKind::kPlain) {
         std::string coded(text.view());
         text = QuestBuffer();
         std::string error;
-        if (!decoder_.decode(path, coded, error)) {
+        if (!loading_.decoder.decode(path, coded, error)) {
             port_.notices.ShowError(error);
             return false;
         }
@@ -39,27 +39,27 @@ bool Engine::DoOpenQuest(const fs::path& path, bool again) {
     std::error_code ec;
     fs::path full = fs::absolute(path, ec);
     if (ec) full = path;
-    script_.path = full;
-    script_.folder = full.parent_path();
-    std::string folder_text = QuestTextFromPath(script_.folder);
+    loading_.script.path = full;
+    loading_.script.folder = full.parent_path();
+    std::string folder_text = QuestTextFromPath(loading_.script.folder);
     if (folder_text.empty() || folder_text.back() != '/') folder_text += '/';
     values_.set_quest_path(folder_text);
 
     Supersede();
     ResetGame(false);
-    script_.loaded = true;
+    loading_.script.loaded = true;
 
     // The quest's own settings file: its name without the last four characters, ".ini".
     const std::string name = full.filename().string();
     fs::path ini;
     if (name.size() > 4) {
-        ini = script_.folder / (name.substr(0, name.size() - 4) + ".ini");
+        ini = loading_.script.folder / (name.substr(0, name.size() - 4) + ".ini");
         if (!FileExists(ini)) ini.clear();
     }
     if (!again) {
         port_.notices.QuestOpening(full, ini);
-        if (!ini.empty() && read_quest_settings_) read_quest_settings_(ini);
-        network_files_.clear();
+        if (!ini.empty() && loading_.read_quest_settings) loading_.read_quest_settings(ini);
+        loading_.network_files.clear();
     }
 
     // A modern editor's UTF-8 is recognised before the DOS code page guess.
@@ -67,27 +67,28 @@ bool Engine::DoOpenQuest(const fs::path& path, bool again) {
     const std::size_t read = text.size();
     Utf8QuestToCp1251(text);
     if (text.size() == read) DosToWinIfNeeded(text);
-    network_wanted_.reset();
-    BuildQuestScript(std::move(text), script_.folder, include_source_, script_, labels_);
-    ++labels_version_;
-    if (network_wanted_) {
+    loading_.network_wanted.reset();
+    BuildQuestScript(std::move(text), loading_.script.folder, loading_.include_source,
+                     loading_.script, loading_.labels);
+    ++loading_.labels_version;
+    if (loading_.network_wanted) {
         // The load waits for the user's word on the include, then for its download, and
         // then starts afresh with it.
-        opening_ = path;
+        loading_.opening = path;
         PendingQuestion q;
         q.question.kind = Question::Kind::kNetwork;
-        q.question.text = formats::NetworkIncludeQuestion(*network_wanted_);
+        q.question.text = formats::NetworkIncludeQuestion(*loading_.network_wanted);
         q.question.title = formats::NetworkIncludeTitle();
         q.question.style = msgbox::kYesNo | msgbox::kQuestion;
-        q.question.address = *network_wanted_;
-        question_ = std::move(q);
-        downloading_ = false;
-        ++waits_;
+        q.question.address = *loading_.network_wanted;
+        state_.waits.question = std::move(q);
+        state_.waits.downloading = false;
+        ++state_.waits.count;
         return true;
     }
-    network_files_.clear();
-    opening_.clear();
-    line_blocks_.Reset(script_.lines.size());
+    loading_.network_files.clear();
+    loading_.opening.clear();
+    line_blocks_.Reset(loading_.script.lines.size());
     screen_.EnableGameMenus();
     Run("");
     return true;
@@ -95,20 +96,20 @@ bool Engine::DoOpenQuest(const fs::path& path, bool again) {
 
 void Engine::ResetGame(bool keep_quest) {
     values_.InvClear();
-    script_.loaded = false;
-    state_.level = 1;
-    state_.frames.assign(2, CallFrame{});
-    state_.style_dirty = false;
-    state_.html_buffer.clear();
-    state_.html_block = false;
-    state_.run_token = 0;
-    state_.key_wait = false;
-    state_.input_wait = false;
-    suspended_.reset();
-    question_.reset();
-    downloading_ = false;
-    wait_asked_ = Awaited::Run::kNone;
-    state_.buttons.clear();
+    loading_.script.loaded = false;
+    state_.run.level = 1;
+    state_.run.frames.assign(2, CallFrame{});
+    state_.media.style_dirty = false;
+    state_.output.html_buffer.clear();
+    state_.output.html_block = false;
+    state_.run.token = 0;
+    state_.waits.key_wait = false;
+    state_.waits.input_wait = false;
+    state_.waits.suspended.reset();
+    state_.waits.question.reset();
+    state_.waits.downloading = false;
+    state_.waits.asked = Awaited::Run::kNone;
+    state_.output.buttons.clear();
     // The window's part: the output pane instead of the page, no pictures, no sound.
     screen_.SetHtmlMode(false);
     ClearPictures();
@@ -121,28 +122,28 @@ void Engine::ResetGame(bool keep_quest) {
     values_.ResetVars();
     ApplyColours();
     if (!keep_quest) {
-        script_.lines.clear();
-        labels_.Clear();
-        ++labels_version_;
+        loading_.script.lines.clear();
+        loading_.labels.Clear();
+        ++loading_.labels_version;
         line_blocks_.Reset(0);
     }
 }
 
 std::string Engine::NetworkInclude(const std::string& address) {
-    if (!network_includes_) return {};
-    const auto known = network_files_.find(address);
-    if (known != network_files_.end()) return known->second;
+    if (!loading_.network_includes) return {};
+    const auto known = loading_.network_files.find(address);
+    if (known != loading_.network_files.end()) return known->second;
     // The first unknown include is asked about; the load is made afresh once it is known.
-    if (!network_wanted_) network_wanted_ = address;
+    if (!loading_.network_wanted) loading_.network_wanted = address;
     return {};
 }
 
 bool Engine::Downloaded(std::string text) {
-    if (!question_ || !downloading_) return false;
-    network_files_[question_->question.address] = std::move(text);
-    question_.reset();
-    downloading_ = false;
-    return DoOpenQuest(opening_, true);
+    if (!state_.waits.question || !state_.waits.downloading) return false;
+    loading_.network_files[state_.waits.question->question.address] = std::move(text);
+    state_.waits.question.reset();
+    state_.waits.downloading = false;
+    return DoOpenQuest(loading_.opening, true);
 }
 
 }  // namespace tavrin

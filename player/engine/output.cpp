@@ -8,8 +8,8 @@ namespace tavrin {
 
 void Engine::PrintLine(std::string_view text) {
     if (screen_.html_mode()) {
-        if (text.size() <= kMaxHtmlBytes - state_.html_buffer.size())
-            state_.html_buffer += text;
+        if (text.size() <= kMaxHtmlBytes - state_.output.html_buffer.size())
+            state_.output.html_buffer += text;
         else
             screen_.NoteCap(Screen::kCapPage);
     } else {
@@ -19,11 +19,11 @@ void Engine::PrintLine(std::string_view text) {
 
 void Engine::Print(std::string_view a) {
     if (screen_.html_mode()) {
-        if (a.size() > kMaxHtmlBytes - state_.html_buffer.size()) {
+        if (a.size() > kMaxHtmlBytes - state_.output.html_buffer.size()) {
             screen_.NoteCap(Screen::kCapPage);
             errors::OutOfMemory();
         }
-        state_.html_buffer += a;
+        state_.output.html_buffer += a;
         return;
     }
     if (a.empty()) errors::InvalidCall();
@@ -37,7 +37,7 @@ void Engine::PrintWithBreak(std::string_view a) {
 }
 
 void Engine::ClearButtonList() {
-    state_.buttons.clear();
+    state_.output.buttons.clear();
     screen_.ClearButtons();
 }
 
@@ -48,7 +48,7 @@ void Engine::AddButtonStatement(std::string_view arg, bool with_action) {
         screen_.NoteCap(Screen::kCapButtons);
         errors::OutOfMemory();
     }
-    state_.buttons.Extend(static_cast<std::size_t>(k));
+    state_.output.buttons.Extend(static_cast<std::size_t>(k));
     std::string prefix;
     if (IsZero(values_.GetVar("hide_num"))) prefix = std::to_string(k) + ". ";
 
@@ -81,10 +81,10 @@ void Engine::AddButtonStatement(std::string_view arg, bool with_action) {
     std::string row = prefix + std::string(caption);
     const std::string target =
         c1 == npos ? std::string() : std::string(TrimBlanks(a.substr(0, c1)));
-    if (c1 != npos && labels_.Find(":" + target)) {
+    if (c1 != npos && loading_.labels.Find(":" + target)) {
         entry.target = target;
         entry.text = row;
-        state_.buttons.Set(k - 1, std::move(entry));
+        state_.output.buttons.Set(k - 1, std::move(entry));
         screen_.AddButton(row);
         return;
     }
@@ -93,15 +93,15 @@ void Engine::AddButtonStatement(std::string_view arg, bool with_action) {
         row += " //phantom";
         entry.text = row;
     }
-    state_.buttons.Set(k - 1, std::move(entry));
+    state_.output.buttons.Set(k - 1, std::move(entry));
     if (shown) screen_.AddButton(row);
 }
 
 void Engine::DoChooseButton(int row) {
     if (row < 1 || static_cast<std::size_t>(row) > screen_.buttons().size() ||
-        static_cast<std::size_t>(row) > state_.buttons.size())
+        static_cast<std::size_t>(row) > state_.output.buttons.size())
         return;
-    const ButtonEntry entry = state_.buttons[row - 1];
+    const ButtonEntry entry = state_.output.buttons[row - 1];
     if (entry.target.empty()) return;
     values_.SetVar("previous_loc", values_.GetVar("current_loc"));
     values_.SetVar("current_loc", QuestValue::Text(entry.target));

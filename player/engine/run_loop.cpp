@@ -121,10 +121,10 @@ std::shared_ptr<const CachedBlock> Engine::MakeBlock(std::string_view text, int 
 const CachedBlock* Engine::LineBlock(std::size_t line) {
     std::shared_ptr<const CachedBlock>* kept = &line_blocks_[line];
     if (*kept) return kept->get();
-    std::shared_ptr<const CachedBlock> block = MakeBlock(script_.lines[line]);
+    std::shared_ptr<const CachedBlock> block = MakeBlock(loading_.script.lines[line]);
     const std::size_t bytes = HeldBytes(*block);
     if (line_blocks_.Bytes() + bytes > kMaxLineBlockBytes) {
-        line_blocks_.Reset(script_.lines.size());
+        line_blocks_.Reset(loading_.script.lines.size());
         kept = &line_blocks_[line];
     }
     line_blocks_.Count(bytes);
@@ -137,7 +137,7 @@ const CachedBlock* Engine::Branch(const CachedStatement& st,
     try {
         if (st.run_as == RunAs::IfFromText) {
             // Each level copies the rest of the line; past the limit the if fails.
-            if (++line_if_depth_ > kMaxIfNesting) return nullptr;
+            if (++state_.run.line_if_depth > kMaxIfNesting) return nullptr;
             owner = MakeBlock(ChooseBranch(std::string_view(st.text).substr(2)));
             return owner.get();
         }
@@ -168,8 +168,47 @@ std::int64_t NowNs() {
 
 }  // namespace
 
+// The run's turn: over once it has gone on for kTurnNs.
+class TurnClock {
+  public:
+    TurnClock() : last_read_ns_(NowNs()), turn_due_ns_(last_read_ns_ + kTurnNs) {}
+    // Called before each statement.
+    bool TurnOver() { return --countdown_ <= 0 && ReadClock(); }
+
+  private:
+    bool ReadClock() {
+        const std::int64_t now = NowNs();
+        if (now >= turn_due_ns_) return true;
+        if (now - last_read_ns_ < kClockReadNs / 2)
+            statements_per_read_ = std::min(2 * statements_per_read_, kMaxStatementsPerRead);
+        else if (now - last_read_ns_ > 2 * kClockReadNs)
+            statements_per_read_ = std::max(statements_per_read_ / 2, 1);
+        last_read_ns_ = now;
+        countdown_ = statements_per_read_;
+        return false;
+    }
+
+    std::int64_t last_read_ns_;
+    const std::int64_t turn_due_ns_;
+    int statements_per_read_ = kFirstStatementsPerRead;
+    int countdown_ = kFirstStatementsPerRead;
+};
+
+// The block to run and the line it is of. What keeps it, the loop's `owner`, holds the block
+// made for it or the one it belongs to, or is empty while it is a line's, which the kept
+// lines hold; it stays apart so the rest of the cursor can stay in registers.
+struct RunCursor {
+    const CachedBlock* parts = nullptr;
+    std::size_t owner_line = 0;
+    std::size_t next = 0;  // the statement of `parts` that runs next
+    // Since the last full fetch only assignments, ifs, gotos and label lines ran: the level,
+    // its frames, its pending work and the HTML block are as that fetch left them, so the
+    // next line can be taken at once when its block is kept.
+    bool quiet = false;
+};
+
 void Engine::Run(std::string_view text, bool whole) {
-    state_.run_token = ++token_counter_;
+    state_.run.token = ++state_.run.last_token;
     // Blocks are shared, so a newer run that reloads the quest leaves ours intact.
     std::shared_ptr<const CachedBlock> block;
     if (!text.empty()) block = MakeBlock(text, 0, whole);
@@ -182,262 +221,269 @@ void Engine::Continue() {
 }
 
 void Engine::Resume(Awaited::Run kind) {
-    if (!suspended_ || suspended_->kind != kind || suspended_->token != state_.run_token) return;
-    Suspension s = std::move(*suspended_);
-    suspended_.reset();
-    zero_after_run_ = std::move(s.zero_after);
-    state_.level = s.level;
+    std::optional<Suspension>& suspended = state_.waits.suspended;
+    if (!suspended || suspended->kind != kind || suspended->token != state_.run.token) return;
+    Suspension s = std::move(*suspended);
+    suspended.reset();
+    state_.run.zero_after = std::move(s.zero_after);
+    state_.run.level = s.level;
     Loop(std::move(s.block), s.next);
 }
 
 void Engine::Suspend(std::shared_ptr<const CachedBlock> block, std::size_t next) {
     Suspension s;
-    s.kind = wait_asked_;
-    s.ms = wait_ms_;
-    s.token = state_.run_token;
-    s.level = state_.level;
+    s.kind = state_.waits.asked;
+    s.ms = state_.waits.asked_ms;
+    s.token = state_.run.token;
+    s.level = state_.run.level;
     s.block = std::move(block);
     s.next = next;
-    s.zero_after = std::move(zero_after_run_);
-    zero_after_run_.clear();
-    suspended_ = std::move(s);
-    wait_asked_ = Awaited::Run::kNone;
-    ++waits_;
+    s.zero_after = std::move(state_.run.zero_after);
+    state_.run.zero_after.clear();
+    state_.waits.suspended = std::move(s);
+    state_.waits.asked = Awaited::Run::kNone;
+    ++state_.waits.count;
+}
+
+// A waiting run keeps its block.
+[[gnu::always_inline]] inline Engine::BlockEnd Engine::SuspendAt(const RunCursor& at,
+                                                                 const BlockOwner& owner,
+                                                                 std::size_t next) {
+    Suspend(owner ? std::shared_ptr<const CachedBlock>(owner, at.parts)
+                  : std::shared_ptr<const CachedBlock>(line_blocks_[at.owner_line], at.parts),
+            next);
+    return BlockEnd::kSuspended;
 }
 
 void Engine::RunEnded() {
-    std::vector<std::string> names = std::move(zero_after_run_);
-    zero_after_run_.clear();
+    std::vector<std::string> names = std::move(state_.run.zero_after);
+    state_.run.zero_after.clear();
     ZeroVariables(names);
 }
 
 void Engine::Loop(std::shared_ptr<const CachedBlock> block, std::size_t next) {
-    std::int64_t last_read_ns = NowNs();
-    const std::int64_t turn_due_ns = last_read_ns + kTurnNs;
-    int statements_per_read = kFirstStatementsPerRead;
-    int countdown = statements_per_read;
-    // The block to run and what keeps it: `owner` holds the block made for it or the one it
-    // belongs to, or is empty while it is a line's, which the kept lines hold.
-    const CachedBlock* parts = block.get();
-    std::shared_ptr<const CachedBlock> owner = std::move(block);
-    std::size_t owner_line = 0;
+    TurnClock clock;
+    RunCursor at;
+    at.parts = block.get();
+    BlockOwner owner = std::move(block);
+    at.next = next;
     // Each fetch keeps the frames to the level; a block handed in needs its frame too.
-    Frame(state_.level);
-    // A waiting run keeps its block.
-    auto held = [&] {
-        return owner ? std::shared_ptr<const CachedBlock>(owner, parts)
-                     : std::shared_ptr<const CachedBlock>(line_blocks_[owner_line], parts);
-    };
-    // Since the last full fetch only assignments, ifs, gotos and label lines ran: the level,
-    // its frames, its pending work and the HTML block are as that fetch left them, so the
-    // next line can be taken at once when its block is kept.
-    bool quiet = false;
+    Frame(state_.run.level);
     for (;;) {
-        if (!parts && quiet) {
-            CallFrame& frame = state_.frames[static_cast<std::size_t>(state_.level)];
-            const std::size_t index = static_cast<std::size_t>(frame.line);
-            if (frame.line >= 0 && index < script_.lines.size() &&
-                (parts = line_blocks_.Find(index))) {
-                ++frame.line;
-                next = 0;
-                line_if_depth_ = 0;
-                owner.reset();
-                owner_line = index;
-            }
-        }
-        if (!parts) {
-            next = 0;
-            quiet = false;
-            // Fetch: pending work of this level first, then its next line.
-            int& level = state_.level;
-            // Levels above this one are finished: their frames go, and with them
-            // any work they had pending.
-            state_.frames.resize(std::max<std::size_t>(static_cast<std::size_t>(level) + 1, 2));
-            if (level == 0) state_.frames.TakePending(1);
-            CallFrame& frame = state_.frames[static_cast<std::size_t>(level)];
-            if (!frame.pending.empty()) {
-                const std::string work = state_.frames.TakePending(static_cast<std::size_t>(level));
-                owner = MakeBlock(work);
-                parts = owner.get();
-            } else if (frame.line < 0 ||
-                       static_cast<std::size_t>(frame.line) >= script_.lines.size()) {
-                if (level > 1) {
-                    --level;
-                    continue;
-                }
+        if (!at.parts && at.quiet) FetchKeptLine(at, owner);
+        if (!at.parts) {
+            const Fetched fetched = Fetch(at, owner);
+            if (fetched == Fetched::kNothing) continue;
+            if (fetched == Fetched::kRunEnded) {
                 RunEnded();
                 return;
-            } else {
-                const std::size_t index = static_cast<std::size_t>(frame.line++);
-                if (state_.html_block) {
-                    const std::string_view line = script_.lines[index];
-                    if (FindNoCase(line, "</html>") != std::string::npos) state_.html_block = false;
-                    std::string html;
-                    try {
-                        html = Substitute(std::string(line));
-                    } catch (const std::exception&) {
-                        html = std::string(line);
-                    }
-                    // Past the page's limit the lines go.
-                    if (html.size() <= kMaxHtmlBytes - state_.html_buffer.size())
-                        state_.html_buffer += html;
-                    else
-                        screen_.NoteCap(Screen::kCapPage);
-                    continue;
-                }
-                line_if_depth_ = 0;
-                parts = line_blocks_.Find(index);
-                if (!parts) {
-                    if (script_.lines[index].empty()) continue;
-                    parts = LineBlock(index);
-                }
-                owner.reset();
-                owner_line = index;
-                quiet = true;
             }
         }
-
-        // A block: its statements run in order. A run that goes on after a wait takes up
-        // its block where it stopped.
-        const int level = state_.level;
-        if (next == 0) {
-            for (int i = 0; i < level; ++i) state_.frames[i].status = FrameStatus::Idle;
-            state_.frames[level].status = FrameStatus::Running;
-        }
-        const CachedStatement* first = parts->data();
-        const CachedStatement* last = first + parts->size();
-        bool end_of_level = false;
-        // `p` is the statement after the one running.
-        for (const CachedStatement* p = first + next; p != last;) {
-            if (--countdown <= 0) {
-                const std::int64_t now = NowNs();
-                if (now >= turn_due_ns) {
-                    wait_asked_ = Awaited::Run::kSlice;
-                    wait_ms_ = 0;
-                    Suspend(held(), static_cast<std::size_t>(p - first));
-                    return;
-                }
-                if (now - last_read_ns < kClockReadNs / 2)
-                    statements_per_read = std::min(2 * statements_per_read, kMaxStatementsPerRead);
-                else if (now - last_read_ns > 2 * kClockReadNs)
-                    statements_per_read = std::max(statements_per_read / 2, 1);
-                last_read_ns = now;
-                countdown = statements_per_read;
-            }
-            const CachedStatement& part = *p++;
-            // A statement that may wait, change the level or keep work pending knows the rest
-            // of its block, and the next line needs a full fetch.
-            auto keep_rest = [&] {
-                quiet = false;
-                running_rest_ = p;
-                running_end_ = last;
-            };
-            if (part.run_as == RunAs::If || part.run_as == RunAs::IfFromText) {
-                // The chosen branch runs as a new block at this level, whose statuses are set
-                // already; a failed if goes on with the next line.
-                bool holds;
-                const CachedBlock* chosen =
-                    part.compiled_condition && QuickCondition(*part.compiled_condition, holds)
-                        ? BranchFor(part, holds)
-                        : Branch(part, owner);
-                if (!chosen) break;
-                parts = chosen;
-                first = chosen->data();
-                last = first + chosen->size();
-                p = first;
-                continue;
-            }
-            if (part.run_as == RunAs::Rest) {
-                // Holds line breaks, so it is never split at "&".
-                std::shared_ptr<const CachedBlock> rest = MakeBlock(part.text, 0, true);
-                owner = std::move(rest);
-                parts = owner.get();
-                first = parts->data();
-                last = first + parts->size();
-                p = first;
-                continue;
-            }
-            try {
-                switch (part.run_as) {
-                    case RunAs::Assign:
-                        // Neither waits, nor changes a level or a status.
-                        values_.Assign(*part.assign);
-                        continue;
-                    case RunAs::Label:
-                        EnterLocation(*part.location);
-                        continue;
-                    case RunAs::Goto:
-                        state_.frames[level].status = FrameStatus::Jumped;
-                        TransferControl(*part.location, false);
-                        break;
-                    case RunAs::Proc:
-                        keep_rest();
-                        TransferControl(*part.location, true);
-                        break;
-                    case RunAs::Table:
-                        keep_rest();
-                        Execute(part.entry, part.with_blank);
-                        break;
-                    default: {
-                        keep_rest();
-                        std::string statement = part.text;
-                        ReplaceFixedForms(statement);
-                        if (statement.find('#') != std::string::npos) {
-                            try {
-                                statement = Substitute(std::move(statement));
-                            } catch (const std::exception&) {
-                                statement = part.text;
-                                ReplaceFixedForms(statement);
-                            }
-                        }
-                        statement += ' ';
-                        Execute(ClassifyStatement(statement), statement);
-                        break;
-                    }
-                }
-            } catch (const QuestError&) {
-            } catch (const std::bad_alloc&) {
-                running_rest_ = nullptr;
-                throw;
-            } catch (const std::exception&) {
-            }
-            running_rest_ = nullptr;
-            if (wait_asked_ != Awaited::Run::kNone) {
-                // The statement waits: the rest of the block goes on after the answer.
-                Suspend(held(), static_cast<std::size_t>(p - first));
-                return;
-            }
-            const int now = state_.level;
-            if (now != level) {
-                if (now > level && p != last) {
-                    Frame(now);
-                    const auto caller = static_cast<std::size_t>(now - 1);
-                    for (const CachedStatement* k = p; k != last; ++k) {
-                        if (!state_.frames[caller].pending.empty() || k != p)
-                            state_.frames.AppendPending(caller, kCrLf);
-                        state_.frames.AppendPending(caller, k->text);
-                    }
-                }
-                break;
-            }
-            const FrameStatus status = state_.frames[now].status;
-            if (status == FrameStatus::Ended) {
-                end_of_level = true;
-                break;
-            }
-            if (status == FrameStatus::Jumped) break;
-        }
-        parts = nullptr;
-        next = 0;
-        if (end_of_level) {
-            quiet = false;
-            if (state_.level > 1) {
-                --state_.level;
+        const BlockEnd end = RunBlock(at, owner, clock);
+        if (end == BlockEnd::kSuspended) return;
+        at.parts = nullptr;
+        at.next = 0;
+        if (end == BlockEnd::kLevelEnded) {
+            at.quiet = false;
+            if (state_.run.level > 1) {
+                --state_.run.level;
                 continue;
             }
             RunEnded();
             return;
         }
+    }
+}
+
+[[gnu::always_inline]] inline void Engine::FetchKeptLine(RunCursor& at, BlockOwner& owner) {
+    CallFrame& frame = state_.run.frames[static_cast<std::size_t>(state_.run.level)];
+    const std::size_t index = static_cast<std::size_t>(frame.line);
+    if (frame.line >= 0 && index < loading_.script.lines.size() &&
+        (at.parts = line_blocks_.Find(index))) {
+        ++frame.line;
+        at.next = 0;
+        state_.run.line_if_depth = 0;
+        owner.reset();
+        at.owner_line = index;
+    }
+}
+
+// Pending work of this level first, then its next line.
+[[gnu::always_inline]] inline Engine::Fetched Engine::Fetch(RunCursor& at, BlockOwner& owner) {
+    at.next = 0;
+    at.quiet = false;
+    int& level = state_.run.level;
+    CallStack& frames = state_.run.frames;
+    // Levels above this one are finished: their frames go, and with them any work they had
+    // pending.
+    frames.resize(std::max<std::size_t>(static_cast<std::size_t>(level) + 1, 2));
+    if (level == 0) frames.TakePending(1);
+    CallFrame& frame = frames[static_cast<std::size_t>(level)];
+    if (!frame.pending.empty()) {
+        const std::string work = frames.TakePending(static_cast<std::size_t>(level));
+        owner = MakeBlock(work);
+        at.parts = owner.get();
+        return Fetched::kBlock;
+    }
+    if (frame.line < 0 || static_cast<std::size_t>(frame.line) >= loading_.script.lines.size()) {
+        if (level <= 1) return Fetched::kRunEnded;
+        --level;
+        return Fetched::kNothing;
+    }
+    const std::size_t index = static_cast<std::size_t>(frame.line++);
+    if (state_.output.html_block) {
+        TakeHtmlLine(loading_.script.lines[index]);
+        return Fetched::kNothing;
+    }
+    state_.run.line_if_depth = 0;
+    at.parts = line_blocks_.Find(index);
+    if (!at.parts) {
+        if (loading_.script.lines[index].empty()) return Fetched::kNothing;
+        at.parts = LineBlock(index);
+    }
+    owner.reset();
+    at.owner_line = index;
+    at.quiet = true;
+    return Fetched::kBlock;
+}
+
+// A line of an HTML block goes to the page, substituted.
+void Engine::TakeHtmlLine(std::string_view line) {
+    if (FindNoCase(line, "</html>") != std::string::npos) state_.output.html_block = false;
+    std::string html;
+    try {
+        html = Substitute(std::string(line));
+    } catch (const std::exception&) {
+        html = std::string(line);
+    }
+    // Past the page's limit the lines go.
+    if (html.size() <= kMaxHtmlBytes - state_.output.html_buffer.size())
+        state_.output.html_buffer += html;
+    else
+        screen_.NoteCap(Screen::kCapPage);
+}
+
+// A block: its statements run in order. A run that goes on after a wait takes up its block
+// where it stopped.
+[[gnu::always_inline]] inline Engine::BlockEnd Engine::RunBlock(RunCursor& at, BlockOwner& owner,
+                                                                TurnClock& clock) {
+    const int level = state_.run.level;
+    if (at.next == 0) {
+        for (int i = 0; i < level; ++i) state_.run.frames[i].status = FrameStatus::Idle;
+        state_.run.frames[level].status = FrameStatus::Running;
+    }
+    const CachedStatement* first = at.parts->data();
+    const CachedStatement* last = first + at.parts->size();
+    // `p` is the statement after the one running.
+    for (const CachedStatement* p = first + at.next; p != last;) {
+        if (clock.TurnOver()) {
+            state_.waits.asked = Awaited::Run::kSlice;
+            state_.waits.asked_ms = 0;
+            return SuspendAt(at, owner, static_cast<std::size_t>(p - first));
+        }
+        const CachedStatement& part = *p++;
+        if (part.run_as == RunAs::If || part.run_as == RunAs::IfFromText) {
+            // The chosen branch runs as a new block at this level, whose statuses are set
+            // already; a failed if goes on with the next line.
+            bool holds;
+            const CachedBlock* chosen =
+                part.compiled_condition && QuickCondition(*part.compiled_condition, holds)
+                    ? BranchFor(part, holds)
+                    : Branch(part, owner);
+            if (!chosen) return BlockEnd::kNextLine;
+            at.parts = chosen;
+        } else if (part.run_as == RunAs::Rest) {
+            // Holds line breaks, so it is never split at "&".
+            owner = MakeBlock(part.text, 0, true);
+            at.parts = owner.get();
+        } else {
+            if (!Dispatch(part, at, p, last)) continue;
+            if (state_.waits.asked != Awaited::Run::kNone) {
+                // The statement waits: the rest of the block goes on after the answer.
+                return SuspendAt(at, owner, static_cast<std::size_t>(p - first));
+            }
+            const int now = state_.run.level;
+            if (now != level) {
+                if (now > level && p != last) KeepPending(now, p, last);
+                return BlockEnd::kNextLine;
+            }
+            const FrameStatus status = state_.run.frames[now].status;
+            if (status == FrameStatus::Ended) return BlockEnd::kLevelEnded;
+            if (status == FrameStatus::Jumped) return BlockEnd::kNextLine;
+            continue;
+        }
+        first = at.parts->data();
+        last = first + at.parts->size();
+        p = first;
+    }
+    return BlockEnd::kNextLine;
+}
+
+[[gnu::always_inline]] inline bool Engine::Dispatch(const CachedStatement& part, RunCursor& at,
+                                                    const CachedStatement* rest,
+                                                    const CachedStatement* end) {
+    // A statement that may wait, change the level or keep work pending knows the rest of its
+    // block, and the next line needs a full fetch.
+    auto keep_rest = [&] {
+        at.quiet = false;
+        running_rest_ = rest;
+        running_end_ = end;
+    };
+    try {
+        switch (part.run_as) {
+            case RunAs::Assign:
+                // Neither waits, nor changes a level or a status.
+                values_.Assign(*part.assign);
+                return false;
+            case RunAs::Label:
+                EnterLocation(*part.location);
+                return false;
+            case RunAs::Goto:
+                state_.run.frames[state_.run.level].status = FrameStatus::Jumped;
+                TransferControl(*part.location, false);
+                break;
+            case RunAs::Proc:
+                keep_rest();
+                TransferControl(*part.location, true);
+                break;
+            case RunAs::Table:
+                keep_rest();
+                Execute(part.entry, part.with_blank);
+                break;
+            default: {
+                keep_rest();
+                std::string statement = part.text;
+                ReplaceFixedForms(statement);
+                if (statement.find('#') != std::string::npos) {
+                    try {
+                        statement = Substitute(std::move(statement));
+                    } catch (const std::exception&) {
+                        statement = part.text;
+                        ReplaceFixedForms(statement);
+                    }
+                }
+                statement += ' ';
+                Execute(ClassifyStatement(statement), statement);
+                break;
+            }
+        }
+    } catch (const QuestError&) {
+    } catch (const std::bad_alloc&) {
+        running_rest_ = nullptr;
+        throw;
+    } catch (const std::exception&) {
+    }
+    running_rest_ = nullptr;
+    return true;
+}
+
+void Engine::KeepPending(int level, const CachedStatement* rest, const CachedStatement* end) {
+    Frame(level);
+    const auto caller = static_cast<std::size_t>(level - 1);
+    for (const CachedStatement* k = rest; k != end; ++k) {
+        if (!state_.run.frames[caller].pending.empty() || k != rest)
+            state_.run.frames.AppendPending(caller, kCrLf);
+        state_.run.frames.AppendPending(caller, k->text);
     }
 }
 

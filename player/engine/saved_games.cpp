@@ -22,7 +22,7 @@ bool Engine::DoRestoreGame(const fs::path& path) {
     std::string text = std::move(*bytes);
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, kCrLf) == 0)
         text.resize(text.size() - 2);
-    state_.style_dirty = true;
+    state_.media.style_dirty = true;
     Run(text, true);
     return true;
 }
@@ -36,7 +36,7 @@ fs::path SavedGameFile(const fs::path& chosen) {
 void Engine::SaveGame(std::string_view label) {
     PendingQuestion q;
     q.question.kind = Question::Kind::kSaveFile;
-    q.question.folder = script_.folder;
+    q.question.folder = loading_.script.folder;
     q.label = std::string(label);
     AskQuestion(std::move(q));
 }
@@ -68,8 +68,9 @@ void Engine::WriteSavedGame(std::string_view label, const fs::path& chosen) {
         }
         const bool numbered = values_.TextOf(values_.GetVar("hide_num")) == "0";
         const int rows = static_cast<int>(screen_.buttons().size());
-        for (int k = 1; k <= rows && static_cast<std::size_t>(k) <= state_.buttons.size(); ++k) {
-            const ButtonEntry& b = state_.buttons[k - 1];
+        const ButtonRows& buttons = state_.output.buttons;
+        for (int k = 1; k <= rows && static_cast<std::size_t>(k) <= buttons.size(); ++k) {
+            const ButtonEntry& b = buttons[k - 1];
             std::string_view caption = b.text;
             if (numbered) {
                 const std::size_t dot = caption.find('.');

@@ -141,7 +141,7 @@ void Session::ClickPicture(int n, double x_twips, double y_twips, int button) {
 bool Session::PressKey(int code) {
     return PlayVerb(
         [&] {
-            if (!engine_->state().key_wait) return false;
+            if (!engine_->state().waits.key_wait) return false;
             engine_->KeyPressed(code);
             return true;
         },
@@ -151,7 +151,7 @@ bool Session::PressKey(int code) {
 bool Session::TypeInput(std::string_view line) {
     return PlayVerb(
         [&] {
-            if (!engine_->state().input_wait) return false;
+            if (!engine_->state().waits.input_wait) return false;
             engine_->CompleteInput(line);
             return true;
         },

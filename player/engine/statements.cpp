@@ -98,7 +98,7 @@ void Engine::Execute(int entry, std::string_view s) {
             SaveGame(a);
             break;
         case Op::Goto:
-            Frame(state_.level).status = FrameStatus::Jumped;
+            Frame(state_.run.level).status = FrameStatus::Jumped;
             TransferControl(a, false);
             break;
         case Op::Proc:
@@ -132,7 +132,7 @@ void Engine::Execute(int entry, std::string_view s) {
             Play(a);
             break;
         case Op::End:
-            Frame(state_.level).status = FrameStatus::Ended;
+            Frame(state_.run.level).status = FrameStatus::Ended;
             break;
     }
 }

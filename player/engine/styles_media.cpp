@@ -106,18 +106,18 @@ void Engine::MusicUpdate() {
         return;
     }
     if (m.find('.') == std::string::npos) m = std::string(TrimBlanks(m + ".mid"));
-    if (state_.music_playing && EqualsNoCase(m, state_.music_file)) return;
-    state_.music_file = m;
-    state_.music_playing = port_.media.PlayMusic(QuestFile(m));
+    if (state_.media.music_playing && EqualsNoCase(m, state_.media.music_file)) return;
+    state_.media.music_file = m;
+    state_.media.music_playing = port_.media.PlayMusic(QuestFile(m));
 }
 
 void Engine::StopMusic() {
     port_.media.StopMusic();
-    state_.music_playing = false;
+    state_.media.music_playing = false;
 }
 
 void Engine::MusicEnded() {
-    state_.music_playing = false;
+    state_.media.music_playing = false;
     MusicUpdate();
 }
 

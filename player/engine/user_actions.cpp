@@ -26,7 +26,7 @@ std::vector<std::string> Engine::PrepareActions(std::string_view key) const {
     if (!IsZero(values_.GetVar("hide_use_" + std::string(key)))) return actions;
     const std::string prefix = ":USE_" + std::string(key);
     // The label list runs from the last label line to the first.
-    for (auto it = labels_.list.rbegin(); it != labels_.list.rend(); ++it) {
+    for (auto it = loading_.labels.list.rbegin(); it != loading_.labels.list.rend(); ++it) {
         const std::string_view label = *it;
         if (!StartsWithNoCase(label, prefix)) continue;
         if (label.size() > prefix.size() && label[prefix.size()] != '_') continue;
@@ -44,7 +44,7 @@ std::string Engine::ActionLabel(std::string_view key, std::string_view action) c
     if (action.empty()) return label;
     const std::string look = W("Осмотреть");
     if (!EqualsNoCase(action, look)) return label + "_" + std::string(action);
-    for (const std::string_view l : labels_.list) {  // last label line first
+    for (const std::string_view l : loading_.labels.list) {  // last label line first
         if (EqualsNoCase(l, ":" + label)) return label;
         if (EqualsNoCase(l, ":" + label + "_" + look)) return label + "_" + look;
     }
@@ -58,7 +58,7 @@ void Engine::RunAction(std::string_view key, std::string_view action) {
 }
 
 void Engine::PictureClick(int n, double x_twips, double y_twips, int button) {
-    if (!labels_.Find(":image_click")) return;
+    if (!loading_.labels.Find(":image_click")) return;
     Supersede();
     const std::string var = "BMouse" + std::to_string(n);
     if (n == 1) {
@@ -69,7 +69,7 @@ void Engine::PictureClick(int n, double x_twips, double y_twips, int button) {
         values_.SetVar(var, QuestValue::Int16(1));
     }
     // Once the run the click starts has ended, the button counts as released.
-    zero_after_run_.push_back(var);
+    state_.run.zero_after.push_back(var);
     DoJumpTo("image_click");
 }
 

@@ -9,22 +9,23 @@ void Engine::Pause(std::string_view a) {
     const double ms = RoundHalfEven(NumberOfText(a));
     if (!(ms >= -2147483648.0 && ms <= 2147483647.0)) errors::Overflow();
     if (ms <= 0) return;  // no wait at all
-    wait_asked_ = Awaited::Run::kPause;
-    wait_ms_ = static_cast<std::int64_t>(ms);
+    state_.waits.asked = Awaited::Run::kPause;
+    state_.waits.asked_ms = static_cast<std::int64_t>(ms);
 }
 
 void Engine::AnyKey(std::string_view a) {
-    state_.key_wait = true;
-    state_.key_variable = std::string(TrimBlanks(a));
-    wait_asked_ = Awaited::Run::kKey;
-    wait_ms_ = 0;
+    state_.waits.key_wait = true;
+    state_.waits.key_variable = std::string(TrimBlanks(a));
+    state_.waits.asked = Awaited::Run::kKey;
+    state_.waits.asked_ms = 0;
 }
 
 void Engine::KeyPressed(int code) {
-    if (!state_.key_wait) return;
-    state_.key_wait = false;
+    if (!state_.waits.key_wait) return;
+    state_.waits.key_wait = false;
     try {
-        values_.SetVar(state_.key_variable, QuestValue::Int16(static_cast<std::int16_t>(code)));
+        values_.SetVar(state_.waits.key_variable,
+                       QuestValue::Int16(static_cast<std::int16_t>(code)));
     } catch (const QuestError&) {
         // past the variables' limits the key is lost; the wait is over all the same
     }
@@ -32,10 +33,10 @@ void Engine::KeyPressed(int code) {
 }
 
 void Engine::Input(std::string_view a) {
-    state_.input_wait = true;
-    state_.input_variable = std::string(TrimBlanks(a));
-    wait_asked_ = Awaited::Run::kInput;
-    wait_ms_ = 0;
+    state_.waits.input_wait = true;
+    state_.waits.input_variable = std::string(TrimBlanks(a));
+    state_.waits.asked = Awaited::Run::kInput;
+    state_.waits.asked_ms = 0;
 }
 
 namespace {
@@ -48,10 +49,10 @@ QuestValue TypedValue(std::string_view t) {
 void Engine::CompleteInput(std::string_view text) {
     if (!text.empty() && text.front() == '>') text.remove_prefix(1);
     text = TrimBlanks(text);
-    if (!state_.input_wait) return;  // nothing asked for a line
-    state_.input_wait = false;
+    if (!state_.waits.input_wait) return;  // nothing asked for a line
+    state_.waits.input_wait = false;
     try {
-        values_.SetVar(TrimBlanks(state_.input_variable), TypedValue(text));
+        values_.SetVar(TrimBlanks(state_.waits.input_variable), TypedValue(text));
     } catch (const QuestError&) {
         // past the variables' limits the line is lost; the wait is over all the same
     }
@@ -59,10 +60,10 @@ void Engine::CompleteInput(std::string_view text) {
 }
 
 void Engine::AskQuestion(PendingQuestion question) {
-    question_ = std::move(question);
-    downloading_ = false;
-    wait_asked_ = Awaited::Run::kQuestion;
-    wait_ms_ = 0;
+    state_.waits.question = std::move(question);
+    state_.waits.downloading = false;
+    state_.waits.asked = Awaited::Run::kQuestion;
+    state_.waits.asked_ms = 0;
 }
 
 void Engine::InputBox(std::string_view a) {
@@ -99,10 +100,10 @@ void Engine::MsgBox(std::string_view a) {
 
 namespace {
 
-// The question waiting when it is of `kind`, taken from `question`.
-std::optional<PendingQuestion> Take(std::optional<PendingQuestion>& question, bool downloading,
-                                    Question::Kind kind) {
-    if (!question || downloading || question->question.kind != kind) return std::nullopt;
+// The question waiting when it is of `kind`, taken from the waits.
+std::optional<PendingQuestion> Take(Waits& waits, Question::Kind kind) {
+    std::optional<PendingQuestion>& question = waits.question;
+    if (!question || waits.downloading || question->question.kind != kind) return std::nullopt;
     std::optional<PendingQuestion> q = std::move(question);
     question.reset();
     return q;
@@ -111,18 +112,21 @@ std::optional<PendingQuestion> Take(std::optional<PendingQuestion>& question, bo
 }  // namespace
 
 bool Engine::AnswerMessage(int button) {
-    if (question_ && !downloading_ && question_->question.kind == Question::Kind::kNetwork) {
+    Waits& waits = state_.waits;
+    if (waits.question && !waits.downloading &&
+        waits.question->question.kind == Question::Kind::kNetwork) {
         if (button == msgbox::kPressedYes) {
-            downloading_ = true;
-            ++waits_;
+            waits.downloading = true;
+            ++waits.count;
         } else {
-            network_files_[question_->question.address];  // declined: spliced as nothing
-            question_.reset();
-            DoOpenQuest(opening_, true);
+            // declined: spliced as nothing
+            loading_.network_files[waits.question->question.address];
+            waits.question.reset();
+            DoOpenQuest(loading_.opening, true);
         }
         return true;
     }
-    const std::optional<PendingQuestion> q = Take(question_, downloading_, Question::Kind::kMessage);
+    const std::optional<PendingQuestion> q = Take(state_.waits, Question::Kind::kMessage);
     if (!q) return false;
     try {
         values_.SetVar(q->variable, QuestValue::Int16(static_cast<std::int16_t>(button)));
@@ -134,7 +138,7 @@ bool Engine::AnswerMessage(int button) {
 }
 
 bool Engine::AnswerText(std::string_view text) {
-    const std::optional<PendingQuestion> q = Take(question_, downloading_, Question::Kind::kInputBox);
+    const std::optional<PendingQuestion> q = Take(state_.waits, Question::Kind::kInputBox);
     if (!q) return false;
     try {
         values_.SetVar(q->variable, TypedValue(TrimBlanks(text)));
@@ -145,7 +149,7 @@ bool Engine::AnswerText(std::string_view text) {
 }
 
 bool Engine::AnswerSaveFile(const std::filesystem::path& file) {
-    const std::optional<PendingQuestion> q = Take(question_, downloading_, Question::Kind::kSaveFile);
+    const std::optional<PendingQuestion> q = Take(state_.waits, Question::Kind::kSaveFile);
     if (!q) return false;
     try {
         if (!file.empty()) WriteSavedGame(q->label, file);

@@ -1,6 +1,6 @@
 #pragma once
-// The quest engine: one object owns a game's whole state (script, labels, run
-// state, variables, inventory) and talks to the screen only through PlayerView.
+// The quest engine: it composes the game's parts (the quest loaded, the game state, the
+// variables and inventory) and talks to the screen only through Screen and Port.
 
 #include <array>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game_state.h"
 #include "player/engine/port.h"
 #include "player/engine/screen.h"
 #include "player/engine/session.h"
@@ -23,114 +24,6 @@
 #include "player/values/values.h"
 
 namespace tavrin {
-
-struct ButtonEntry {
-    std::string target;  // label name without ":"; empty for a phantom
-    std::string action;  // statements of an xbtn, braces removed
-    std::string text;    // the row as listed
-};
-
-// What the block running at a procedure level did to its level.
-enum class FrameStatus {
-    Idle,     // no block of this level is running
-    Running,  // a block runs its statements
-    Jumped,   // goto moved the line pointer: the rest of the block is dropped
-    Ended,    // end or quit: the level is finished
-};
-
-// One procedure level: the next line to run, the rest of a block cut short by a
-// proc call (it runs before the next line), and what its running block did.
-struct CallFrame {
-    std::int32_t line = 0;
-    std::string pending;
-    FrameStatus status = FrameStatus::Idle;
-};
-
-// The procedure levels (index 0 is never run). What they keep pending is counted: past
-// kMaxPendingBytes together a procedure call fails, as deep recursion from the front of a
-// long line would otherwise copy the rest of the line once per level.
-class CallStack {
-  public:
-    static constexpr std::size_t kMaxPendingBytes = std::size_t{64} << 20;
-
-    CallStack() : frames_(2) {}
-    std::size_t size() const { return frames_.size(); }
-    // A frame's pending work changes only through the calls below.
-    CallFrame& operator[](std::size_t i) { return frames_[i]; }
-    const CallFrame& operator[](std::size_t i) const { return frames_[i]; }
-    void assign(std::size_t n, const CallFrame& frame);
-    void resize(std::size_t n) {
-        if (n != frames_.size()) Resize(n);
-    }
-    std::string TakePending(std::size_t i);
-    void AppendPending(std::size_t i, std::string_view text);
-    std::size_t PendingBytes() const { return pending_bytes_; }
-
-  private:
-    void Resize(std::size_t n);
-    std::vector<CallFrame> frames_;
-    std::size_t pending_bytes_ = 0;
-};
-
-// The button rows' entries. Past kMaxButtons rows or kMaxBytes of their texts together a
-// button statement fails, so a quest adding buttons in a loop cannot take the memory.
-class ButtonRows {
-  public:
-    static constexpr std::size_t kMaxButtons = 10'000;
-    static constexpr std::size_t kMaxBytes = std::size_t{16} << 20;
-
-    std::size_t size() const { return entries_.size(); }
-    const ButtonEntry& operator[](std::size_t i) const { return entries_[i]; }
-    void clear() {
-        entries_.clear();
-        bytes_ = 0;
-    }
-    // Makes rows up to n, empty.
-    void Extend(std::size_t n);
-    // Replaces row i; throws the out of memory error past kMaxBytes.
-    void Set(std::size_t i, ButtonEntry entry);
-    std::size_t Bytes() const { return bytes_; }
-
-  private:
-    std::vector<ButtonEntry> entries_;
-    std::size_t bytes_ = 0;
-};
-
-// The HTML page being built; past this a print fails and further lines of an HTML block go.
-inline constexpr std::size_t kMaxHtmlBytes = std::size_t{16} << 20;
-
-// A block split into its statements once; lines of the quest keep theirs.
-struct CachedStatement;
-using CachedBlock = std::vector<CachedStatement>;
-struct KnownLocation;
-
-struct EngineState {
-    int level = 1;
-    CallStack frames;
-    std::uint64_t run_token = 0;  // 0: no run
-    bool html_block = false;
-    std::string html_buffer;
-    bool key_wait = false;
-    std::string key_variable;
-    bool input_wait = false;
-    std::string input_variable;
-    bool style_dirty = false;
-    std::string music_file;
-    bool music_playing = false;  // since the music started, until it stopped or ended
-    ButtonRows buttons;
-};
-
-// Where a run that returned waiting goes on: the rest of the block it was running.
-struct Suspension {
-    Awaited::Run kind = Awaited::Run::kNone;
-    std::int64_t ms = 0;
-    std::uint64_t token = 0;  // the run's; another run supersedes it
-    int level = 1;
-    std::shared_ptr<const CachedBlock> block;
-    std::size_t next = 0;  // the statement of `block` that runs next
-    // Variables set to 0 once the run ends, also when it is superseded.
-    std::vector<std::string> zero_after;
-};
 
 // How a quest file's bytes become quest text: coded files (".qs1", ".qs3") are
 // decoded, others pass unchanged. On failure the error is shown to the user.
@@ -147,12 +40,67 @@ struct EngineHooks {
 // The hooks of the formats layer: the decoder of coded files.
 EngineHooks FormatsHooks();
 
-// A dialog the game waits to have answered, and what the answer completes.
-struct PendingQuestion {
-    Question question;
-    std::string variable;  // MsgBox, input_box: the variable the answer goes to
-    std::string label;     // save: where the saved game goes on
+// The quest loaded and how quests load: its lines and labels, the decoder and the
+// includes, and a load waiting for a network include.
+struct Loading {
+    QuestScript script;
+    LabelTable labels;
+    // Counts the changes of the labels, so a jump that found its label once looks again
+    // only after a change.
+    std::uint64_t labels_version = 1;
+    QuestDecoder decoder;
+    IncludeSource include_source;
+    bool network_includes = true;
+    // The quest whose load waits for a network include, the include asked about, and the
+    // includes known while it loads (declined or failed ones empty).
+    std::filesystem::path opening;
+    std::optional<std::string> network_wanted;
+    std::map<std::string, std::string> network_files;
+    std::function<void(const std::filesystem::path&)> read_quest_settings;
 };
+
+// Where the HTML page is written: a folder given, or a private temporary one made on first
+// use and removed with the engine.
+struct HtmlPageFolder {
+    std::filesystem::path folder;
+    std::unique_ptr<TempFolder> own;
+};
+
+// Each line's statements, compiled when the line first runs, in pages made on first use
+// so the lines a game never runs cost no memory.
+class LineBlocks {
+  public:
+    void Reset(std::size_t lines) {
+        pages_.clear();
+        pages_.resize((lines + kPageSize - 1) / kPageSize);
+        bytes_ = 0;
+    }
+    // The line's block if it is kept.
+    const CachedBlock* Find(std::size_t line) const {
+        const std::size_t p = line / kPageSize;
+        if (p >= pages_.size() || !pages_[p]) return nullptr;
+        return (*pages_[p])[line % kPageSize].get();
+    }
+    std::shared_ptr<const CachedBlock>& operator[](std::size_t line) {
+        if (line / kPageSize >= pages_.size()) pages_.resize(line / kPageSize + 1);
+        std::unique_ptr<Page>& page = pages_[line / kPageSize];
+        if (!page) page = std::make_unique<Page>();
+        return (*page)[line % kPageSize];
+    }
+    // About the bytes the blocks stored take, as the engine counts them when it stores one.
+    void Count(std::size_t bytes) { bytes_ += bytes; }
+    std::size_t Bytes() const { return bytes_; }
+
+  private:
+    static constexpr std::size_t kPageSize = 64;
+    using Page = std::array<std::shared_ptr<const CachedBlock>, kPageSize>;
+    std::vector<std::unique_ptr<Page>> pages_;
+    std::size_t bytes_ = 0;
+};
+
+// Where the run loop stands, and when its turn is over; the run loop's own.
+struct RunCursor;
+class TurnClock;
 
 class Engine : private ValueHost {
   public:
@@ -193,7 +141,7 @@ class Engine : private ValueHost {
     // What the game waits for now.
     Awaited awaited() const;
     // A dialog or a download waits for its answer.
-    bool asking() const { return question_.has_value(); }
+    bool asking() const { return state_.waits.question.has_value(); }
 
     // Inventory actions: the item key of a list row ("INV" for the heading row),
     // the actions offered for it (empty: none), and running one of them.
@@ -224,28 +172,28 @@ class Engine : private ValueHost {
     // Applies a quest's own settings file as the quest opens: after the reset and the
     // QuestOpening notice, before the run.
     void set_quest_settings_reader(std::function<void(const std::filesystem::path&)> read) {
-        read_quest_settings_ = std::move(read);
+        loading_.read_quest_settings = std::move(read);
     }
     // Network includes are asked about and fetched unless turned off.
-    void set_network_includes(bool on) { network_includes_ = on; }
+    void set_network_includes(bool on) { loading_.network_includes = on; }
     // Where RefreshDisplay writes the HTML page; by default a private temporary
     // folder made on first use and removed with the engine.
-    void set_html_folder(std::filesystem::path folder) { html_folder_ = std::move(folder); }
+    void set_html_folder(std::filesystem::path folder) { html_folder_.folder = std::move(folder); }
 
     ValueContext& values() { return values_; }
     const ValueContext& values() const { return values_; }
-    const QuestScript& script() const { return script_; }
-    const LabelTable& labels() const { return labels_; }
-    const EngineState& state() const { return state_; }
+    const QuestScript& script() const { return loading_.script; }
+    const LabelTable& labels() const { return loading_.labels; }
+    const GameState& state() const { return state_; }
     // About the bytes the blocks kept for the lines run take.
     std::size_t CachedLineBytes() const { return line_blocks_.Bytes(); }
     // Keys and lines typed go to the engine while any statement waits for them.
-    bool EngineWaiting() const { return state_.key_wait || state_.input_wait; }
+    bool EngineWaiting() const { return state_.waits.key_wait || state_.waits.input_wait; }
 
   private:
     // ValueHost
     void PrintLine(std::string_view text) override;
-    void MarkStyleDirty() override { state_.style_dirty = true; }
+    void MarkStyleDirty() override { state_.media.style_dirty = true; }
     void ShowInventory(const std::vector<std::string>& rows) override { screen_.SetInventory(rows); }
 
     // Every call that starts a run supersedes the run that waits.
@@ -265,6 +213,22 @@ class Engine : private ValueHost {
     // A whole run, a saved game's, runs every statement however many there are.
     void Run(std::string_view text, bool whole = false);
     void Loop(std::shared_ptr<const CachedBlock> block, std::size_t next);
+    // The steps of the loop: fetching the next block (a kept line's at once when nothing
+    // since the last full fetch asks for more), running a block's statements one by one, and
+    // suspending the run.
+    enum class Fetched { kBlock, kNothing, kRunEnded };
+    enum class BlockEnd { kNextLine, kLevelEnded, kSuspended };
+    using BlockOwner = std::shared_ptr<const CachedBlock>;
+    void FetchKeptLine(RunCursor& at, BlockOwner& owner);
+    Fetched Fetch(RunCursor& at, BlockOwner& owner);
+    void TakeHtmlLine(std::string_view line);
+    BlockEnd RunBlock(RunCursor& at, BlockOwner& owner, TurnClock& clock);
+    // Runs one statement; false when it was one that cannot wait, change the level or end it.
+    bool Dispatch(const CachedStatement& statement, RunCursor& at, const CachedStatement* rest,
+                  const CachedStatement* end);
+    // A procedure call left the rest of the block: it waits as the caller's pending work.
+    void KeepPending(int level, const CachedStatement* rest, const CachedStatement* end);
+    BlockEnd SuspendAt(const RunCursor& at, const BlockOwner& owner, std::size_t next);
     // The run stops waiting: the rest of `block` from `next` on waits with it.
     void Suspend(std::shared_ptr<const CachedBlock> block, std::size_t next);
     // The run has stopped: what it left to do at its end is done.
@@ -291,8 +255,8 @@ class Engine : private ValueHost {
     // The frame of a level, made if needed.
     CallFrame& Frame(int level) {
         const std::size_t n = static_cast<std::size_t>(level) + 1;
-        if (state_.frames.size() < n) state_.frames.resize(n);
-        return state_.frames[static_cast<std::size_t>(level)];
+        if (state_.run.frames.size() < n) state_.run.frames.resize(n);
+        return state_.run.frames[static_cast<std::size_t>(level)];
     }
     // With keep_rest, the statements past the block's limit are its last part, RunAs::Rest.
     std::shared_ptr<const CachedBlock> MakeBlock(std::string_view text, int depth = 0,
@@ -345,74 +309,18 @@ class Engine : private ValueHost {
     Port port_;
     const PlayerOptions& options_;
     ValueContext values_;
-    QuestScript script_;
-    LabelTable labels_;
-    // Counts the changes of the labels, so a jump that found its label once looks again
-    // only after a change.
-    std::uint64_t labels_version_ = 1;
-    EngineState state_;
-    QuestDecoder decoder_;
-    IncludeSource include_source_;
-    bool network_includes_ = true;
-    // The dialog waiting; whether the network include it asked about is downloading.
-    std::optional<PendingQuestion> question_;
-    bool downloading_ = false;
-    // The quest whose load waits for a network include, the include asked about, and the
-    // includes known while it loads (declined or failed ones empty).
-    std::filesystem::path opening_;
-    std::optional<std::string> network_wanted_;
-    std::map<std::string, std::string> network_files_;
-    std::function<void(const std::filesystem::path&)> read_quest_settings_;
-    std::filesystem::path html_folder_;
-    std::unique_ptr<TempFolder> own_html_folder_;
-    std::uint64_t token_counter_ = 0;
+    Loading loading_;
+    GameState state_;
+    HtmlPageFolder html_folder_;
+    // The run loop's own: the lines' blocks, and the rest of the block whose statement runs,
+    // the pending work a procedure call would leave (null: none runs).
+    LineBlocks line_blocks_;
+    const CachedStatement* running_rest_ = nullptr;
+    const CachedStatement* running_end_ = nullptr;
     // Slots of the variables that entering a location writes, for the last location entered.
     VariableStore::Slot location_slot_ = 0;
     std::string counter_name_;
     VariableStore::Slot counter_slot_ = 0;
-    int line_if_depth_ = 0;  // ifs of the current line taken apart at run time
-    // The run that waits, if any; a wait the statement running asks for; what the run
-    // running does once it ends.
-    std::optional<Suspension> suspended_;
-    Awaited::Run wait_asked_ = Awaited::Run::kNone;
-    std::int64_t wait_ms_ = 0;
-    std::vector<std::string> zero_after_run_;
-    std::uint64_t waits_ = 0;  // runs that returned waiting
-    // Each line's statements, compiled when the line first runs, in pages made on first use
-    // so the lines a game never runs cost no memory.
-    class LineBlocks {
-      public:
-        void Reset(std::size_t lines) {
-            pages_.clear();
-            pages_.resize((lines + kPageSize - 1) / kPageSize);
-            bytes_ = 0;
-        }
-        // The line's block if it is kept.
-        const CachedBlock* Find(std::size_t line) const {
-            const std::size_t p = line / kPageSize;
-            if (p >= pages_.size() || !pages_[p]) return nullptr;
-            return (*pages_[p])[line % kPageSize].get();
-        }
-        std::shared_ptr<const CachedBlock>& operator[](std::size_t line) {
-            if (line / kPageSize >= pages_.size()) pages_.resize(line / kPageSize + 1);
-            std::unique_ptr<Page>& page = pages_[line / kPageSize];
-            if (!page) page = std::make_unique<Page>();
-            return (*page)[line % kPageSize];
-        }
-        // About the bytes the blocks stored take, as the engine counts them when it stores one.
-        void Count(std::size_t bytes) { bytes_ += bytes; }
-        std::size_t Bytes() const { return bytes_; }
-
-      private:
-        static constexpr std::size_t kPageSize = 64;
-        using Page = std::array<std::shared_ptr<const CachedBlock>, kPageSize>;
-        std::vector<std::unique_ptr<Page>> pages_;
-        std::size_t bytes_ = 0;
-    };
-    LineBlocks line_blocks_;
-    // The rest of the block whose statement runs, the pending work a procedure call would leave.
-    const CachedStatement* running_rest_ = nullptr;  // the statements after it; null: none runs
-    const CachedStatement* running_end_ = nullptr;
 };
 
 }  // namespace tavrin

@@ -72,13 +72,13 @@ struct CachedStatement {
 // The jumps and entries of known locations, inline for the run loop.
 
 inline void Engine::TransferControl(const KnownLocation& to, bool procedure) {
-    if (to.labels_seen != labels_version_) FindLabel(to);
+    if (to.labels_seen != loading_.labels_version) FindLabel(to);
     if (procedure || !to.line) {
         if (Jump(to.line, procedure)) EnterLocation(to);
         return;
     }
     // The usual jump: the level goes on past the label.
-    Frame(state_.level).line = *to.line + 1;
+    Frame(state_.run.level).line = *to.line + 1;
     EnterLocation(to);
 }
 

@@ -13,8 +13,8 @@ TEST_F(Buttons_, ListsRowsAndPhantoms) {
     EXPECT_EQ(Buttons(), (std::vector<std::string>{"1. Go to the kitchen", "2. Dead end //phantom",
                                                    "3. To the kitchen", "4. Buy an apple",
                                                    "5. no comma //phantom"}));
-    EXPECT_EQ(engine_.state().buttons[3].action, "inv+ apple & money -= 5");
-    EXPECT_EQ(engine_.state().buttons[2].target, "Kitchen");
+    EXPECT_EQ(engine_.state().output.buttons[3].action, "inv+ apple & money -= 5");
+    EXPECT_EQ(engine_.state().output.buttons[2].target, "Kitchen");
 
     Play(
         "hide_phantoms = 1\nbtn nowhere, Dead end\nbtn a, A\nclsb\nhide_num = 1\nbtn a, "
@@ -22,7 +22,7 @@ TEST_F(Buttons_, ListsRowsAndPhantoms) {
     EXPECT_EQ(Buttons(), (std::vector<std::string>{"Again"}));
     Play("xbtn shop, money -= 5, Buy\nxbtn shop, broken\nend\n:shop\nend");
     EXPECT_EQ(Buttons(), (std::vector<std::string>{"1. Buy"}));
-    EXPECT_EQ(engine_.state().buttons[0].action, "money -= 5");
+    EXPECT_EQ(engine_.state().output.buttons[0].action, "money -= 5");
 }
 
 TEST_F(Buttons_, ChoosingRunsCommonActionAndTarget) {

@@ -101,7 +101,7 @@ TEST_F(Hostile, InventoryAndButtonsStopAtTheirLimits) {
               "15\n");
     EXPECT_LE(engine.values().inventory().NameBytes(), Inventory::kMaxNameBytes);
     EXPECT_EQ(screen.buttons().size(), 15u);
-    EXPECT_LE(engine.state().buttons.Bytes(), ButtonRows::kMaxBytes);
+    EXPECT_LE(engine.state().output.buttons.Bytes(), ButtonRows::kMaxBytes);
     // Many small buttons stop at their count.
     EXPECT_EQ(Play(":l\ni=i+1\nbtn l, #i$\nif i<10010 then goto l\npln #i$\nend"), "10010\n");
     EXPECT_EQ(screen.buttons().size(), ButtonRows::kMaxButtons);
@@ -136,13 +136,13 @@ TEST_F(Hostile, RecursionUnderALongLineStopsAtThePendingLimit) {
                                           "if d<1000 then proc r & " + rest + "\r\nend\r\n"));
     std::size_t most = 0;
     while (game_.Awaits() == Awaited::Run::kPause || game_.Awaits() == Awaited::Run::kSlice) {
-        most = std::max(most, engine.state().frames.PendingBytes());
+        most = std::max(most, engine.state().run.frames.PendingBytes());
         engine.Continue();
     }
     EXPECT_EQ(Screen(), "64\n");
     EXPECT_LE(most, CallStack::kMaxPendingBytes);
     EXPECT_GE(most, CallStack::kMaxPendingBytes - (2 << 20));
-    EXPECT_EQ(engine.state().frames.PendingBytes(), 0u);
+    EXPECT_EQ(engine.state().run.frames.PendingBytes(), 0u);
 }
 
 std::string Repeat(std::string_view piece, int n) {

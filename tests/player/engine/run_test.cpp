@@ -132,7 +132,7 @@ TEST_F(Run, QuitKeepsTextAndInventoryAndJumpToRestarts) {
     EXPECT_EQ(Screen(), "bye\n");
     EXPECT_TRUE(Buttons().empty());
     EXPECT_EQ(game_.screen.inventory().size(), 2u);
-    EXPECT_EQ(engine_.state().level, 0);
+    EXPECT_EQ(engine_.state().run.level, 0);
     EXPECT_TRUE(engine_.labels().list.empty());
     engine_.JumpTo("later");
     EXPECT_EQ(Screen(), "bye\nlater\n");
@@ -140,8 +140,8 @@ TEST_F(Run, QuitKeepsTextAndInventoryAndJumpToRestarts) {
 
 TEST_F(Run, RunawayRecursionEnds) {
     Play(":a\npln x\nproc a\n");
-    EXPECT_EQ(engine_.state().level, 1);
-    EXPECT_EQ(engine_.state().frames.size(), 2u);
+    EXPECT_EQ(engine_.state().run.level, 1);
+    EXPECT_EQ(engine_.state().run.frames.size(), 2u);
 }
 
 TEST_F(Run, SubstitutesCodesAndNestedForms) {
@@ -231,7 +231,7 @@ TEST_F(Run, TheRestOfALineRunsOnceAfterTheWait) {
             g.Settle();
             EXPECT_EQ(g.Awaits(), Awaited::Run::kNone);
             EXPECT_EQ(g.Text(), p.after);
-            EXPECT_EQ(g.engine.state().level, 1);
+            EXPECT_EQ(g.engine.state().run.level, 1);
             if (*w.stored) EXPECT_EQ(g.Var(w.stored), w.value);
             Answer(g);  // nothing waits: nothing runs again
             EXPECT_EQ(g.Text(), p.after);
@@ -248,7 +248,7 @@ TEST_F(Run, NewerRunSupersedesAWaitingOne) {
     g.Open(second);
     EXPECT_EQ(g.Text(), "second\n");
     EXPECT_EQ(g.Buttons().size(), 1u);
-    EXPECT_EQ(g.engine.state().level, 1);
+    EXPECT_EQ(g.engine.state().run.level, 1);
     g.engine.Continue();  // the pause's time runs out: nothing of the old run is left
     EXPECT_EQ(g.Text(), "second\n");
 }
@@ -301,10 +301,10 @@ TEST_F(Run, AChoiceDuringAWaitInAProcedureGoesOnAtThatLevel) {
                              "btn go, Go\nproc wait\npln back in the caller\nend\n"
                              ":wait\nanykey k\npln never\nend\n:go\npln went\nend"));
     ASSERT_EQ(g.Awaits(), Awaited::Run::kKey);
-    EXPECT_EQ(g.engine.state().level, 2);
+    EXPECT_EQ(g.engine.state().run.level, 2);
     g.engine.ChooseButton(1);
     EXPECT_EQ(g.Text(), "went\nback in the caller\n");
-    EXPECT_EQ(g.engine.state().level, 1);
+    EXPECT_EQ(g.engine.state().run.level, 1);
 }
 
 // Opening a quest, loading a game and a reset end every wait: the input line goes and
