@@ -235,10 +235,33 @@ class PageTest(unittest.TestCase):
                     self.wait(lambda d: dialog.is_displayed())
                     self.assertIn(f'Архив {name} не открыть', dialog.text)
                     self.assertIn(message, dialog.text)
+                    # The page's own messages have the OK of the game's message boxes.
+                    self.assertEqual([b.text for b in dialog.find_elements(By.TAG_NAME, 'button')], ['ОК'])
                     dialog.find_element(By.TAG_NAME, 'button').click()
                     self.wait(lambda d: not dialog.is_displayed())
                     # The game that was open goes on.
                     self.assertIn('Калитка скрипнула', self.output())
+
+    def test_a_quest_reaches_no_file_of_a_quest_opened_before(self):
+        with tempfile.TemporaryDirectory() as temp:
+            first = pathlib.Path(temp, 'first')
+            first.mkdir()
+            (first / 'first.qst').write_bytes(':start\r\npln Папка:#quest_path$|\r\nend\r\n'.encode('cp1251'))
+            (first / 'part.qst').write_bytes(':часть\r\npln Чужое.\r\nend\r\n'.encode('cp1251'))
+            self.open()
+            self.driver.find_element(By.ID, 'quest-file').send_keys(
+                '\n'.join(str(first / n) for n in ('first.qst', 'part.qst')))
+            self.wait_text('Папка:')
+            folder = self.output().split('Папка:')[1].split('|')[0]
+            # The first quest's file by its full name, and by a name that climbs to it.
+            climb = '../' * 12 + folder.lstrip('/\\')
+            second = pathlib.Path(temp, 'second.qst')
+            second.write_bytes('\r\n'.join([
+                ':start', 'pln Начало.', 'proc часть', 'pln Конец.', 'end',
+                f'include {folder}part.qst', f'include {climb}part.qst', '']).encode('cp1251'))
+            self.driver.find_element(By.ID, 'quest-file').send_keys(str(second))
+            self.wait_text('Конец.')
+            self.assertNotIn('Чужое.', self.output())
 
     def test_the_colour_scheme_is_a_preference_kept_between_visits(self):
         self.open('?quest=demo.qst')
@@ -307,6 +330,7 @@ class PageTest(unittest.TestCase):
         self.wait_text('Ответ 1.')
         # MIDI does not play in the page, which says so once.
         self.wait(lambda d: 'Музыка MIDI в странице не играет.' in dialog.text)
+        self.assertEqual([b.text for b in dialog.find_elements(By.TAG_NAME, 'button')], ['ОК'])
         self.driver.switch_to.active_element.send_keys(Keys.ENTER)
         self.wait(lambda d: not dialog.is_displayed())
         self.assertEqual(self.driver.switch_to.active_element.text, '1. Снова')
@@ -339,6 +363,8 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.driver.find_element(By.ID, 'dialog-text').text, 'Как вас зовут?')
         field = self.driver.find_element(By.ID, 'dialog-field')
         self.assertEqual(self.driver.switch_to.active_element, field)
+        # The input dialog's buttons as Qt's Russian translation reads them.
+        self.assertEqual([b.text for b in dialog.find_elements(By.TAG_NAME, 'button')], ['OK', 'Отмена'])
         field.send_keys('Аня Лис', Keys.ENTER)
         self.wait_text('Имя: Аня Лис.')
         self.wait(lambda d: not dialog.is_displayed())
@@ -365,7 +391,7 @@ class PageTest(unittest.TestCase):
                     if message:
                         self.wait(lambda d: message in self.dialog().text)
                         self.assertIn(f'Файл {site}{address} не загрузить', self.dialog().text)
-                        self.answer('OK')
+                        self.answer('ОК')
                     self.wait_text('Начало.')
                     self.wait_text('Конец.')
                     self.assertEqual('Загружено из сети.' in self.output(), spliced)
