@@ -224,23 +224,36 @@ class PageTest(unittest.TestCase):
                 'return [...arguments[0].querySelectorAll("img")].every(i => i.complete && i.naturalWidth > 0)', stage))
 
             zeros = [('a.qst', b'pln x'), ('zeros.bin', bytes(300 << 20))]
-            for name, entries, claimed, message in (
-                    ('climb.zip', [('../sad.qst', b'pln x')], None, 'имя вне его папки: ../sad.qst'),
-                    ('bomb.zip', zeros, None, '256 МБ'),
-                    ('liar.zip', zeros, 10, '256 МБ'),
-                    ('many.zip', [(f'{i}.txt', b'') for i in range(10001)], None, 'больше 10 000 файлов')):
+            big = pathlib.Path(temp, 'big.qst')
+            with open(big, 'wb') as f:
+                f.truncate((64 << 20) + 1)
+            for name, path, said in (
+                    ('climb.zip', make('climb.zip', [('../sad.qst', b'pln x')]),
+                     'Архив climb.zip не открыть: в архиве есть имя вне его папки: ../sad.qst'),
+                    ('bomb.zip', make('bomb.zip', zeros), 'Архив bomb.zip не открыть: архив распаковывается больше чем в 256 МБ'),
+                    ('liar.zip', make('liar.zip', zeros, 10), 'Архив liar.zip не открыть: архив распаковывается больше чем в 256 МБ'),
+                    ('many.zip', make('many.zip', [(f'{i}.txt', b'') for i in range(10001)]),
+                     'Архив many.zip не открыть: в архиве больше 10 000 файлов'),
+                    ('big.qst', str(big), 'Файл big.qst слишком велик'),
+                    # Unpacked, the quest is over the player's limit, which the player tells.
+                    ('huge.zip', make('huge.zip', [('huge.qst', bytes((64 << 20) + 1))]), 'Квест больше 64 МБ')):
                 with self.subTest(name):
-                    self.driver.find_element(By.ID, 'quest-file').send_keys(make(name, entries, claimed))
+                    self.driver.find_element(By.ID, 'quest-file').send_keys(path)
                     dialog = self.driver.find_element(By.CSS_SELECTOR, '[role=dialog]')
-                    self.wait(lambda d: dialog.is_displayed())
-                    self.assertIn(f'Архив {name} не открыть', dialog.text)
-                    self.assertIn(message, dialog.text)
+                    self.wait(lambda d: dialog.is_displayed(), timeout=30)
+                    self.assertIn(said, dialog.text)
                     # The page's own messages have the OK of the game's message boxes.
                     self.assertEqual([b.text for b in dialog.find_elements(By.TAG_NAME, 'button')], ['ОК'])
                     dialog.find_element(By.TAG_NAME, 'button').click()
                     self.wait(lambda d: not dialog.is_displayed())
                     # The game that was open goes on.
                     self.assertIn('Калитка скрипнула', self.output())
+            # ... with its files: the apple goes into the inventory and the garden is drawn again.
+            stage.find_elements(By.CSS_SELECTOR, 'img.overlay')[1].click()
+            self.wait_text('Вы подняли яблоко')
+            self.wait(lambda d: d.execute_script(
+                'const all = [...arguments[0].querySelectorAll("img")];'
+                'return all.length === 2 && all.every(i => i.complete && i.naturalWidth > 0)', stage))
 
     def test_a_quest_reaches_no_file_of_a_quest_opened_before(self):
         with tempfile.TemporaryDirectory() as temp:
