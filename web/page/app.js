@@ -285,8 +285,10 @@
       if (a.run === 'download') fetchInclude(a.serial, a.question.address);
       else ask(a.serial, a.question);
     }
-    statusLine.textContent = a.run === 'key' ? 'Нажмите любую клавишу' : a.run === 'pause' ? 'Пауза'
+    const status = a.run === 'key' ? 'Нажмите любую клавишу' : a.run === 'pause' ? 'Пауза'
       : a.run === 'download' ? `Загрузка ${a.question.address}` : '';
+    // An unchanged status is left alone: a long run's slices cost the live region nothing.
+    if (statusLine.textContent !== status) statusLine.textContent = status;
   }
 
   // ---- the game's questions: the page's own dialogs, answered through the session
