@@ -224,6 +224,7 @@ class PageTest(unittest.TestCase):
                 'return [...arguments[0].querySelectorAll("img")].every(i => i.complete && i.naturalWidth > 0)', stage))
 
             zeros = [('a.qst', b'pln x'), ('zeros.bin', bytes(300 << 20))]
+            pathlib.Path(temp, 'broken.zip').write_bytes(b'PK\x03\x04 no archive')
             big = pathlib.Path(temp, 'big.qst')
             with open(big, 'wb') as f:
                 f.truncate((64 << 20) + 1)
@@ -234,6 +235,7 @@ class PageTest(unittest.TestCase):
                     ('liar.zip', make('liar.zip', zeros, 10), 'Архив liar.zip не открыть: архив распаковывается больше чем в 256 МБ'),
                     ('many.zip', make('many.zip', [(f'{i}.txt', b'') for i in range(10001)]),
                      'Архив many.zip не открыть: в архиве больше 10 000 файлов'),
+                    ('broken.zip', str(pathlib.Path(temp, 'broken.zip')), 'Архив broken.zip не открыть: это не архив zip'),
                     ('big.qst', str(big), 'Файл big.qst слишком велик'),
                     # Unpacked, the quest is over the player's limit, which the player tells.
                     ('huge.zip', make('huge.zip', [('huge.qst', bytes((64 << 20) + 1))]), 'Квест больше 64 МБ')):
