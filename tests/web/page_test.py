@@ -239,11 +239,14 @@ class PageTest(unittest.TestCase):
                     ('big.qst', str(big), 'Файл big.qst слишком велик'),
                     # Unpacked, the quest is over the player's limit, which the player tells.
                     ('huge.zip', make('huge.zip', [('huge.qst', bytes((64 << 20) + 1))]), 'Квест больше 64 МБ')):
+                # The page's own messages are titled so; the player's carry the window's caption.
+                title = 'Tavrin 1.27 beta 2' if name == 'huge.zip' else 'Ошибка'
                 with self.subTest(name):
                     self.driver.find_element(By.ID, 'quest-file').send_keys(path)
                     dialog = self.driver.find_element(By.CSS_SELECTOR, '[role=dialog]')
                     self.wait(lambda d: dialog.is_displayed(), timeout=30)
                     self.assertIn(said, dialog.text)
+                    self.assertEqual(self.driver.find_element(By.ID, 'dialog-title').text, title)
                     # The page's own messages have the OK of the game's message boxes.
                     self.assertEqual([b.text for b in dialog.find_elements(By.TAG_NAME, 'button')], ['ОК'])
                     dialog.find_element(By.TAG_NAME, 'button').click()
