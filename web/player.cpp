@@ -96,14 +96,20 @@ class Player : public Media, public Notices, public ScreenObserver {
     // The include's bytes as the server sent them (a Uint8Array); none when its fetch failed.
     bool Downloaded(const std::string& bytes) { return session_.Downloaded(bytes); }
     static double IncludeSizeLimit() { return static_cast<double>(formats::kIncludeSizeLimit); }
-    // A name for the saved game, empty when the dialog was cancelled; the file the game was
+    // A message box's button captions by its style, for the page's own messages.
+    static val MessageCaptions(int style) {
+        val out = val::array();
+        for (const msgbox::Button& b : msgbox::ButtonsOf(style)) out.call<void>("push", std::string(b.caption));
+        return out;
+    }
+    // The file for the saved game, empty when the dialog was cancelled; the file the game was
     // saved in, empty when none.
-    std::string AnswerSaveFile(const std::string& name) {
-        if (name.empty()) {
+    std::string AnswerSaveFile(const std::string& file) {
+        if (file.empty()) {
             session_.AnswerSaveFile({});
             return {};
         }
-        const fs::path chosen = fs::path("/saves") / fs::path(name).filename();
+        const fs::path chosen = file;
         std::error_code ec;
         fs::create_directories(chosen.parent_path(), ec);
         // A save that fails leaves an older file as it was.
@@ -264,6 +270,7 @@ EMSCRIPTEN_BINDINGS(tavrin_player) {
         .function("answerNetwork", &Player::AnswerNetwork)
         .function("downloaded", &Player::Downloaded)
         .class_function("includeSizeLimit", &Player::IncludeSizeLimit)
+        .class_function("messageCaptions", &Player::MessageCaptions)
         .function("musicEnded", &Player::MusicEnded)
         .function("switches", &Player::Switches)
         .function("setSwitch", &Player::SetSwitch)

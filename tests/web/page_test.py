@@ -224,21 +224,62 @@ class PageTest(unittest.TestCase):
                 'return [...arguments[0].querySelectorAll("img")].every(i => i.complete && i.naturalWidth > 0)', stage))
 
             zeros = [('a.qst', b'pln x'), ('zeros.bin', bytes(300 << 20))]
-            for name, entries, claimed, message in (
-                    ('climb.zip', [('../sad.qst', b'pln x')], None, 'имя вне его папки: ../sad.qst'),
-                    ('bomb.zip', zeros, None, '256 МБ'),
-                    ('liar.zip', zeros, 10, '256 МБ'),
-                    ('many.zip', [(f'{i}.txt', b'') for i in range(10001)], None, 'больше 10 000 файлов')):
+            pathlib.Path(temp, 'broken.zip').write_bytes(b'PK\x03\x04 no archive')
+            big = pathlib.Path(temp, 'big.qst')
+            with open(big, 'wb') as f:
+                f.truncate((64 << 20) + 1)
+            for name, path, said in (
+                    ('climb.zip', make('climb.zip', [('../sad.qst', b'pln x')]),
+                     'Архив climb.zip не открыть: в архиве есть имя вне его папки: ../sad.qst'),
+                    ('bomb.zip', make('bomb.zip', zeros), 'Архив bomb.zip не открыть: архив распаковывается больше чем в 256 МБ'),
+                    ('liar.zip', make('liar.zip', zeros, 10), 'Архив liar.zip не открыть: архив распаковывается больше чем в 256 МБ'),
+                    ('many.zip', make('many.zip', [(f'{i}.txt', b'') for i in range(10001)]),
+                     'Архив many.zip не открыть: в архиве больше 10 000 файлов'),
+                    ('broken.zip', str(pathlib.Path(temp, 'broken.zip')), 'Архив broken.zip не открыть: это не архив zip'),
+                    ('big.qst', str(big), 'Файл big.qst слишком велик'),
+                    # Unpacked, the quest is over the player's limit, which the player tells.
+                    ('huge.zip', make('huge.zip', [('huge.qst', bytes((64 << 20) + 1))]), 'Квест больше 64 МБ')):
+                # The page's own messages are titled so; the player's carry the window's caption.
+                title = 'Tavrin 1.27 beta 2' if name == 'huge.zip' else 'Ошибка'
                 with self.subTest(name):
-                    self.driver.find_element(By.ID, 'quest-file').send_keys(make(name, entries, claimed))
+                    self.driver.find_element(By.ID, 'quest-file').send_keys(path)
                     dialog = self.driver.find_element(By.CSS_SELECTOR, '[role=dialog]')
-                    self.wait(lambda d: dialog.is_displayed())
-                    self.assertIn(f'Архив {name} не открыть', dialog.text)
-                    self.assertIn(message, dialog.text)
+                    self.wait(lambda d: dialog.is_displayed(), timeout=30)
+                    self.assertIn(said, dialog.text)
+                    self.assertEqual(self.driver.find_element(By.ID, 'dialog-title').text, title)
+                    # The page's own messages have the OK of the game's message boxes.
+                    self.assertEqual([b.text for b in dialog.find_elements(By.TAG_NAME, 'button')], ['ОК'])
                     dialog.find_element(By.TAG_NAME, 'button').click()
                     self.wait(lambda d: not dialog.is_displayed())
                     # The game that was open goes on.
                     self.assertIn('Калитка скрипнула', self.output())
+            # ... with its files: the apple goes into the inventory and the garden is drawn again.
+            stage.find_elements(By.CSS_SELECTOR, 'img.overlay')[1].click()
+            self.wait_text('Вы подняли яблоко')
+            self.wait(lambda d: d.execute_script(
+                'const all = [...arguments[0].querySelectorAll("img")];'
+                'return all.length === 2 && all.every(i => i.complete && i.naturalWidth > 0)', stage))
+
+    def test_a_quest_reaches_no_file_of_a_quest_opened_before(self):
+        with tempfile.TemporaryDirectory() as temp:
+            first = pathlib.Path(temp, 'first')
+            first.mkdir()
+            (first / 'first.qst').write_bytes(':start\r\npln Папка:#quest_path$|\r\nend\r\n'.encode('cp1251'))
+            (first / 'part.qst').write_bytes(':часть\r\npln Чужое.\r\nend\r\n'.encode('cp1251'))
+            self.open()
+            self.driver.find_element(By.ID, 'quest-file').send_keys(
+                '\n'.join(str(first / n) for n in ('first.qst', 'part.qst')))
+            self.wait_text('Папка:')
+            folder = self.output().split('Папка:')[1].split('|')[0]
+            # The first quest's file by its full name, and by a name that climbs to it.
+            climb = '../' * 12 + folder.lstrip('/\\')
+            second = pathlib.Path(temp, 'second.qst')
+            second.write_bytes('\r\n'.join([
+                ':start', 'pln Начало.', 'proc часть', 'pln Конец.', 'end',
+                f'include {folder}part.qst', f'include {climb}part.qst', '']).encode('cp1251'))
+            self.driver.find_element(By.ID, 'quest-file').send_keys(str(second))
+            self.wait_text('Конец.')
+            self.assertNotIn('Чужое.', self.output())
 
     def test_the_colour_scheme_is_a_preference_kept_between_visits(self):
         self.open('?quest=demo.qst')
@@ -307,6 +348,7 @@ class PageTest(unittest.TestCase):
         self.wait_text('Ответ 1.')
         # MIDI does not play in the page, which says so once.
         self.wait(lambda d: 'Музыка MIDI в странице не играет.' in dialog.text)
+        self.assertEqual([b.text for b in dialog.find_elements(By.TAG_NAME, 'button')], ['ОК'])
         self.driver.switch_to.active_element.send_keys(Keys.ENTER)
         self.wait(lambda d: not dialog.is_displayed())
         self.assertEqual(self.driver.switch_to.active_element.text, '1. Снова')
@@ -339,6 +381,8 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.driver.find_element(By.ID, 'dialog-text').text, 'Как вас зовут?')
         field = self.driver.find_element(By.ID, 'dialog-field')
         self.assertEqual(self.driver.switch_to.active_element, field)
+        # The input dialog's buttons as Qt's Russian translation reads them.
+        self.assertEqual([b.text for b in dialog.find_elements(By.TAG_NAME, 'button')], ['OK', 'Отмена'])
         field.send_keys('Аня Лис', Keys.ENTER)
         self.wait_text('Имя: Аня Лис.')
         self.wait(lambda d: not dialog.is_displayed())
@@ -365,7 +409,7 @@ class PageTest(unittest.TestCase):
                     if message:
                         self.wait(lambda d: message in self.dialog().text)
                         self.assertIn(f'Файл {site}{address} не загрузить', self.dialog().text)
-                        self.answer('OK')
+                        self.answer('ОК')
                     self.wait_text('Начало.')
                     self.wait_text('Конец.')
                     self.assertEqual('Загружено из сети.' in self.output(), spliced)

@@ -13,7 +13,8 @@
   const pane = { clears: -1, recolours: -1, dropped: 0, end: 0 };
   let snap = null;
   let waitTimer = null, waitSerial = -1, askedSerial = -1;
-  let questCount = 0;
+  // Each opened quest has a folder of its own: its files in quest/, its saved games in saves/.
+  let gameCount = 0, gameRoot = '';
   const blobUrls = new Map();
   let sound = null, music = null, midiTold = false;
 
@@ -246,6 +247,20 @@
     story.style.maxWidth = snap.askedWidth > 0 ? Math.round(snap.askedWidth / 15) + 'px' : '';
   }
 
+  // A long run goes on as soon as the browser has had its turn (input, a frame): a message
+  // waits for no timer, whose least delay would idle between the run's slices.
+  const turns = new MessageChannel();
+  let sliceDue = null;
+  turns.port1.onmessage = () => {
+    const go = sliceDue;
+    sliceDue = null;
+    if (go) go();
+  };
+  function afterTurn(go) {
+    sliceDue = go;
+    turns.port2.postMessage(0);
+  }
+
   function renderAwaited() {
     const a = snap.awaited;
     const showInput = a.inputLine;
@@ -256,8 +271,11 @@
     if (a.run === 'pause' || a.run === 'slice') {
       if (waitSerial !== a.serial) {
         clearTimeout(waitTimer);
+        sliceDue = null;
         waitSerial = a.serial;
-        waitTimer = setTimeout(() => act(() => player.continue()), a.run === 'pause' ? a.ms : 0);
+        const go = () => act(() => player.continue());
+        if (a.run === 'pause') waitTimer = setTimeout(go, a.ms);
+        else afterTurn(go);
       }
     }
     // A question no longer awaited (another quest opened meanwhile) is not answered.
@@ -267,11 +285,15 @@
       if (a.run === 'download') fetchInclude(a.serial, a.question.address);
       else ask(a.serial, a.question);
     }
-    statusLine.textContent = a.run === 'key' ? 'Нажмите любую клавишу' : a.run === 'pause' ? 'Пауза'
+    const status = a.run === 'key' ? 'Нажмите любую клавишу' : a.run === 'pause' ? 'Пауза'
       : a.run === 'download' ? `Загрузка ${a.question.address}` : '';
+    // An unchanged status is left alone: a long run's slices cost the live region nothing.
+    if (statusLine.textContent !== status) statusLine.textContent = status;
   }
 
   // ---- the game's questions: the page's own dialogs, answered through the session
+  // The input dialog's buttons read as Qt's Russian translation has them, OK in Latin letters.
+  const kInputButtons = ['OK', 'Отмена'];
   const awaitedStill = (serial) => snap && snap.awaited.serial === serial &&
     (snap.awaited.run === 'question' || snap.awaited.run === 'download');
   function ask(serial, q) {
@@ -289,14 +311,14 @@
         break;
       }
       case 'input_box':
-        showDialog(title, q.text, ['OK', 'Отмена'], (i, text) => answer(() => player.answerText(i === 0 ? text : '')),
+        showDialog(title, q.text, kInputButtons, (i, text) => answer(() => player.answerText(i === 0 ? text : '')),
           { serial, field: '' });
         break;
       case 'savefile':
         showDialog('Сохранить игру', 'Имя сохранённой игры:', ['Сохранить', 'Отмена'], (i, text) => {
           const name = i === 0 ? text.trim().replace(/[\/\\]/g, '_') : '';
           answer(() => {
-            const file = player.answerSaveFile(name);
+            const file = player.answerSaveFile(name ? savePath(name) : '');
             if (file) savedGames.add(file);
           });
         }, { serial, field: savedGames.quest().replace(/\.[^.]*$/, '') });
@@ -317,7 +339,7 @@
     } catch (err) {
       why = err instanceof TypeError ? 'сайт не дал его этой странице или сеть недоступна' : err.message;
     }
-    if (why) showDialog('Ошибка', `Файл ${address} не загрузить: ${why}.`, ['OK']);
+    if (why) tell('Ошибка', `Файл ${address} не загрузить: ${why}.`);
     if (awaitedStill(serial)) act(() => player.downloaded(bytes));
   }
 
@@ -347,21 +369,30 @@
     for (const e of events) handleEvent(e);
   }
 
+  // A run that takes slices is timed from its verb to its stop, as the user waits for it.
+  let runStarted = -1;
   function act(verb) {
     if (!player) return;
+    const started = performance.now();
     try {
       verb();
     } catch (err) {
       // The core refused or broke; the page stays usable and says so.
-      showDialog('Ошибка', `Действие не выполнено: ${err && err.message ? err.message : err}`, ['OK']);
+      tell('Ошибка', `Действие не выполнено: ${err && err.message ? err.message : err}`);
     }
     refresh();
+    const slicing = snap.awaited.run === 'slice';
+    if (slicing && runStarted < 0) runStarted = started;
+    if (!slicing && runStarted >= 0) {
+      performance.measure('tavrin-run', { start: runStarted });
+      runStarted = -1;
+    }
   }
 
   // ---- what the port heard
   function handleEvent(e) {
     switch (e.type) {
-      case 'error': showDialog('Ошибка', e.text, ['OK']); break;
+      case 'error': tell(snap.caption, e.text); break;
       case 'sound': playSound(e.file); break;
       case 'stopSound': if (sound) { sound.pause(); sound = null; } break;
       case 'music': playMusic(e.file); break;
@@ -377,7 +408,7 @@
   }
   function playMusic(file) {
     if (/\.midi?$/i.test(file)) {
-      if (!midiTold) showDialog('Музыка', 'Музыка MIDI в странице не играет.', ['OK']);
+      if (!midiTold) tell('Музыка', 'Музыка MIDI в странице не играет.');
       midiTold = true;
       return;
     }
@@ -420,7 +451,7 @@
         await this.store('readwrite', (s) => s.put({ key: `${quest}/${name}`, quest, name, bytes, when: Date.now() }));
         statusLine.textContent = `Игра сохранена: ${name}`;
       } catch (err) {
-        showDialog('Ошибка', `Игру не сохранить в браузере: ${err.message}`, ['OK']);
+        tell('Ошибка', `Игру не сохранить в браузере: ${err.message}`);
       }
     },
     async list() {
@@ -430,10 +461,14 @@
     },
   };
   function loadSavedBytes(name, bytes) {
-    const path = '/saves/' + name.replace(/[\/\\]/g, '_');
-    M.FS.mkdirTree('/saves');
+    const path = savePath(name);
     M.FS.writeFile(path, bytes);
     act(() => player.loadGame(path));
+  }
+  // A saved game's file in the open quest's own folder for saves.
+  function savePath(name) {
+    M.FS.mkdirTree(`${gameRoot}/saves`);
+    return `${gameRoot}/saves/${name.replace(/[\/\\]/g, '_')}`;
   }
   function download(name, bytes) {
     const a = document.createElement('a');
@@ -448,6 +483,10 @@
   let dialogReturn = null;
   const dialogField = $('dialog-field');
   // options: serial (the question it answers), field (a text to edit), focus (the default button).
+  // A message of the page's own, with the OK of the game's message boxes.
+  function tell(title, text) {
+    showDialog(title, text, [...M.Player.messageCaptions(0)]);
+  }
   function showDialog(title, text, labels, onAnswer, options = {}) {
     dialogQueue.push({ title, text, labels, onAnswer, ...options });
     if (dialogQueue.length === 1) openDialog();
@@ -666,23 +705,58 @@
     const depth = (f) => f.name.split('/').length;
     const quest = files.filter((f) => questExt.test(f.name)).sort((a, b) => depth(a) - depth(b))[0];
     if (!quest) {
-      showDialog('Ошибка', 'Среди выбранных файлов нет квеста (.qst, .qs3, .qs1).', ['OK']);
+      tell('Ошибка', 'Среди выбранных файлов нет квеста (.qst, .qs3, .qs1).');
       return;
     }
-    const folder = `/quests/${++questCount}`;
-    for (const f of files) {
-      const name = safeName(f.name);
-      if (!name) continue;
-      const path = `${folder}/${name}`;
-      M.FS.mkdirTree(path.substring(0, path.lastIndexOf('/')));
-      M.FS.writeFile(path, f.bytes);
+    const root = `/games/${++gameCount}`, folder = `${root}/quest`;
+    // The open game's files go aside while another quest opens, so that no name of the new
+    // quest reaches them; they come back when it does not open.
+    const aside = gameRoot ? takeTree(gameRoot, []) : [];
+    let opened = false;
+    try {
+      M.FS.mkdirTree(folder);
+      for (const f of files) {
+        const name = safeName(f.name);
+        if (!name) continue;
+        const path = `${folder}/${name}`;
+        M.FS.mkdirTree(path.substring(0, path.lastIndexOf('/')));
+        M.FS.writeFile(path, f.bytes);
+      }
+      forgetFiles();
+      act(() => player.openQuest(`${folder}/${safeName(quest.name)}`));
+      opened = player.questPath().startsWith(folder + '/');
+    } catch (err) {
+      // Files too large for the page's memory, say: the game that was open goes on.
+      tell('Ошибка', `Квест ${quest.name} не открыть: ${err && err.message ? err.message : err}.`);
     }
-    act(() => player.openQuest(`${folder}/${safeName(quest.name)}`));
+    if (opened) {
+      gameRoot = root;
+    } else {
+      takeTree(root);
+      for (const f of aside) {
+        M.FS.mkdirTree(f.path.substring(0, f.path.lastIndexOf('/')));
+        M.FS.writeFile(f.path, f.bytes);
+      }
+    }
     focusPlay();
+  }
+  // Removes a folder's files, keeping their bytes in `keep` when given.
+  function takeTree(path, keep) {
+    let stat = null;
+    try { stat = M.FS.lstat(path); } catch (err) { return keep; }
+    if (M.FS.isDir(stat.mode)) {
+      for (const name of M.FS.readdir(path)) if (name !== '.' && name !== '..') takeTree(`${path}/${name}`, keep);
+      M.FS.rmdir(path);
+    } else {
+      if (keep) keep.push({ path, bytes: M.FS.readFile(path) });
+      M.FS.unlink(path);
+    }
+    return keep;
   }
   $('quest-file').addEventListener('change', (e) => {
     const chosen = [...e.target.files];
     e.target.value = '';
+    if (!player) return;
     readChosen(chosen);
   });
   async function readChosen(chosen) {
@@ -690,7 +764,7 @@
     for (const f of chosen) {
       const limit = isZip(f.name) ? TavrinZip.kMaxBytes : kMaxQuestBytes;
       if (f.size > limit) {
-        showDialog('Ошибка', `Файл ${f.name} слишком велик, такой не открыть.`, ['OK']);
+        tell('Ошибка', `Файл ${f.name} слишком велик, такой не открыть.`);
         return;
       }
       files.push({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) });
@@ -706,7 +780,7 @@
       openFiles(await TavrinZip.read(zip.bytes));
     } catch (err) {
       const why = err instanceof TavrinZip.ZipError ? err.message : 'архив не прочитать';
-      showDialog('Ошибка', `Архив ${zip.name} не открыть: ${why}.`, ['OK']);
+      tell('Ошибка', `Архив ${zip.name} не открыть: ${why}.`);
     }
   }
   // Files dropped on the page open as if chosen.
@@ -728,7 +802,7 @@
       if (bytes.length > (isZip(name) ? TavrinZip.kMaxBytes : kMaxQuestBytes)) throw new Error('файл слишком велик');
       openUnpacked([{ name, bytes }]);
     } catch (err) {
-      showDialog('Ошибка', `Квест ${url} не загрузить: ${err.message}`, ['OK']);
+      tell('Ошибка', `Квест ${url} не загрузить: ${err.message}`);
     }
   }
 
