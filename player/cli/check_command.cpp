@@ -4,10 +4,12 @@
 #include <optional>
 #include <ostream>
 
-#include "player/cli/json.h"
 #include "player/formats/check.h"
+#include "player/records/json.h"
 
 namespace tavrin::cli {
+
+using records::JsonString;
 
 std::string FindingsJson(const formats::CheckReport& report) {
     std::string out = "{\"findings\":[";

@@ -252,6 +252,7 @@ Places FindPlaces(const fs::path& program_folder, const EnvLookup& env) {
         p.portable = true;
         p.settings_file = beside;
         p.quests_folder = program_folder / "Quests";
+        p.records_folder = program_folder / "transcripts";
         return p;
     }
     // Relative values are ignored, as the base directory specification asks.
@@ -262,6 +263,7 @@ Places FindPlaces(const fs::path& program_folder, const EnvLookup& env) {
     };
     p.settings_file = base("XDG_CONFIG_HOME", ".config") / "tavrin" / "tavrin.ini";
     p.quests_folder = base("XDG_DATA_HOME", ".local/share") / "tavrin" / "Quests";
+    p.records_folder = base("XDG_DATA_HOME", ".local/share") / "tavrin" / "transcripts";
     return p;
 }
 

@@ -35,8 +35,19 @@ TEST_F(AuthorTools, RecordedSessionReplaysAsAWalkthrough) {
         RunRaw({"play", "--record", "walk.txt", "quest.qst"}, "Аня\n\n7\n1\nМосква\nuse фонарь\n");
     EXPECT_EQ(played.code, 0) << played.err;
     EXPECT_NE(played.out.find("Фонарь светит."), std::string::npos) << played.out;
-    // Each dialog's answer stands before the action that led to the dialog.
-    EXPECT_EQ(ReadAll(dir_ / "walk.txt"),
+    // The seed and the game's options come first, so that the walk replays the game exactly;
+    // each dialog's answer stands before the action that led to the dialog.
+    const std::string walk = ReadAll(dir_ / "walk.txt");
+    ASSERT_EQ(walk.rfind("seed ", 0), 0u) << walk;
+    const std::string header_end = "option clocwindow=off\n";
+    ASSERT_NE(walk.find(header_end), std::string::npos) << walk;
+    EXPECT_EQ(walk.substr(walk.find('\n') + 1),
+              "option svet3=off\n"
+              "option Music=on\n"
+              "option Zvuk=on\n"
+              "option pic=on\n"
+              "option mark=off\n"
+              "option clocwindow=off\n"
               "input Аня\n"
               "msgbox 7\n"
               "key 13\n"
@@ -58,7 +69,10 @@ TEST_F(AuthorTools, RecordedSessionReplaysAsAWalkthrough) {
     // Recording appends: a second session adds its actions after the first.
     RunRaw({"play", "--record", "walk.txt", "quest.qst"}, "Боря\n");
     const std::string both = ReadAll(dir_ / "walk.txt");
-    EXPECT_EQ(both.substr(both.find("use фонарь\n")), "use фонарь\ninput Боря\n");
+    const std::string first_end = "use фонарь\n";
+    const std::string added = both.substr(both.find(first_end) + first_end.size());
+    EXPECT_EQ(added.rfind("seed ", 0), 0u) << added;
+    EXPECT_EQ(added.substr(added.find(header_end) + header_end.size()), "input Боря\n");
 }
 
 TEST_F(AuthorTools, ExpectWritesThenPassesThenShowsTheFirstDifference) {

@@ -1,11 +1,12 @@
-#include "player/cli/actions.h"
+#include "player/records/actions.h"
 
 #include <charconv>
 #include <vector>
 
+#include "player/prefs/preferences.h"
 #include "player/values/msgbox.h"
 
-namespace tavrin::cli {
+namespace tavrin::records {
 
 namespace {
 
@@ -75,6 +76,8 @@ const std::string_view kActionsHelp =
     "  load PATH               restore a saved game\n"
     "  use ITEM [ACTION]       an inventory action (default \"Осмотреть\"; ITEM INV: the heading)\n"
     "  click N [X Y [BUTTON]]  a press on picture N at X, Y (pixels), button 1, 2 or 4\n"
+    "  seed N                  the random numbers from here on (0-4294967295)\n"
+    "  option NAME=on|off      turn an option of the game on or off (as --option)\n"
     "  help | ?                this list\n"
     "Interactively, Enter alone answers a key wait, a number or a line that is no other\n"
     "action answers an input wait, a line typed during a pause is acted on at once, and end\n"
@@ -115,6 +118,27 @@ Action ParseAction(std::string_view line) {
         if (rest.empty()) return Invalid(std::string(n.word) + " needs an argument");
         return WithText(n.kind, rest);
     }
+    if (SameWord(word, "seed")) {
+        const std::string_view digits = rest;
+        const char* end = digits.data() + digits.size();
+        auto [p, ec] = std::from_chars(digits.data(), end, a.seed);
+        if (digits.empty() || ec != std::errc() || p != end)
+            return Invalid("seed needs a number from 0 to 4294967295");
+        a.kind = K::kSeed;
+        return a;
+    }
+    if (SameWord(word, "option")) {
+        const std::size_t eq = rest.find('=');
+        const Switch* known = SwitchNamed(rest.substr(0, eq));
+        const std::string_view state =
+            eq == std::string_view::npos ? std::string_view() : rest.substr(eq + 1);
+        if (!known || !SwitchReachesTheGame(*known) || (state != "on" && state != "off"))
+            return Invalid("option needs NAME=on|off, NAME one of the game's options");
+        a.kind = K::kOption;
+        a.text = known->name;
+        a.on = state == "on";
+        return a;
+    }
     if (SameWord(word, "key")) {
         if (!ToInt(rest, a.number) || a.number < 0 || a.number > 65535) {
             return Invalid("key needs a key code (0-65535)");
@@ -145,4 +169,4 @@ Action ParseAction(std::string_view line) {
     return Invalid("unknown action: " + std::string(line));
 }
 
-}  // namespace tavrin::cli
+}  // namespace tavrin::records
