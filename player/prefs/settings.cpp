@@ -202,7 +202,7 @@ std::string SettingsText(const Preferences& p, const std::vector<std::string>& r
     out += "[Options]\r\n";
     out += "Notepad=" + p.notepad + "\r\n";
     for (bool P::*field : {&P::sounds, &P::music, &P::pictures, &P::one_click,
-                           &P::count_visits_by_name, &P::pinned_windows})
+                           &P::count_visits_by_name, &P::pinned_windows, &P::record_games})
         out += SwitchLine(field, p);
     FontLines(out, "[Font1]", "Font1", p.output_font);
     FontLines(out, "[Font2]", "font2", p.inventory_font);

@@ -54,13 +54,6 @@ Action Invalid(std::string text) {
     return a;
 }
 
-Action WithText(Action::Kind kind, std::string_view text) {
-    Action a;
-    a.kind = kind;
-    a.text = std::string(text);
-    return a;
-}
-
 }  // namespace
 
 const std::string_view kActionsHelp =
@@ -82,6 +75,20 @@ const std::string_view kActionsHelp =
     "Interactively, Enter alone answers a key wait, a number or a line that is no other\n"
     "action answers an input wait, a line typed during a pause is acted on at once, and end\n"
     "of input (Ctrl-D) quits.\n";
+
+Action NumberAction(Action::Kind kind, int number) {
+    Action a;
+    a.kind = kind;
+    a.number = number;
+    return a;
+}
+
+Action TextAction(Action::Kind kind, std::string text) {
+    Action a;
+    a.kind = kind;
+    a.text = std::move(text);
+    return a;
+}
 
 Action ParseAction(std::string_view line) {
     line = Trim(line);
@@ -106,8 +113,8 @@ Action ParseAction(std::string_view line) {
         a.kind = K::kNew;
         return a;
     }
-    if (SameWord(word, "input")) return WithText(K::kInput, rest);
-    if (SameWord(word, "answer")) return WithText(K::kAnswer, rest);
+    if (SameWord(word, "input")) return TextAction(K::kInput, std::string(rest));
+    if (SameWord(word, "answer")) return TextAction(K::kAnswer, std::string(rest));
     struct Named {
         std::string_view word;
         K kind;
@@ -116,7 +123,7 @@ Action ParseAction(std::string_view line) {
                            Named{"load", K::kLoad}, Named{"use", K::kUse}}) {
         if (!SameWord(word, n.word)) continue;
         if (rest.empty()) return Invalid(std::string(n.word) + " needs an argument");
-        return WithText(n.kind, rest);
+        return TextAction(n.kind, std::string(rest));
     }
     if (SameWord(word, "seed")) {
         const std::string_view digits = rest;

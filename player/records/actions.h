@@ -34,6 +34,10 @@ struct Action {
     std::string text;  // path, typed text, "ITEM [ACTION]", option name; for kInvalid the error
 };
 
+// An action of a kind that takes a number (a row, a key, a button, a picture), or a text.
+Action NumberAction(Action::Kind kind, int number);
+Action TextAction(Action::Kind kind, std::string text);
+
 // One line, blanks at both ends ignored. Keywords ignore letter case.
 Action ParseAction(std::string_view line);
 

@@ -87,4 +87,14 @@ class GameRecorder : private ScreenObserver {
     unsigned told_caps_ = 0;
 };
 
+// Takes a user's action through `verb`, which is true when the session took it; recorded when
+// there is a recorder.
+template <class Verb>
+bool TakeAction(GameRecorder* recorder, const Action& action, Verb&& verb) {
+    if (recorder) recorder->Taking(action);
+    const bool taken = verb();
+    if (recorder) recorder->Taken(taken);
+    return taken;
+}
+
 }  // namespace tavrin::records

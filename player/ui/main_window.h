@@ -29,6 +29,10 @@ namespace common::ui {
 class Announcer;
 }
 
+namespace tavrin::records {
+class GameRecorder;
+}
+
 namespace tavrin::ui {
 
 class Audio;
@@ -85,6 +89,8 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     void LayOutPanes();
 
     Session& session() { return *session_; }
+    // The record of the game being played; null when the window keeps no records.
+    records::GameRecorder* recorder() { return recorder_.get(); }
     Audio& audio() { return *audio_; }
     const PaneGeometry& geometry() const { return geometry_; }
     const RecentQuests& recent() const { return recent_; }
@@ -135,6 +141,7 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     void SaveSettings();
     void LoadGameDialog();
     void LoadQuestDialog();
+    void OpenRecordsFolder();
     QWidget* Owner() override;
     Dialogs& dialogs() override;
     QString LastQuestPath() override;
@@ -156,6 +163,7 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     Audio* audio_ = nullptr;
     std::unique_ptr<WindowPort> port_;
     std::unique_ptr<Session> session_;
+    std::unique_ptr<records::GameRecorder> recorder_;
     unsigned told_caps_ = 0;  // the Screen::Cap bits the user was told of
     bool told_picture_refused_ = false;
     bool settings_refused_ = false;  // the settings file was refused at the start: left as it is
