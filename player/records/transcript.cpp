@@ -102,7 +102,8 @@ std::string ActionText(const Screen& screen, const Action& a) {
 }
 
 void Transcript::Stop(const Screen& screen) {
-    ShowText(screen);
+    if (!ShowText(screen) && !acted_) return;
+    acted_ = false;
     EndLine();
     const Awaited& awaited = screen.awaited();
     if (awaited.run == Awaited::Run::kQuestion &&
@@ -126,17 +127,19 @@ void Transcript::Action(const std::string& text) {
     EndLine();
     out_ << "> " << text << '\n';
     out_.flush();
+    acted_ = true;
 }
 
-void Transcript::ShowText(const Screen& screen) {
+bool Transcript::ShowText(const Screen& screen) {
     std::optional<NewText::Part> part = new_text_.Take(screen);
-    if (!part) return;
+    if (!part) return false;
     if (part->afresh) {
         EndLine();
         if (written_) out_ << kRule;
     }
     Write(part->text);
     written_ = true;
+    return true;
 }
 
 std::optional<NewText::Part> NewText::Take(const Screen& screen) {

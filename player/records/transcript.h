@@ -44,19 +44,21 @@ class Transcript {
     explicit Transcript(std::ostream& out) : out_(out) {}
 
     // A stop: the text shown since the last one (the whole pane after it was cleared or a
-    // new page, set off by a rule), the question open, the buttons and the inventory.
+    // new page, set off by a rule), the question open, the buttons and the inventory; a stop
+    // with no new text and no action since the last one is not repeated.
     void Stop(const Screen& screen);
     // An action, one line ("> " and ActionText).
     void Action(const std::string& text);
 
   private:
-    void ShowText(const Screen& screen);
+    bool ShowText(const Screen& screen);  // false when there was nothing new
     void Write(std::string_view utf8);
     void EndLine();
 
     std::ostream& out_;
     NewText new_text_;
     bool written_ = false;
+    bool acted_ = true;  // an action was written since the last stop, or none was yet
     bool at_line_start_ = true;
 };
 

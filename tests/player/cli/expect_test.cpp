@@ -75,6 +75,60 @@ TEST_F(AuthorTools, RecordedSessionReplaysAsAWalkthrough) {
     EXPECT_EQ(added.substr(added.find(header_end) + header_end.size()), "input Боря\n");
 }
 
+TEST_F(AuthorTools, SeedAndOptionLinesSetTheGameWhereTheyStand) {
+    Write("dice.qst", ":start\npln #rnd1000000$\nbtn a, Ещё\nend\n"
+                      ":a\npln #rnd1000000$ визиты #a$\nbtn a, Ещё\nend\n");
+    const auto screens = [&](const std::string& walk, std::vector<std::string> options = {}) {
+        std::vector<std::string> found;
+        for (const Json& stop : Walk("dice.qst", walk, std::move(options)).Stops())
+            found.push_back(stop["screen"].str());
+        return found;
+    };
+    // Leading lines set the game up before it starts, as the options of the command do;
+    // a seed further down starts the numbers afresh from there.
+    const std::vector<std::string> seeded = screens("seed 7\noption mark=on\n1\nseed 7\n1\n");
+    ASSERT_EQ(seeded.size(), 3u);
+    const std::string first = seeded[0].substr(0, seeded[0].find('\n'));
+    EXPECT_EQ(seeded[2], first + " визиты 2\n");
+    EXPECT_NE(seeded[1].find(" визиты 1\n"), std::string::npos) << seeded[1];
+    EXPECT_EQ(screens("1\n", {"--seed", "7"})[0], seeded[0]);
+    EXPECT_NE(screens("seed 8\n1\n")[0], seeded[0]);
+    EXPECT_NE(screens("seed 7\noption mark=off\n1\n")[1].find(" визиты 0\n"), std::string::npos);
+}
+
+TEST_F(AuthorTools, TranscriptReadsAsTheGameWasPlayed) {
+    Write("quest.qst", kQuest);
+    // The answer given ahead shows where the dialog took it; the stop after it, which
+    // changed nothing, is not repeated.
+    const CliResult r = RunRaw({"play", "--walk", "-", "--transcript", "game.txt", "quest.qst"},
+                               "input Аня\nkey 13\nmsgbox 7\nanswer Москва\n1\nuse фонарь\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ReadAll(dir_ / "game.txt"),
+              "Как вас зовут?\n"
+              "\n"
+              "> Аня\n"
+              "Привет, Аня!\n"
+              "\n"
+              "> [Enter]\n"
+              "\n"
+              "[0] 0\n"
+              "\n"
+              "> [Нет]\n"
+              "ответ 7\n"
+              "\n"
+              "  1. Дальше\n"
+              "> 1. Дальше\n"
+              "> Москва\n"
+              "────────────────────────────────\n"
+              "Город: Москва\n"
+              "\n"
+              "Инвентарь: фонарь\n"
+              "> [фонарь]\n"
+              "Фонарь светит.\n"
+              "\n"
+              "Инвентарь: фонарь\n");
+}
+
 TEST_F(AuthorTools, ExpectWritesThenPassesThenShowsTheFirstDifference) {
     const fs::path quest = Write("quest.qst", ":start\npln Берег.\nbtn дом, В дом\nend\n"
                                               ":дом\npln Дом.\nbtn start, Назад\nend\n");
