@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine.h"
 
@@ -113,15 +115,20 @@ long ResidentBytes() {
 
 // Loading a 5 MB quest that ends at once: reading, comments, continuations, labels; and the
 // memory the loaded quest holds, per byte of the quest.
-void LoadLargeQuest(benchmark::State& state) {
-    std::string text = ":start\r\nend\r\n";
-    for (int n = 0; text.size() < 5'000'000; ++n) {
+// Locations from room `first` on until the text holds `size` bytes.
+std::string Locations(std::string text, std::size_t size, int first = 0) {
+    for (int n = first; text.size() < size; ++n) {
         const std::string id = std::to_string(n);
         text += ":room" + id + "\r\n; room " + id + "\r\npln You stand in room " + id +
                 ". A key lies here.\r\n  p The door /* creaks */ is shut.\r\n"
                 "if key = 0 then btn take" + id + ",Take the key\r\nbtn room" + id +
                 ",Open the door\r\n_ & pln more\r\nend\r\n";
     }
+    return text;
+}
+
+void LoadLargeQuest(benchmark::State& state) {
+    const std::string text = Locations(":start\r\nend\r\n", 5'000'000);
     const fs::path quest = WriteQuest("load", text);
     for (auto _ : state) {
         const long before = ResidentBytes();
@@ -134,6 +141,26 @@ void LoadLargeQuest(benchmark::State& state) {
     fs::remove(quest);
 }
 BENCHMARK(LoadLargeQuest)->Unit(benchmark::kMillisecond);
+
+// The same 5 MB in 100 included files: splicing them in, then the line pass.
+void LoadQuestOfIncludes(benchmark::State& state) {
+    std::string main = ":start\r\nend\r\n";
+    std::vector<fs::path> parts;
+    for (int k = 0; k < 100; ++k) {
+        parts.push_back(WriteQuest("part" + std::to_string(k), Locations("", 50'000, k * 1000)));
+        main += "include " + parts.back().filename().string() + "\r\n";
+    }
+    const fs::path quest = WriteQuest("includes", main);
+    for (auto _ : state) {
+        Game game;
+        game.Open(quest);
+        benchmark::DoNotOptimize(game.engine.script().lines.size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 100 * 50'000));
+    fs::remove(quest);
+    for (const fs::path& p : parts) fs::remove(p);
+}
+BENCHMARK(LoadQuestOfIncludes)->Unit(benchmark::kMillisecond);
 
 // Restoring a saved game of 200,000 variables, 10,000 items and a long text: the save runs
 // statement by statement, and every one of them must come back.

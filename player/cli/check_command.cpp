@@ -4,22 +4,22 @@
 #include <optional>
 #include <ostream>
 
-#include "player/formats/check.h"
 #include "player/records/json.h"
+#include "player/tools/check.h"
 
 namespace tavrin::cli {
 
 using records::JsonString;
 
-std::string FindingsJson(const formats::CheckReport& report) {
+std::string FindingsJson(const tools::CheckReport& report) {
     std::string out = "{\"findings\":[";
     int warnings = 0, notes = 0;
     for (std::size_t i = 0; i < report.findings.size(); ++i) {
-        const formats::Finding& f = report.findings[i];
-        (f.kind == formats::FindingKind::kWarning ? warnings : notes)++;
+        const tools::Finding& f = report.findings[i];
+        (f.kind == tools::FindingKind::kWarning ? warnings : notes)++;
         if (i > 0) out += ',';
         out += "{\"file\":" + JsonString(f.file);
-        out += ",\"line\":" + std::to_string(f.line) + ",\"kind\":\"" + formats::KindName(f.kind) +
+        out += ",\"line\":" + std::to_string(f.line) + ",\"kind\":\"" + tools::KindName(f.kind) +
                "\",\"text\":" + JsonString(f.text);
         out += '}';
     }
@@ -51,11 +51,11 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << "tavrin-cli: check needs a quest file (see tavrin-cli --help)\n";
         return 2;
     }
-    const formats::CheckReport report = formats::CheckQuest(*quest);
+    const tools::CheckReport report = tools::CheckQuest(*quest);
     if (json) {
         out << FindingsJson(report);
     } else {
-        out << formats::FindingsText(report);
+        out << tools::FindingsText(report);
     }
     if (!report.error.empty()) {
         err << "tavrin-cli: " << report.error << "\n";

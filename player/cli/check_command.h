@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace tavrin::formats {
+namespace tavrin::tools {
 struct CheckReport;
 }
 
@@ -13,7 +13,7 @@ namespace tavrin::cli {
 
 // The findings as one JSON object for editors:
 // {"findings":[{"file","line","kind","text"}...],"warnings","notes"[,"error"]}.
-std::string FindingsJson(const formats::CheckReport& report);
+std::string FindingsJson(const tools::CheckReport& report);
 
 // "check [--json] QUEST": exit code 0 when clean or only notes, 1 with warnings, 2 when the
 // quest cannot be read or the arguments are wrong.

@@ -13,8 +13,9 @@
 #include <unordered_set>
 
 #include "player/cli/lsp_protocol.h"
-#include "player/formats/check.h"
+#include "player/tools/check.h"
 #include "player/script/grammar.h"
+#include "player/script/statements.h"
 #include "player/values/files.h"
 #include "player/values/text.h"
 
@@ -26,61 +27,6 @@ using lsp::Position;
 using lsp::SourceText;
 using nlohmann::json;
 namespace fs = std::filesystem;
-
-constexpr KeywordHelp kHelp[] = {
-    {"p", "p текст", "печатает текст без перевода строки"},
-    {"print", "print текст", "печатает текст без перевода строки"},
-    {"pln", "pln текст", "печатает текст и переводит строку; pln без текста — пустая строка"},
-    {"println", "println текст",
-     "печатает текст и переводит строку; pln без текста — пустая строка"},
-    {"btn", "btn метка, надпись", "добавляет кнопку, ведущую на метку"},
-    {"xbtn", "xbtn метка, действия, надпись",
-     "кнопка с действиями, которые выполняются перед переходом"},
-    {"cls", "cls", "очищает и текст, и кнопки"},
-    {"clst", "clst", "очищает только текст"},
-    {"clsb", "clsb", "очищает только кнопки"},
-    {"goto", "goto метка", "переходит на метку; остаток строки после goto не выполняется"},
-    {"proc", "proc метка",
-     "вызывает локацию как процедуру: после её end выполнение вернётся сюда, к остатку строки "
-     "и следующим строкам"},
-    {"end", "end", "конец локации: показывает текст и кнопки и ждёт игрока; в процедуре — возврат"},
-    {"quit", "quit", "конец квеста: текст остаётся, кнопки исчезают"},
-    {"forget_procs", "forget_procs", "забывает все незавершённые вызовы процедур"},
-    {"instr", "instr x = текст", "записывает текст как есть, без кавычек и без вычисления"},
-    {"perkill", "perkill", "удаляет все переменные, кроме системных (инвентарь остаётся)"},
-    {"input", "input x",
-     "открывает строку ввода и ждёт Enter; ответ попадает в x — числом, если это число (3,5 "
-     "или 3.5), иначе текстом"},
-    {"input_box", "input_box x",
-     "то же в отдельном окне; вопрос и заголовок окна — из переменных input_text и "
-     "input_title"},
-    {"anykey", "anykey x",
-     "ждёт нажатия клавиши и записывает в x её код (Enter — 13, Esc — 27, «A» — 65, «1» — 49); "
-     "имя переменной можно опустить"},
-    {"pause", "pause мс",
-     "ждёт столько миллисекунд; число пишется прямо, для переменной нужна подстановка: pause "
-     "#t$"},
-    {"MsgBox", "MsgBox текст, заголовок, стиль, x",
-     "окно сообщения; номер нажатой кнопки попадает в x"},
-    {"tokens", "tokens выражение",
-     "режет текст на слова: tokens_num — их число, token1, token2, … — сами слова"},
-    {"inv+", "inv+ предмет", "добавляет один или несколько предметов"},
-    {"inv-", "inv- предмет", "забирает; когда остаётся 0, предмет исчезает"},
-    {"invkill", "invkill предмет",
-     "убирает предмет целиком; invkill без имени (или с именем, которого нет) очищает весь "
-     "инвентарь"},
-    {"inv_visible", "inv_visible true",
-     "показывает панель инвентаря; любое другое значение прячет её"},
-    {"play", "play дверь.wav", "играет звук (имя без точки получает .wav); play 0 останавливает"},
-    {"html", "html true", "заменяет текстовое окно браузером; html false возвращает обычный текст"},
-    {"save", "save",
-     "открывает диалог «Сохранить игру» и записывает файл .qsv: все переменные, текст на "
-     "экране, кнопки и инвентарь"},
-    {"if", "if условие then операторы else операторы", "всё на одной строке"},
-    {"include", "include файл.qst",
-     "в самом начале строки (без отступа) заменяется содержимым файла из папки квеста; имя "
-     "можно взять в кавычки"},
-};
 
 // Error codes of JSON-RPC and of the protocol.
 constexpr int kParseError = -32700;
@@ -265,13 +211,6 @@ bool WordChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-const KeywordHelp* FindHelp(std::string_view word) {
-    for (const KeywordHelp& k : kHelp) {
-        if (EqualsNoCase(k.keyword, word)) return &k;
-    }
-    return nullptr;
-}
-
 // The statement keyword under a cursor at `at` of an editor line, if the word there is one
 // that starts a statement.
 const KeywordHelp* KeywordAt(std::string_view line, std::size_t at) {
@@ -283,7 +222,7 @@ const KeywordHelp* KeywordAt(std::string_view line, std::size_t at) {
     std::string_view word = line.substr(from, to - from);
     if (EqualsNoCase(word, "inv") && to < line.size() && (line[to] == '+' || line[to] == '-'))
         word = line.substr(from, to - from + 1);
-    const KeywordHelp* help = FindHelp(word);
+    const KeywordHelp* help = FindKeyword(word);
     if (!help) return nullptr;
     if (help->keyword == "include") return from == 0 ? help : nullptr;
     return StatementWordStart(line.substr(0, from)) ? help : nullptr;
@@ -298,7 +237,7 @@ struct Document {
 
 // One quest as the checker read it, with every file it spliced in.
 struct Analysis {
-    formats::CheckReport report;
+    tools::CheckReport report;
     std::vector<fs::path> keys;     // of report.files
     std::vector<SourceText> texts;  // of report.files, the bytes the checker read
     std::set<fs::path> published;   // files given diagnostics
@@ -647,7 +586,7 @@ class Server {
             return bytes;
         };
         Analysis fresh;
-        fresh.report = formats::CheckQuest(root, reader);
+        fresh.report = tools::CheckQuest(root, reader);
         fresh.stale = false;
         for (const std::string& file : fresh.report.files) {
             fresh.keys.push_back(Key(file));
@@ -660,7 +599,7 @@ class Server {
     void Publish(const fs::path& root, const Analysis& old, Analysis& fresh) {
         std::map<fs::path, json> lists;
         for (const fs::path& key : fresh.keys) lists[key] = json::array();
-        for (const formats::Finding& f : fresh.report.findings) {
+        for (const tools::Finding& f : fresh.report.findings) {
             const auto file =
                 std::find(fresh.report.files.begin(), fresh.report.files.end(), f.file);
             if (file == fresh.report.files.end()) continue;
@@ -669,7 +608,7 @@ class Server {
             const Position end{start.line, fresh.texts[i].Utf16Length(start.line)};
             lists[fresh.keys[i]].push_back(
                 {{"range", Range(start, end)},
-                 {"severity", f.kind == formats::FindingKind::kWarning ? kSeverityWarning
+                 {"severity", f.kind == tools::FindingKind::kWarning ? kSeverityWarning
                                                                        : kSeverityInformation},
                  {"source", "tavrin"},
                  {"message", f.text}});
@@ -734,9 +673,9 @@ class Server {
     }
 
     static std::optional<Hit> LabelAt(const Analysis& a, int file, int line, int column) {
-        const formats::CheckReport& r = a.report;
+        const tools::CheckReport& r = a.report;
         for (std::size_t i = 0; i < r.uses.size(); ++i) {
-            const formats::LabelUse& u = r.uses[i];
+            const tools::LabelUse& u = r.uses[i];
             const int length = u.length > 0 ? u.length : static_cast<int>(u.name.size());
             if (!u.dynamic && u.at.file == file && u.at.line == line && column >= u.at.column &&
                 column <= u.at.column + length) {
@@ -744,7 +683,7 @@ class Server {
             }
         }
         for (std::size_t i = 0; i < r.labels.size(); ++i) {
-            const formats::LabelDefinition& d = r.labels[i];
+            const tools::LabelDefinition& d = r.labels[i];
             if (d.at.file == file && d.at.line == line && column >= d.at.column &&
                 column <= d.at.column + static_cast<int>(d.key.size())) {
                 return Hit{d.key, std::nullopt, i};
@@ -759,19 +698,19 @@ class Server {
         return *hit;
     }
 
-    json Location(const Analysis& a, formats::SourceSpot at, int from, int length) const {
+    json Location(const Analysis& a, tools::SourceSpot at, int from, int length) const {
         const SourceText& text = a.texts[static_cast<std::size_t>(at.file)];
         return {{"uri", UriOf(a.keys[static_cast<std::size_t>(at.file)])},
                 {"range", Range(text.ToPosition(at.line, at.column + from),
                                 text.ToPosition(at.line, at.column + from + length))}};
     }
 
-    json UseLocation(const Analysis& a, const formats::LabelUse& u) const {
+    json UseLocation(const Analysis& a, const tools::LabelUse& u) const {
         return Location(a, u.at, 0, u.length);
     }
 
     // The name of a label line, after its ":".
-    json NameLocation(const Analysis& a, const formats::LabelDefinition& d) const {
+    json NameLocation(const Analysis& a, const tools::LabelDefinition& d) const {
         return Location(a, d.at, 1, static_cast<int>(d.key.size()) - 1);
     }
 
@@ -779,7 +718,7 @@ class Server {
         const Place place = PlaceOf(params);
         const auto hit = LabelAt(*place.analysis, place.file, place.line, place.column);
         if (!hit) return nullptr;
-        for (const formats::LabelDefinition& d : place.analysis->report.labels) {
+        for (const tools::LabelDefinition& d : place.analysis->report.labels) {
             if (d.wins && EqualsNoCase(d.key, hit->key)) return NameLocation(*place.analysis, d);
         }
         return nullptr;
@@ -793,11 +732,11 @@ class Server {
         const Analysis& a = *place.analysis;
         const auto context = params.find("context");
         if (context != params.end() && context->value("includeDeclaration", false)) {
-            for (const formats::LabelDefinition& d : a.report.labels) {
+            for (const tools::LabelDefinition& d : a.report.labels) {
                 if (EqualsNoCase(d.key, hit->key)) list.push_back(NameLocation(a, d));
             }
         }
-        for (const formats::LabelUse& u : a.report.uses) {
+        for (const tools::LabelUse& u : a.report.uses) {
             if (!u.dynamic && EqualsNoCase(u.key, hit->key)) list.push_back(UseLocation(a, u));
         }
         return list;
@@ -809,13 +748,13 @@ class Server {
         if (!path) throw RequestError{kInvalidParams, "only file: URIs name quests"};
         const auto [analysis, file] = AnalysisOf(Key(*path));
         const SourceText& text = analysis->texts[static_cast<std::size_t>(file)];
-        std::vector<const formats::LabelDefinition*> own;
-        for (const formats::LabelDefinition& d : analysis->report.labels) {
+        std::vector<const tools::LabelDefinition*> own;
+        for (const tools::LabelDefinition& d : analysis->report.labels) {
             if (d.at.file == file) own.push_back(&d);
         }
         json list = json::array();
         for (std::size_t i = 0; i < own.size(); ++i) {
-            const formats::LabelDefinition& d = *own[i];
+            const tools::LabelDefinition& d = *own[i];
             const Position start = text.ToPosition(d.at.line, d.at.column);
             // A location reaches to the line before the next label of its file.
             int last = text.EditorLines() - 1;
@@ -836,14 +775,14 @@ class Server {
         const Analysis& a = *place.analysis;
         if (const auto hit = LabelAt(a, place.file, place.line, place.column)) {
             const auto named = std::count_if(a.report.uses.begin(), a.report.uses.end(),
-                                             [&](const formats::LabelUse& u) {
+                                             [&](const tools::LabelUse& u) {
                                                  return !u.dynamic && EqualsNoCase(u.key, hit->key);
                                              });
             std::string text = "label " + Cp1251ToUtf8(hit->key) + " — named in " +
                                std::to_string(named) + (named == 1 ? " place" : " places");
             const auto defined = std::count_if(
                 a.report.labels.begin(), a.report.labels.end(),
-                [&](const formats::LabelDefinition& d) { return EqualsNoCase(d.key, hit->key); });
+                [&](const tools::LabelDefinition& d) { return EqualsNoCase(d.key, hit->key); });
             if (defined == 0) text += "; no such label";
             if (defined > 1)
                 text += "; defined " + std::to_string(defined) + " times, jumps go to the last";
@@ -888,7 +827,7 @@ class Server {
             case Wanted::kNothing:
                 break;
             case Wanted::kLabels:
-                for (const formats::LabelDefinition& d : a.report.labels) {
+                for (const tools::LabelDefinition& d : a.report.labels) {
                     if (!d.wins || d.key.size() < 2) continue;
                     add(NameOf(d.key), kCompletionReference,
                         "label, " +
@@ -897,7 +836,7 @@ class Server {
                 }
                 break;
             case Wanted::kStatements:
-                for (const KeywordHelp& k : kHelp) {
+                for (const KeywordHelp& k : StatementKeywords()) {
                     json item = {{"label", std::string(k.keyword)},
                                  {"kind", kCompletionKeyword},
                                  {"detail", std::string(k.usage)},
@@ -967,11 +906,11 @@ class Server {
         const Analysis& a = *place.analysis;
         json location;
         if (hit->use) {
-            const formats::LabelUse& u = a.report.uses[*hit->use];
+            const tools::LabelUse& u = a.report.uses[*hit->use];
             if (u.length == 0) return nullptr;
             location = UseLocation(a, u);
         } else {
-            const formats::LabelDefinition& d = a.report.labels[*hit->definition];
+            const tools::LabelDefinition& d = a.report.labels[*hit->definition];
             if (d.length == 0) return nullptr;
             location = NameLocation(a, d);
         }
@@ -1005,14 +944,14 @@ class Server {
         if (const std::string why = Unfit(wanted, name); !why.empty())
             throw RequestError{kInvalidParams, why};
         const std::string key = ":" + name;
-        for (const formats::LabelDefinition& d : a.report.labels) {
+        for (const tools::LabelDefinition& d : a.report.labels) {
             if (EqualsNoCase(d.key, key) && !EqualsNoCase(d.key, hit.key))
                 throw RequestError{kRequestFailed,
                                    "the label " + Cp1251ToUtf8(key) + " exists already"};
         }
         std::map<std::string, json> changes;
         std::vector<std::string> untouched;  // places named "FILE:LINE"
-        const auto where = [&](formats::SourceSpot at) {
+        const auto where = [&](tools::SourceSpot at) {
             return a.keys[static_cast<std::size_t>(at.file)].filename().string() + ":" +
                    std::to_string(at.line);
         };
@@ -1020,7 +959,7 @@ class Server {
             changes[location["uri"].get<std::string>()].push_back(
                 {{"range", location["range"]}, {"newText", Cp1251ToUtf8(text)}});
         };
-        for (const formats::LabelDefinition& d : a.report.labels) {
+        for (const tools::LabelDefinition& d : a.report.labels) {
             if (!EqualsNoCase(d.key, hit.key)) continue;
             if (d.length == 0) {
                 untouched.push_back(where(d.at));
@@ -1028,7 +967,7 @@ class Server {
                 edit(NameLocation(a, d), name);
             }
         }
-        for (const formats::LabelUse& u : a.report.uses) {
+        for (const tools::LabelUse& u : a.report.uses) {
             if (u.dynamic) {
                 if (MayName(u.name, std::string_view(hit.key).substr(1)))
                     untouched.push_back(where(u.at));
@@ -1039,7 +978,7 @@ class Server {
                 untouched.push_back(where(u.at));
                 continue;
             }
-            if (u.kind != formats::LabelUseKind::kCommon) {
+            if (u.kind != tools::LabelUseKind::kCommon) {
                 edit(UseLocation(a, u), name);
                 continue;
             }
@@ -1079,10 +1018,6 @@ class Server {
 };
 
 }  // namespace
-
-std::span<const KeywordHelp> StatementHelp() {
-    return kHelp;
-}
 
 int ServeLanguage(std::istream& in, std::ostream& out) {
     return Server(in, out).Run();

@@ -3,9 +3,7 @@
 #pragma once
 
 #include <iosfwd>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tavrin::cli {
@@ -17,13 +15,5 @@ int ServeLanguage(std::istream& in, std::ostream& out);
 // "lsp [--stdio]": serves over standard input and output.
 int RunLsp(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err);
-
-// A statement keyword, its form and the manual's one-line description of it (UTF-8).
-struct KeywordHelp {
-    std::string_view keyword;
-    std::string_view usage;
-    std::string_view text;
-};
-std::span<const KeywordHelp> StatementHelp();
 
 }  // namespace tavrin::cli

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <optional>
 
-#include "player/formats/analyser.h"
+#include "player/tools/analyser.h"
 #include "player/values/cp1251.h"
 #include "player/values/text.h"
 #include "player/formats/quest_file.h"
@@ -98,7 +98,7 @@ class ToolRun {
 
     int Analyse(const std::string& path, const std::string& bytes) {
         // The report names the quest as the player would, in its own code page.
-        const QuestAnalysis analysis = AnalyseQuest(bytes, Utf8ToCp1251(path));
+        const tools::QuestAnalysis analysis = tools::AnalyseQuest(bytes, Utf8ToCp1251(path));
         if (analysis.empty_file) {
             const std::string text = Cp1251ToUtf8(analysis.text);
             std::string message;

@@ -325,25 +325,76 @@ void LabelTable::Index() {
     }
 }
 
+std::string IncludeWalk::Fetch(const std::string&, LineOrigin) { return {}; }
+
+fs::path IncludeWalk::Find(const fs::path& folder, std::string_view name, LineOrigin) {
+    fs::path file = ResolveQuestPath(folder, name);
+    return FileExists(file) ? file : fs::path();
+}
+
+std::optional<std::string> IncludeWalk::Read(const fs::path& file, int) {
+    std::optional<std::string> bytes = ReadWholeFile(file, kMaxQuestBytes);
+    if (bytes) *bytes = Utf8QuestToCp1251(std::move(*bytes));
+    return bytes;
+}
+
 namespace {
 
+// The loader's walk: network includes come from the source.
+class SourceWalk : public IncludeWalk {
+  public:
+    explicit SourceWalk(const IncludeSource& source) : source_(source) {}
+    std::string Fetch(const std::string& address, LineOrigin) override {
+        return source_.fetch ? source_.fetch(address) : std::string();
+    }
+
+  private:
+    const IncludeSource& source_;
+};
+
+// How many CR LF line breaks text holds.
+std::size_t CountLineBreaks(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string_view::npos; at += 2)
+        ++count;
+    return count;
+}
 
 // Splices into one growing text: each directive line gives way to a line break, the included
-// text and a line break, and an included text is spliced where it lands.
+// text and a line break, and an included text is spliced where it lands. Lines are counted,
+// for the walk and the origins, only when origins are kept.
 struct Splicer {
-    Splicer(const fs::path& f, const IncludeSource& s) : folder(f), source(s) {}
+    Splicer(const fs::path& f, IncludeWalk& w, std::vector<OriginRun>* o)
+        : folder(f), walk(w), origins(o) {}
 
     const fs::path& folder;
-    const IncludeSource& source;
+    IncludeWalk& walk;
+    std::vector<OriginRun>* origins;
     std::string out;
     std::vector<fs::path> active;
-    IncludeBudget budget;
+    int count = 0;          // include lines spliced
+    std::size_t total = 0;  // bytes spliced
+    int files = 1;          // texts spliced in, the quest first
+    std::size_t counted = 0, out_lines = 0;  // out's line breaks before `counted`
 
-    // Appends text spliced. Lined, it reads as if a line break stood before and after it,
-    // as an included text does (the break before lets its first line be a directive).
-    void Splice(std::string_view text, bool lined) {
+    // The line of out that its end is on.
+    std::size_t OutLine() {
+        // A break may straddle the last count's end.
+        out_lines += CountLineBreaks(std::string_view(out).substr(counted > 0 ? counted - 1 : 0));
+        counted = out.size();
+        return out_lines;
+    }
+    void Run(LineOrigin origin) {
+        if (origins) origins->push_back(OriginRun{OutLine(), origin});
+    }
+
+    // Appends text spliced, file number `file`. Lined, it reads as if a line break stood
+    // before and after it, as an included text does (the break before lets its first line be
+    // a directive).
+    void Splice(std::string_view text, bool lined, int file) {
         static constexpr std::string_view kDirective = "\r\ninclude ";
         std::size_t pos = 0;
+        int line = 1;  // of pos, when origins are kept
         std::size_t d = std::string_view::npos;  // the directive's line break
         std::size_t arg = 0;                      // where its file name begins
         if (lined && StartsWithNoCase(text, kDirective.substr(2))) {
@@ -361,9 +412,12 @@ struct Splicer {
             if (d != std::string_view::npos) {
                 out.append(text.substr(pos, d - pos));
                 out += "\r\n";
+                if (origins) line += static_cast<int>(CountLineBreaks(text.substr(pos, d + 2 - pos)));
             }
-            Include(IncludeArgument(text.substr(arg, end - arg)));
+            const LineOrigin at{file, line};
+            Include(IncludeArgument(text.substr(arg, end - arg)), at);
             out += "\r\n";
+            Run(at);
             pos = end;
             d = FindNoCase(text, kDirective, pos);
             arg = d == std::string_view::npos ? 0 : d + kDirective.size();
@@ -372,44 +426,58 @@ struct Splicer {
     }
 
     // Appends the file's text, spliced, unless a bound is reached.
-    void Include(std::string_view arg) {
-        if (budget.Spent()) return;
-        ++budget.count;
+    void Include(std::string_view arg, LineOrigin at) {
+        if (count >= kMaxIncludes || total >= kMaxQuestBytes)
+            return walk.Skipped(arg, IncludeSkip::kTooMany, at);
+        ++count;
         const std::size_t before = out.size();
-        Append(arg);
-        budget.total += out.size() - before;
-        if (budget.total > kMaxQuestBytes) out.resize(before);
+        const std::size_t runs = origins ? origins->size() : 0;
+        const std::size_t counted_before = counted, lines_before = out_lines;
+        Append(arg, at);
+        total += out.size() - before;
+        if (total > kMaxQuestBytes) {
+            out.resize(before);
+            if (origins) origins->resize(runs);
+            counted = counted_before;
+            out_lines = lines_before;
+            walk.Skipped(arg, IncludeSkip::kTooLarge, at);
+        }
     }
 
-    void Append(std::string_view arg) {
+    void Append(std::string_view arg, LineOrigin at) {
         if (IsNetworkIncludeName(arg)) {
-            if (source.fetch) out += source.fetch(std::string(arg));
+            const std::string text = walk.Fetch(std::string(arg), at);
+            if (text.empty()) return;
+            Run(LineOrigin{files++, 1});
+            out += text;
             return;
         }
-        fs::path file = ResolveQuestPath(folder, arg);
-        if (!FileExists(file)) file = ResolveQuestPath(fs::current_path(), arg);
-        if (!FileExists(file)) return;
+        fs::path file = walk.Find(folder, arg, at);
+        if (file.empty()) file = walk.Find(fs::current_path(), arg, at);
+        if (file.empty()) return walk.Skipped(arg, IncludeSkip::kMissing, at);
         std::error_code ec;
         const fs::path key = fs::weakly_canonical(file, ec);
         for (const fs::path& a : active) {
-            if (a == key) return;  // already being spliced
+            if (a == key) return walk.Skipped(arg, IncludeSkip::kCycle, at);
         }
-        std::optional<std::string> bytes = ReadWholeFile(file, kMaxQuestBytes);
-        if (!bytes) return;
+        const std::optional<std::string> text = walk.Read(file, files);
+        if (!text) return walk.Skipped(arg, IncludeSkip::kUnreadable, at);
+        const int number = files++;
+        Run(LineOrigin{number, 1});
         active.push_back(key);
-        Splice(Utf8QuestToCp1251(std::move(*bytes)), true);
+        Splice(*text, true, number);
         active.pop_back();
     }
 };
 
 }  // namespace
 
-std::string SpliceIncludes(std::string text, const fs::path& folder, const IncludeSource& source) {
-    // Most quests include nothing: their text stays where it is.
-    if (FindNoCase(text, "\r\ninclude ") == std::string::npos) return text;
-    Splicer s{folder, source};
+std::string SpliceIncludes(std::string_view text, const fs::path& folder, IncludeWalk& walk,
+                           std::vector<OriginRun>* origins) {
+    Splicer s{folder, walk, origins};
     s.out.reserve(text.size());
-    s.Splice(text, false);
+    if (origins) origins->assign(1, OriginRun{});
+    s.Splice(text, true, 0);
     return std::move(s.out);
 }
 
@@ -424,10 +492,11 @@ void BuildQuestScript(QuestBuffer text, const fs::path& folder, const IncludeSou
             return;
         }
     }
-    Splicer s{folder, source};
+    SourceWalk walk(source);
+    Splicer s{folder, walk, nullptr};
     s.out.reserve(text.size() + 4);
     s.out += "\r\n";
-    s.Splice(text.view(), true);
+    s.Splice(text.view(), true, 0);
     s.out += "\r\n";
     text = QuestBuffer();
     BuildScript(std::move(s.out), script, labels);

@@ -218,13 +218,6 @@ inline constexpr std::size_t kMaxQuestBytes = std::size_t{64} << 20;
 // fast.
 inline constexpr int kMaxIncludes = 10000;
 
-// What splicing has taken of its bounds; the loader and the checker stop alike.
-struct IncludeBudget {
-    int count = 0;           // include lines spliced
-    std::size_t total = 0;   // bytes spliced
-    bool Spent() const { return count >= kMaxIncludes || total >= kMaxQuestBytes; }
-};
-
 // Text of a modern editor (valid UTF-8 with non-ASCII characters, with or without
 // a byte-order mark) becomes Windows-1251; other text stays as it is.
 std::string Utf8QuestToCp1251(std::string text);
@@ -234,10 +227,54 @@ struct IncludeSource {
     std::function<std::string(const std::string& address)> fetch;
 };
 
-// Replaces every line-initial "include NAME" by the named file's text.
-// Cycles are cut (a file being spliced splices nothing) and the total is bounded.
-std::string SpliceIncludes(std::string text, const std::filesystem::path& folder,
-                           const IncludeSource& source);
+// Where a line of a spliced text was written: a 1-based line of a file of the walk, the quest
+// being file 0 and each text spliced in (a file read, a network include fetched) the next.
+struct LineOrigin {
+    int file = 0;
+    int line = 1;
+};
+
+// The spliced text's lines (split at CR LF, counted from 0) from `first` on were written at
+// `origin` and the lines after it, up to the next run.
+struct OriginRun {
+    std::size_t first = 0;
+    LineOrigin origin;
+};
+
+// Why an include line splices nothing.
+enum class IncludeSkip {
+    kTooMany,     // past kMaxIncludes include lines, or kMaxQuestBytes spliced
+    kTooLarge,    // its text, spliced, takes the quest past kMaxQuestBytes
+    kMissing,     // no such file beside the quest or in the current folder
+    kCycle,       // the file is being spliced already
+    kUnreadable,  // the file cannot be read
+};
+
+// What splicing asks of the world, and what it tells of the include lines it skips; `at` is
+// where the include line was written. The loader splices with these defaults; the checker
+// reads an editor's unsaved texts and reports on each file and skip.
+class IncludeWalk {
+  public:
+    virtual ~IncludeWalk() = default;
+    // A network include's text; empty when declined or failed.
+    virtual std::string Fetch(const std::string& address, LineOrigin at);
+    // The file an include names, looked for in folder; empty when there is none.
+    virtual std::filesystem::path Find(const std::filesystem::path& folder, std::string_view name,
+                                       LineOrigin at);
+    // An included file's text in Windows-1251 (see Utf8QuestToCp1251), or nullopt when it
+    // cannot be read; read, it becomes file number `file`.
+    virtual std::optional<std::string> Read(const std::filesystem::path& file, int file_number);
+    virtual void Skipped(std::string_view name, IncludeSkip why, LineOrigin at) {
+        (void)name, (void)why, (void)at;
+    }
+};
+
+// Replaces every line-initial "include NAME" of a quest's text (its first line included) by
+// the line break, the named file's text, spliced alike, and a line break, looking for the
+// file beside the quest and then in the current folder. Cycles are cut (a file being spliced
+// splices nothing) and the total is bounded. With origins, where each line was written.
+std::string SpliceIncludes(std::string_view text, const std::filesystem::path& folder,
+                           IncludeWalk& walk, std::vector<OriginRun>* origins = nullptr);
 
 // A quest's whole text (not framed) as its script: framed in line breaks, includes spliced.
 void BuildQuestScript(QuestBuffer text, const std::filesystem::path& folder,

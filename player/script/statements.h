@@ -3,6 +3,7 @@
 // dispatches, so that the engine and the checker take a text for the same statement.
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace tavrin {
@@ -91,5 +92,16 @@ inline std::string_view ArgumentOf(int entry, std::string_view s) {
     const std::size_t from = kStatements[entry].arg - 1;
     return s.substr(from < s.size() ? from : s.size());
 }
+
+// A keyword an author's editor completes and explains: a statement's word (or "if",
+// "include"), its form and the manual's one-line description of it (UTF-8).
+struct KeywordHelp {
+    std::string_view keyword;
+    std::string_view usage;
+    std::string_view text;
+};
+std::span<const KeywordHelp> StatementKeywords();
+// The keyword spelled so in any letter case, if any.
+const KeywordHelp* FindKeyword(std::string_view word);
 
 }  // namespace tavrin

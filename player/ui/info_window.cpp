@@ -11,7 +11,7 @@
 #include <iterator>
 #include <vector>
 
-#include "player/formats/analyser.h"
+#include "player/tools/analyser.h"
 #include "player/values/text.h"
 #include "player/engine/port.h"
 #include "player/ui/dialogs.h"
@@ -105,8 +105,8 @@ void ShowQuestAnalysis(QWidget* owner, Dialogs& dialogs, const std::filesystem::
         std::ifstream in(quest, std::ios::binary);
         if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    const formats::QuestAnalysis analysis =
-        formats::AnalyseQuest(bytes, quest.empty() ? std::string() : QuestTextFromPath(quest));
+    const tools::QuestAnalysis analysis =
+        tools::AnalyseQuest(bytes, quest.empty() ? std::string() : QuestTextFromPath(quest));
     if (analysis.empty_file) {
         dialogs.Message(owner, FromCp1251(analysis.text), msgbox::kOk | msgbox::kCritical,
                         FromCp1251(analysis.title));

@@ -6,4 +6,4 @@ add_library(player_ui_menus STATIC
   network_wait.cpp network_wait.h tool_dialogs.cpp tool_dialogs.h)
 set_target_properties(player_ui_menus PROPERTIES AUTOMOC ON)
 target_include_directories(player_ui_menus PUBLIC ${TAVRIN_PUBLIC_INCLUDE})
-target_link_libraries(player_ui_menus PUBLIC player_engine player_formats player_values Qt6::Widgets)
+target_link_libraries(player_ui_menus PUBLIC player_engine player_formats player_tools player_values Qt6::Widgets)

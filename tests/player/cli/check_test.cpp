@@ -1,5 +1,5 @@
 // tavrin-cli check: the checker reads a quest into the same lines as the player's loader.
-#include "player/formats/check.h"
+#include "player/tools/check.h"
 
 #include "player/cli/check_command.h"
 #include "player/script/script.h"
@@ -34,9 +34,8 @@ TEST_F(CheckCommand, ReadsTheSameLinesAsTheLoader) {
 
     QuestScript script;
     LabelTable labels;
-    BuildScript(SpliceIncludes("\r\n" + QuestBytes(quest) + "\r\n", dir_, IncludeSource{}), script,
-                labels);
-    const formats::CheckReport report = formats::CheckQuest(path);
+    BuildQuestScript(QuestBuffer(QuestBytes(quest)), dir_, IncludeSource{}, script, labels);
+    const tools::CheckReport report = tools::CheckQuest(path);
     EXPECT_EQ(report.lines, script.lines);
 }
 

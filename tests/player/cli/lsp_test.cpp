@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "player/script/statements.h"
 #include "player/values/files.h"
 #include "player/values/text.h"
 
@@ -370,7 +371,7 @@ TEST(LspHelp, KeywordTextsAreTheManuals) {
         ReplaceAll(text, entity, character);
     }
     text = std::regex_replace(text, std::regex("\\s+"), " ");
-    for (const cli::KeywordHelp& k : cli::StatementHelp()) {
+    for (const KeywordHelp& k : StatementKeywords()) {
         EXPECT_NE(text.find(k.usage), std::string::npos) << k.usage;
         EXPECT_NE(text.find(k.text), std::string::npos) << k.keyword << ": " << k.text;
     }

@@ -13,7 +13,7 @@
 #include <set>
 
 #include "menus_test_support.h"
-#include "player/formats/analyser.h"
+#include "player/tools/analyser.h"
 #include "player/values/text.h"
 
 namespace tavrin::ui {
@@ -80,7 +80,7 @@ TEST(InfoWindow, TheReportsNumbersLineUp) {
     const std::string quest =
         ":start\r\nif a=1 then goto b\r\nbtn b,B\r\nsave\r\nproc c\r\nend\r\n:b\r\nend\r\n";
     const QString report =
-        QString::fromStdString(Cp1251ToUtf8(formats::AnalyseQuest(quest, "/q/a.qst").text))
+        QString::fromStdString(Cp1251ToUtf8(tools::AnalyseQuest(quest, "/q/a.qst").text))
             .remove(QLatin1Char('\r'));
     for (const QFont& font : {QApplication::font(), QFont(QStringLiteral("DejaVu Sans Mono"), 11),
                               QFont(QStringLiteral("DejaVu Serif"), 14)}) {

@@ -1,8 +1,8 @@
-#include "player/formats/occurrences.h"
+#include "player/tools/occurrences.h"
 
 #include "player/values/cp1251.h"
 
-namespace tavrin::formats {
+namespace tavrin::tools {
 
 static_assert(Cp1251("Я").view() == "\xDF");
 
@@ -30,4 +30,4 @@ std::string RemoveAllNoCase(std::string_view text, std::string_view pattern) {
     return out;
 }
 
-}  // namespace tavrin::formats
+}  // namespace tavrin::tools

@@ -1,13 +1,13 @@
-#include "player/formats/analyser.h"
+#include "player/tools/analyser.h"
 
 #include <array>
 #include <cmath>
 #include <vector>
 
-#include "player/formats/occurrences.h"
+#include "player/tools/occurrences.h"
 #include "player/values/cp1251.h"
 
-namespace tavrin::formats {
+namespace tavrin::tools {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
@@ -328,4 +328,4 @@ QuestAnalysis AnalyseQuest(std::string_view file_bytes, std::string_view quest_p
     return result;
 }
 
-}  // namespace tavrin::formats
+}  // namespace tavrin::tools

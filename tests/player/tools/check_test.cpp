@@ -1,4 +1,4 @@
-#include "player/formats/check.h"
+#include "player/tools/check.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,7 +14,7 @@
 #include "player/values/text.h"
 #include "player/values/files.h"
 
-namespace tavrin::formats {
+namespace tavrin::tools {
 namespace {
 
 namespace fs = std::filesystem;
@@ -122,6 +122,13 @@ TEST_F(Check, EachFaultGivesItsFinding) {
         {"a fault after an include keeps the quest's own line",
          Bytes(":start\ninclude extra.qst\ngoto away\n"), {{"extra.qst", Bytes("pln a\npln b\n")}},
          "quest.qst", 3, kW, "goto names the label \"away\""},
+        {"a fault in a file whose first line includes another keeps its own line",
+         Bytes("include extra.qst\nend\n"),
+         {{"extra.qst", Bytes("include inner.qst\ngoto away\n")},
+          {"inner.qst", Bytes(":start\npln a\n")}},
+         "extra.qst", 2, kW, "goto names the label \"away\""},
+        {"a network include is a note", Bytes(":start\ninclude http://example.org/a.qst\nend\n"),
+         {}, "quest.qst", 2, FindingKind::kNote, "is not fetched by the checker"},
         {"a fault on a continuation line keeps that line",
          Bytes(":start\nbtn start, Go\n_ & goto away\nend\n"), {}, "quest.qst", 3, kW,
          "goto names the label \"away\""},
@@ -206,8 +213,8 @@ TEST_F(Check, CleanQuestWithIncludesAndCodedPartsHasNoFindings) {
     std::string plain = body;
     ReplaceAll(plain, "include parts\\extra.qst", "include parts/extra.qst");
     WriteRaw("plain.qst", plain);
-    WriteRaw("packed.qs3", CompressedQuestFile(plain));
-    WriteRaw("secret.qs1", EncipheredQuestFile(plain));
+    WriteRaw("packed.qs3", formats::CompressedQuestFile(plain));
+    WriteRaw("secret.qs1", formats::EncipheredQuestFile(plain));
     for (const char* name : {"plain.qst", "packed.qs3", "secret.qs1"}) {
         SCOPED_TRACE(name);
         const CheckReport r = CheckQuest(dir / name);
@@ -304,4 +311,4 @@ TEST_F(Check, BundledQuestsCheckClean) {
 }
 
 }  // namespace
-}  // namespace tavrin::formats
+}  // namespace tavrin::tools

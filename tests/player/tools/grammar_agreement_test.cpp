@@ -1,8 +1,8 @@
 // The engine and the quest checker read the same lines alike.
 #include <algorithm>
 
-#include "player/formats/check.h"
-#include "quest_fixture.h"
+#include "player/tools/check.h"
+#include "tests/player/engine/quest_fixture.h"
 
 namespace tavrin::testing {
 namespace {
@@ -11,8 +11,8 @@ class Agreement : public QuestTest {
   protected:
     // The checker's findings on the quest last played, "" for none.
     std::string Findings() {
-        const formats::CheckReport report = formats::CheckQuest(dir_ / "quest.qst");
-        return report.error + formats::FindingsText(report);
+        const tools::CheckReport report = tools::CheckQuest(dir_ / "quest.qst");
+        return report.error + tools::FindingsText(report);
     }
 };
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tavrin::formats {
+namespace tavrin::tools {
 
 enum class FindingKind { kWarning, kNote };
 
@@ -76,4 +76,4 @@ std::string FindingsText(const CheckReport& report);
 // What a finding is called in reports: "warning" or "note".
 const char* KindName(FindingKind kind);
 
-}  // namespace tavrin::formats
+}  // namespace tavrin::tools

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavrin::formats {
+namespace tavrin::tools {
 
 struct QuestAnalysis {
     // True for an empty quest file: `text` is then the message to show, titled `title`,
@@ -18,4 +18,4 @@ struct QuestAnalysis {
 // heads the report.
 QuestAnalysis AnalyseQuest(std::string_view file_bytes, std::string_view quest_path);
 
-}  // namespace tavrin::formats
+}  // namespace tavrin::tools

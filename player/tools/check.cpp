@@ -1,4 +1,4 @@
-#include "player/formats/check.h"
+#include "player/tools/check.h"
 
 #include <algorithm>
 #include <optional>
@@ -14,7 +14,7 @@
 #include "player/values/files.h"
 #include "player/values/text.h"
 
-namespace tavrin::formats {
+namespace tavrin::tools {
 
 namespace fs = std::filesystem;
 
@@ -119,7 +119,7 @@ class Checker {
             return report;
         }
         std::string text;
-        const QuestDecodeResult decoded = DecodeQuestFile(*bytes, quest_.string());
+        const formats::QuestDecodeResult decoded = formats::DecodeQuestFile(*bytes, quest_.string());
         if (!decoded.ok()) {
             report.error = quest_.string() + ": " + U(decoded.error->description);
             return report;
@@ -132,7 +132,7 @@ class Checker {
 
         std::vector<Line> lines;
         lines.push_back(Line{"", {Piece{0, Origin{main_file, 1}}}});
-        AppendFileLines(text, main_file, lines, 0);
+        SplicedLines(text, lines);
         const int last = lines.back().pieces.front().origin.line;
         lines.push_back(Line{"", {Piece{0, Origin{main_file, last}}}});
 
@@ -266,75 +266,76 @@ class Checker {
         return resolved;
     }
 
-    void AppendFileLines(std::string_view text, int file, std::vector<Line>& out, int depth) {
-        std::size_t start = 0;
-        int line = 1;
-        for (;;) {
-            const std::size_t p = text.find("\r\n", start);
-            const std::string_view l =
-                text.substr(start, p == std::string_view::npos ? std::string_view::npos
-                                                                : p - start);
-            const Origin o{file, line};
-            if (const std::optional<std::string_view> name = IncludedName(l)) {
-                Include(*name, o, out, depth);
-                // The directive line gives way to the included lines and one empty line.
-                out.push_back(Line{"", {Piece{0, o}}});
-            } else {
-                out.push_back(Line{std::string(l), {Piece{0, o}}});
-            }
-            if (p == std::string_view::npos) break;
+    // The quest's lines with its includes spliced as the loader splices them, each with the
+    // file and line it was written at.
+    void SplicedLines(std::string_view text, std::vector<Line>& out) {
+        Walk walk(*this);
+        std::vector<OriginRun> runs;
+        const std::string spliced = SpliceIncludes(text, folder_, walk, &runs);
+        std::size_t start = 0, k = 0, run = 0;
+        for (;; ++k) {
+            while (run + 1 < runs.size() && runs[run + 1].first <= k) ++run;
+            const LineOrigin o = runs[run].origin;
+            const Origin origin{o.file, o.line + static_cast<int>(k - runs[run].first)};
+            const std::size_t p = spliced.find("\r\n", start);
+            out.push_back(Line{spliced.substr(start, p == std::string::npos ? p : p - start),
+                               {Piece{0, origin}}});
+            if (p == std::string::npos) break;
             start = p + 2;
-            ++line;
         }
     }
 
-    void Include(std::string_view arg, Origin o, std::vector<Line>& out, int depth) {
-        if (budget_.Spent()) {
-            if (!too_many_) Warn(o, "too many includes: the player stops splicing here");
-            too_many_ = true;
-            out.push_back(Line{"", {Piece{0, o}}});
-            return;
+    // Splicing through the checker's reader, each file and each skipped include reported.
+    class Walk : public IncludeWalk {
+      public:
+        explicit Walk(Checker& checker) : c_(checker) {}
+        std::string Fetch(const std::string& address, LineOrigin at) override {
+            c_.Note(At(at), "network include " + Quoted(address) + " is not fetched by the checker");
+            return {};
         }
-        ++budget_.count;
-        if (IsNetworkIncludeName(arg)) {
-            Note(o, "network include " + Quoted(arg) + " is not fetched by the checker");
-            out.push_back(Line{"", {Piece{0, o}}});
-            return;
+        fs::path Find(const fs::path& folder, std::string_view name, LineOrigin at) override {
+            return c_.CheckFile(At(at), folder, name, "included file");
         }
-        fs::path file = CheckFile(o, folder_, arg, "included file");
-        if (file.empty()) file = CheckFile(o, fs::current_path(), arg, "included file");
-        if (file.empty()) {
-            Warn(o, "included file " + Quoted(arg) + " does not exist");
-            out.push_back(Line{"", {Piece{0, o}}});
-            return;
+        std::optional<std::string> Read(const fs::path& file, int) override {
+            const std::optional<std::string> bytes = c_.read_(file);
+            if (!bytes) return std::nullopt;
+            const int id = c_.AddFile(file.string());  // the number the walk gives it
+            std::string text = c_.FromUtf8(*bytes, id);
+            if (text == *bytes && DosToWinIfNeeded(text) != text) {
+                c_.Warn(Origin{id, 1},
+                        "this file looks like DOS code page 866, but included files are not "
+                        "converted: save it as Windows-1251");
+            }
+            c_.CheckBytes(text, id);
+            return text;
         }
-        std::error_code ec;
-        const fs::path key = fs::weakly_canonical(file, ec);
-        if (std::find(active_.begin(), active_.end(), key) != active_.end()) {
-            Warn(o, "included file " + Quoted(arg) +
-                        " is already being included here: this include adds nothing");
-            out.push_back(Line{"", {Piece{0, o}}});
-            return;
+        void Skipped(std::string_view name, IncludeSkip why, LineOrigin at) override {
+            const Origin o = At(at);
+            switch (why) {
+                case IncludeSkip::kTooMany:
+                    if (!too_many_) c_.Warn(o, "too many includes: the player stops splicing here");
+                    too_many_ = true;
+                    return;
+                case IncludeSkip::kTooLarge:
+                    return c_.Warn(o, "included file " + Quoted(name) +
+                                          " would make the quest larger than 64 MB: the player "
+                                          "splices nothing here");
+                case IncludeSkip::kMissing:
+                    return c_.Warn(o, "included file " + Quoted(name) + " does not exist");
+                case IncludeSkip::kCycle:
+                    return c_.Warn(o, "included file " + Quoted(name) +
+                                          " is already being included here: this include adds "
+                                          "nothing");
+                case IncludeSkip::kUnreadable:
+                    return c_.Warn(o, "included file " + Quoted(name) + " cannot be read");
+            }
         }
-        const std::optional<std::string> bytes = read_(file);
-        if (!bytes) {
-            Warn(o, "included file " + Quoted(arg) + " cannot be read");
-            out.push_back(Line{"", {Piece{0, o}}});
-            return;
-        }
-        budget_.total += bytes->size();
-        const int id = AddFile(file.string());
-        std::string text = FromUtf8(*bytes, id);
-        if (text == *bytes && DosToWinIfNeeded(text) != text) {
-            Warn(Origin{id, 1},
-                 "this file looks like DOS code page 866, but included files are not "
-                 "converted: save it as Windows-1251");
-        }
-        CheckBytes(text, id);
-        active_.push_back(key);
-        AppendFileLines(text, id, out, depth + 1);
-        active_.pop_back();
-    }
+
+      private:
+        static Origin At(LineOrigin at) { return Origin{at.file, at.line}; }
+        Checker& c_;
+        bool too_many_ = false;
+    };
 
     // The loader's line pass over the quest, each of its edits repeated on the lines here, so
     // every character keeps where it was written and what the pass drops is reported.
@@ -755,9 +756,6 @@ class Checker {
     fs::path folder_;
     std::vector<std::string> files_;
     std::vector<Found> findings_;
-    std::vector<fs::path> active_;
-    IncludeBudget budget_;
-    bool too_many_ = false;
     std::vector<Label> labels_;  // file order
     // The quest as the loader's line pass leaves it, and its labels.
     QuestScript passed_;
@@ -792,4 +790,4 @@ std::string FindingsText(const CheckReport& report) {
     return out;
 }
 
-}  // namespace tavrin::formats
+}  // namespace tavrin::tools

@@ -9,11 +9,11 @@
 
 #include "player/values/text.h"
 
-namespace tavrin::formats {
+namespace tavrin::tools {
 
 // Non-overlapping occurrences, scanning from the left.
 std::size_t CountNoCase(std::string_view text, std::string_view pattern);
 // Removes every non-overlapping occurrence in one left-to-right pass.
 std::string RemoveAllNoCase(std::string_view text, std::string_view pattern);
 
-}  // namespace tavrin::formats
+}  // namespace tavrin::tools

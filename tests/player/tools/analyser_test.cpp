@@ -1,4 +1,4 @@
-#include "player/formats/analyser.h"
+#include "player/tools/analyser.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "player/values/cp1251.h"
 #include "player/values/text.h"
 
-namespace tavrin::formats {
+namespace tavrin::tools {
 namespace {
 
 // Quest text is written here in UTF-8 and analysed as the Windows-1251 file it stands for.
@@ -155,4 +155,4 @@ TEST(Analyser, Introduction) {
 }
 
 }  // namespace
-}  // namespace tavrin::formats
+}  // namespace tavrin::tools
