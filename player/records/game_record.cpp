@@ -44,7 +44,7 @@ std::string RecordBaseName(const fs::path& quest, std::time_t when) {
     return quest.stem().string() + " " + stamp;
 }
 
-void PruneRecords(const fs::path& folder, const fs::path& quest, std::size_t keep) {
+std::vector<std::string> RecordsOf(const fs::path& folder, const fs::path& quest) {
     const std::string prefix = quest.stem().string() + " ";
     std::set<std::string> bases;
     std::error_code ec;
@@ -57,17 +57,23 @@ void PruneRecords(const fs::path& folder, const fs::path& quest, std::size_t kee
         if (std::find(std::begin(kExtensions), std::end(kExtensions), ext) != std::end(kExtensions))
             bases.insert(base);
     }
-    if (bases.size() <= keep) return;
     // Stamps sort as the times they stand for; the records of one second by their number.
     const auto key = [&](const std::string& base) {
         const std::string_view rest = std::string_view(base).substr(prefix.size());
         const int n = rest.size() > kStampSize ? std::atoi(base.c_str() + prefix.size() + kStampSize + 2) : 1;
         return std::pair{rest.substr(0, kStampSize), n};
     };
-    std::vector<std::string> oldest(bases.begin(), bases.end());
-    std::sort(oldest.begin(), oldest.end(),
+    std::vector<std::string> sorted(bases.begin(), bases.end());
+    std::sort(sorted.begin(), sorted.end(),
               [&](const std::string& a, const std::string& b) { return key(a) < key(b); });
+    return sorted;
+}
+
+void PruneRecords(const fs::path& folder, const fs::path& quest, std::size_t keep) {
+    std::vector<std::string> oldest = RecordsOf(folder, quest);
+    if (oldest.size() <= keep) return;
     oldest.resize(oldest.size() - keep);
+    std::error_code ec;
     for (const std::string& base : oldest) {
         for (const char* ext : kExtensions) fs::remove(folder / (base + ext), ec);
     }
@@ -110,11 +116,39 @@ void GameRecorder::GameStarting(const fs::path& quest) {
     walk_ = std::make_unique<WalkRecorder>(walk_file_);
     const std::uint32_t seed = std::random_device{}();
     session_.SeedRandom(seed);
-    walk_->Write(WalkHeader(seed, session_.preferences()));
+    walk_->Write("# " + quest.string() + "\n" + WalkHeader(seed, session_.preferences()));
     stop_due_ = true;
     announced_ = 0;
     told_caps_ = 0;
     PruneRecords(folder_, quest, kKeptRecords);
+}
+
+void GameRecorder::GameResumed(const fs::path& quest) {
+    if (!walk_) return;
+    const std::string begun = base_.filename().string();
+    std::vector<std::string> records = RecordsOf(folder_, quest);
+    std::erase(records, begun);
+    if (records.empty()) return;
+    End();
+    std::error_code ec;
+    for (const char* ext : kExtensions) fs::remove(folder_ / (begun + ext), ec);
+    base_ = folder_ / records.back();
+    const auto open = [this](std::ofstream& file, const char* ext) {
+        file.open(fs::path(base_).concat(ext), std::ios::binary | std::ios::app);
+        return file.is_open();
+    };
+    if (!open(text_file_, ".txt") || !open(walk_file_, ".walk") || !open(json_file_, ".json")) {
+        End();
+        return;
+    }
+    transcript_ = std::make_unique<Transcript>(text_file_);
+    walk_ = std::make_unique<WalkRecorder>(walk_file_);
+    // The screen as it stands was recorded at the record's last stop.
+    const Screen& screen = session_.screen();
+    transcript_->Continued(screen);
+    stop_due_ = false;
+    announced_ = screen.awaited().serial;
+    told_caps_ = screen.caps();
 }
 
 void GameRecorder::End() {

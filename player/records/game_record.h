@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "player/engine/screen.h"
 #include "player/records/actions.h"
@@ -34,6 +35,9 @@ std::string RecordBaseName(const std::filesystem::path& quest, std::time_t when)
 // Removes the oldest records of the quest in `folder` past `keep`, all three files of each.
 void PruneRecords(const std::filesystem::path& folder, const std::filesystem::path& quest,
                   std::size_t keep);
+// The base names of the quest's records in `folder`, oldest first.
+std::vector<std::string> RecordsOf(const std::filesystem::path& folder,
+                                   const std::filesystem::path& quest);
 
 class GameRecorder : private ScreenObserver {
   public:
@@ -50,6 +54,10 @@ class GameRecorder : private ScreenObserver {
     // the session's random numbers are seeded afresh for the new one, whose record starts
     // with that seed.
     void GameStarting(const std::filesystem::path& quest);
+    // The game just begun goes on where an earlier one was left (a resumed game): the
+    // record begun for it goes, and the quest's newest record goes on instead, so that its
+    // walkthrough still replays the whole game.
+    void GameResumed(const std::filesystem::path& quest);
     // A user's action, told just before the session is asked to take it, then whether the
     // session took it; one refused is not recorded.
     void Taking(const Action& action);

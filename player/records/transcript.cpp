@@ -123,6 +123,14 @@ void Transcript::Stop(const Screen& screen) {
     out_.flush();
 }
 
+void Transcript::Continued(const Screen& screen) {
+    new_text_.Take(screen);
+    written_ = true;
+    acted_ = false;
+    out_ << "\n[игра продолжена]\n";
+    out_.flush();
+}
+
 void Transcript::Action(const std::string& text) {
     EndLine();
     out_ << "> " << text << '\n';

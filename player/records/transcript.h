@@ -49,6 +49,8 @@ class Transcript {
     void Stop(const Screen& screen);
     // An action, one line ("> " and ActionText).
     void Action(const std::string& text);
+    // The game goes on with the screen as the transcript last showed it: a note says so.
+    void Continued(const Screen& screen);
 
   private:
     bool ShowText(const Screen& screen);  // false when there was nothing new

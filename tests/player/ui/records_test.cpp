@@ -11,7 +11,26 @@
 namespace tavrin::ui::testing {
 namespace {
 
-using RecordsTest = WindowTest;
+class RecordsTest : public WindowTest {
+  protected:
+    void StartRecording(const fs::path& folder) {
+        WindowOptions o;
+        o.places.settings_file = dir_ / "config" / "tavrin.ini";
+        o.places.quests_folder = dir_ / "Quests";
+        o.places.records_folder = folder;
+        o.splash = false;
+        window = std::make_unique<MainWindow>(o);
+        auto d = std::make_unique<ScriptedDialogs>();
+        dialogs = d.get();
+        window->SetDialogs(std::move(d));
+        Start();
+    }
+    void Type(const char* line) {
+        window->inputLine()->setText(QString::fromUtf8(line));
+        QTest::keyClick(window->inputLine(), Qt::Key_Return);
+        Finish();
+    }
+};
 
 constexpr std::string_view kDiceQuest =
     ":start\n"
@@ -54,16 +73,7 @@ TEST_F(RecordsTest, AWindowGameReplaysInTheTerminalToTheStopsTheWindowRecorded) 
     unsetenv("XDG_DATA_HOME");
     ASSERT_EQ(places.records_folder, data / "tavrin" / "transcripts");
 
-    WindowOptions o;
-    o.places.settings_file = dir_ / "config" / "tavrin.ini";
-    o.places.quests_folder = dir_ / "Quests";
-    o.places.records_folder = places.records_folder;
-    o.splash = false;
-    window = std::make_unique<MainWindow>(o);
-    auto d = std::make_unique<ScriptedDialogs>();
-    dialogs = d.get();
-    window->SetDialogs(std::move(d));
-    Start();
+    StartRecording(places.records_folder);
     const fs::path quest = WriteQuest("кости.qst", kDiceQuest);
     ASSERT_TRUE(window->OpenQuest(Q(quest)));
 
@@ -89,7 +99,8 @@ TEST_F(RecordsTest, AWindowGameReplaysInTheTerminalToTheStopsTheWindowRecorded) 
 
     const auto file = [&](const char* ext) { return fs::path(base).concat(ext); };
     const std::string walk = ReadBytes(file(".walk"));
-    EXPECT_EQ(walk.rfind("seed ", 0), 0u) << walk;
+    // The quest as a comment, then the seed and the options.
+    EXPECT_EQ(walk.rfind("# " + quest.string() + "\nseed ", 0), 0u) << walk;
     EXPECT_NE(walk.find("option Zvuk=on\n"), std::string::npos) << walk;
     EXPECT_NE(walk.find("input Аня\nmsgbox 6\n1\n1\n1\n2\n"), std::string::npos) << walk;
     const std::string text = ReadBytes(file(".txt"));
@@ -102,8 +113,35 @@ TEST_F(RecordsTest, AWindowGameReplaysInTheTerminalToTheStopsTheWindowRecorded) 
 
     // The seed is what makes the dice fall alike: without it the replay differs.
     const fs::path unseeded = dir_ / "unseeded.walk";
-    std::ofstream(unseeded, std::ios::binary) << walk.substr(walk.find('\n') + 1);
+    std::string without_seed = walk;
+    const std::size_t seed = walk.find("seed ");
+    without_seed.erase(seed, walk.find('\n', seed) + 1 - seed);
+    std::ofstream(unseeded, std::ios::binary) << without_seed;
     EXPECT_EQ(ReplayInTerminal(unseeded, file(".json"), quest).code, 1);
+}
+
+TEST_F(RecordsTest, AResumedGameGoesOnInTheRecordItLeft) {
+    const fs::path folder = dir_ / "records";
+    StartRecording(folder);
+    const fs::path quest = WriteQuest("кости.qst", kDiceQuest);
+    ASSERT_TRUE(window->OpenQuest(Q(quest)));
+    dialogs->answers = {6};
+    Type(">Аня");
+    const fs::path left = window->recorder()->base();
+    // The quest opens again and its game is continued where it was left.
+    ASSERT_TRUE(window->OpenQuest(Q(quest)));
+    EXPECT_NE(window->recorder()->base(), left);
+    window->recorder()->GameResumed(quest);
+    EXPECT_EQ(window->recorder()->base(), left);
+    dialogs->answers = {7};
+    Type(">Боря");
+    window->close();
+    window.reset();
+    EXPECT_EQ(records::RecordsOf(folder, quest), std::vector<std::string>{left.filename().string()});
+    const std::string walk = ReadBytes(fs::path(left).concat(".walk"));
+    EXPECT_EQ(walk.substr(walk.find("input ")), "input Аня\nmsgbox 6\ninput Боря\nmsgbox 7\n");
+    const std::string text = ReadBytes(fs::path(left).concat(".txt"));
+    EXPECT_NE(text.find("[игра продолжена]\n> Боря\n"), std::string::npos) << text;
 }
 
 TEST(Records, OnlyTheNewestOfAQuestAreKept) {
