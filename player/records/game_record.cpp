@@ -103,17 +103,7 @@ void GameRecorder::GameStarting(const fs::path& quest) {
     base_ = folder_ / name;
     for (int n = 2; fs::exists(fs::path(base_).concat(".walk"), ec); ++n)
         base_ = folder_ / (name + " (" + std::to_string(n) + ")");
-    const auto open = [this](std::ofstream& file, const char* ext) {
-        file.open(fs::path(base_).concat(ext), std::ios::binary | std::ios::trunc);
-        return file.is_open();
-    };
-    if (!open(text_file_, ".txt") || !open(walk_file_, ".walk") || !open(json_file_, ".json")) {
-        // A folder that cannot be written records nothing.
-        End();
-        return;
-    }
-    transcript_ = std::make_unique<Transcript>(text_file_);
-    walk_ = std::make_unique<WalkRecorder>(walk_file_);
+    if (!Open(std::ios::trunc)) return;
     const std::uint32_t seed = std::random_device{}();
     session_.SeedRandom(seed);
     walk_->Write("# " + quest.string() + "\n" + WalkHeader(seed, session_.preferences()));
@@ -133,22 +123,27 @@ void GameRecorder::GameResumed(const fs::path& quest) {
     std::error_code ec;
     for (const char* ext : kExtensions) fs::remove(folder_ / (begun + ext), ec);
     base_ = folder_ / records.back();
-    const auto open = [this](std::ofstream& file, const char* ext) {
-        file.open(fs::path(base_).concat(ext), std::ios::binary | std::ios::app);
-        return file.is_open();
-    };
-    if (!open(text_file_, ".txt") || !open(walk_file_, ".walk") || !open(json_file_, ".json")) {
-        End();
-        return;
-    }
-    transcript_ = std::make_unique<Transcript>(text_file_);
-    walk_ = std::make_unique<WalkRecorder>(walk_file_);
+    if (!Open(std::ios::app)) return;
     // The screen as it stands was recorded at the record's last stop.
     const Screen& screen = session_.screen();
     transcript_->Continued(screen);
     stop_due_ = false;
     announced_ = screen.awaited().serial;
     told_caps_ = screen.caps();
+}
+
+bool GameRecorder::Open(std::ios::openmode mode) {
+    std::ofstream* files[] = {&text_file_, &walk_file_, &json_file_};
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        files[i]->open(fs::path(base_).concat(kExtensions[i]), std::ios::binary | mode);
+        if (files[i]->is_open()) continue;
+        // A folder that cannot be written records nothing.
+        End();
+        return false;
+    }
+    transcript_ = std::make_unique<Transcript>(text_file_);
+    walk_ = std::make_unique<WalkRecorder>(walk_file_);
+    return true;
 }
 
 void GameRecorder::End() {

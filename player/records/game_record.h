@@ -75,6 +75,9 @@ class GameRecorder : private ScreenObserver {
 
   private:
     void ScreenChanged(unsigned parts) override;
+    // Opens the record's files at base_ (truncated or appended); false, and no record, when
+    // one cannot be written.
+    bool Open(std::ios::openmode mode);
     // Writes what the screen shows now: a question newly asked, the stop that is due.
     void Follow();
 
