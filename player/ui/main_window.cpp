@@ -424,7 +424,13 @@ void MainWindow::OpenFile(const QString& path) {
     }
     // Restored once the quest's first run has stopped or waits: a restore ends any wait, so
     // a quest that starts by asking does not hold the saved game back.
-    if (OpenQuest(quest)) session_->LoadGame(ToPath(QFileInfo(path).absoluteFilePath()));
+    if (OpenQuest(quest)) LoadGame(path);
+}
+
+bool MainWindow::LoadGame(const QString& file) {
+    const QString path = QFileInfo(file).absoluteFilePath();
+    const records::Action load = records::TextAction(records::Action::Kind::kLoad, path.toStdString());
+    return records::TakeAction(recorder_.get(), load, [&] { return session_->LoadGame(ToPath(path)); });
 }
 
 void MainWindow::QuestOpening(const fs::path& quest, const fs::path& settings) {

@@ -79,6 +79,8 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     // From the command line or a drop: a quest opens; a saved game (".qsv") opens its
     // quest and is restored in it, or a message says its quest is not found.
     void OpenFile(const QString& path);
+    // Restores a saved game in the quest open; false when it cannot be read.
+    bool LoadGame(const QString& file);
     // Files dropped on the window; true when one is taken.
     bool DropUrls(const QList<QUrl>& urls);
     void SetDialogs(std::unique_ptr<Dialogs> dialogs);

@@ -163,10 +163,7 @@ void MainWindow::LoadGameDialog() {
     const QString file = dialogs_->OpenFile(this, QString::fromUtf8("Загрузить квест"),
                                             FromPath(options_.places.quests_folder),
                                             QString::fromUtf8("Сохранения квестов (*.qsv)"));
-    if (file.isEmpty() || !QFileInfo(file).isFile()) return;
-    const records::Action load = records::TextAction(
-        records::Action::Kind::kLoad, QFileInfo(file).absoluteFilePath().toStdString());
-    records::TakeAction(recorder_.get(), load, [&] { return session_->LoadGame(ToPath(file)); });
+    if (!file.isEmpty() && QFileInfo(file).isFile()) LoadGame(file);
 }
 
 void MainWindow::OpenRecordsFolder() {
