@@ -4,10 +4,12 @@
 #include <optional>
 #include <ostream>
 
-#include "player/cli/json.h"
+#include "player/records/json.h"
 #include "player/tools/check.h"
 
 namespace tavrin::cli {
+
+using records::JsonString;
 
 std::string FindingsJson(const tools::CheckReport& report) {
     std::string out = "{\"findings\":[";

@@ -5,13 +5,13 @@
 #include <iostream>
 #include <sstream>
 
-#include "player/cli/actions.h"
 #include "player/cli/check_command.h"
 #include "player/cli/expect.h"
 #include "player/cli/lsp.h"
 #include "player/cli/play.h"
 #include "player/cli/tools.h"
 #include "player/prefs/preferences.h"
+#include "player/records/actions.h"
 #include "player/values/text.h"
 
 namespace tavrin::cli {
@@ -44,7 +44,10 @@ constexpr std::string_view kUsageEnd =
     "                          run that never waits) once it has gone on this long without a\n"
     "                          stop (quest time, default 60)\n"
     "  --record FILE           append every action taken (buttons, input, keys, dialog answers,\n"
-    "                          inventory actions) to FILE as a walkthrough\n"
+    "                          inventory actions) to FILE as a walkthrough, after the seed of\n"
+    "                          the random numbers and the options, so that it replays the game\n"
+    "  --transcript FILE       write the game as it reads: the text shown, the buttons and each\n"
+    "                          action taken (UTF-8)\n"
     "  --expect FILE           with --walk: compare the JSON transcript with the one in FILE;\n"
     "                          the first differing stop is shown side by side and the exit\n"
     "                          code is 1; a missing FILE is written\n"
@@ -86,6 +89,9 @@ int PlayCommand(const std::vector<std::string>& args, std::istream& in, std::ost
         } else if (a == "--record") {
             if (!value(v)) return Usage(err, "--record needs a file");
             options.record = v;
+        } else if (a == "--transcript") {
+            if (!value(v)) return Usage(err, "--transcript needs a file");
+            options.transcript = v;
         } else if (a == "--expect") {
             if (!value(expect)) return Usage(err, "--expect needs a file");
         } else if (a == "--json") {
@@ -157,7 +163,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     if (args.empty()) return Usage(err, "no command");
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") {
-        out << kUsageStart << OptionNames() << kUsageEnd << kActionsHelp;
+        out << kUsageStart << OptionNames() << kUsageEnd << records::kActionsHelp;
         return 0;
     }
     if (command == "play") return PlayCommand(args, in, out, err);

@@ -2,6 +2,8 @@
 
 #include <poll.h>
 
+#include <random>
+
 #include <chrono>
 #include <deque>
 #include <fstream>
@@ -11,11 +13,12 @@
 #include <thread>
 #include <utility>
 
-#include "player/cli/actions.h"
-#include "player/cli/json.h"
-#include "player/cli/record.h"
 #include "player/engine/session.h"
 #include "player/formats/network_include.h"
+#include "player/records/actions.h"
+#include "player/records/json.h"
+#include "player/records/record.h"
+#include "player/records/transcript.h"
 #include "player/values/files.h"
 #include "player/values/numbers.h"
 #include "player/values/text.h"
@@ -24,6 +27,9 @@
 namespace tavrin::cli {
 
 namespace fs = std::filesystem;
+
+using records::Action;
+using records::ParseAction;
 
 namespace {
 
@@ -76,6 +82,22 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
             }
             recorder_.emplace(record_file_);
         }
+        if (options_.transcript) {
+            transcript_file_.open(*options_.transcript, std::ios::binary | std::ios::trunc);
+            if (!transcript_file_) {
+                err_ << "tavrin-cli: cannot write the transcript "
+                     << options_.transcript->string() << "\n";
+                return 2;
+            }
+            transcript_.emplace(transcript_file_);
+        }
+        // A walk's first lines may set the random numbers and the options the quest starts
+        // with; a recording starts with both, so that it replays the game exactly.
+        std::optional<std::uint32_t> seed = options_.seed;
+        if (options_.walk) ReadLeadingSettings(seed);
+        if (!seed && recorder_) seed = std::random_device{}();
+        if (seed) session_.SeedRandom(*seed);
+        if (recorder_) recorder_->Write(records::WalkHeader(*seed, session_.preferences()));
         stop_due_ = true;
         if (!Timed([&] { return session_.OpenQuest(options_.quest); })) return 2;
         while (!session_.has_quit()) {
@@ -130,10 +152,6 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
     }
 
     void ScreenChanged(unsigned parts) override {
-        if (parts & screen_part::kHtml && session_.screen().html_pages() != html_pages_seen_) {
-            html_pages_seen_ = session_.screen().html_pages();
-            html_new_ = true;
-        }
         if (parts & screen_part::kPictures) NotePictures();
     }
 
@@ -151,9 +169,7 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
 
     void AnnounceMessage(std::string_view text, int style, std::string_view title) {
         if (options_.json) {
-            out_ << "{\"message\": {\"text\": " << JsonString(Utf8(text))
-                 << ", \"title\": " << JsonString(Utf8(title)) << ", \"style\": " << style
-                 << "}}\n";
+            out_ << records::JsonMessage(text, style, title);
             out_.flush();
         } else {
             ShowText();
@@ -177,8 +193,7 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
             announced_ = a.serial;
             if (q.kind == Question::Kind::kInputBox) {
                 if (options_.json) {
-                    out_ << "{\"ask\": {\"prompt\": " << JsonString(Utf8(q.text))
-                         << ", \"title\": " << JsonString(Utf8(q.title)) << "}}\n";
+                    out_ << records::JsonAsk(q.text, q.title);
                     out_.flush();
                 } else {
                     ShowText();
@@ -356,33 +371,13 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
 
     // The visible pane on the terminal: what it adds, or all of it after a change.
     void ShowText() {
-        const Screen& screen = session_.screen();
-        if (screen.html_mode()) {
-            if (!html_new_) return;
-            html_new_ = false;
+        std::optional<records::NewText::Part> part = new_text_.Take(session_.screen());
+        if (!part) return;
+        if (part->afresh) {
             EndLine();
             if (printed_screen_) out_ << kRule;
-            Write(HtmlToText(screen.html_page()));
-            shown_.clear();
-            printed_screen_ = true;
-            return;
         }
-        const std::string_view v = screen.VisibleText();
-        // Text the pane dropped from its front since it was shown is no change of screen.
-        const std::size_t gone = screen.dropped() >= shown_dropped_
-                                     ? screen.dropped() - shown_dropped_
-                                     : shown_.size() + 1;
-        if (gone == 0 && v == shown_) return;
-        const std::size_t kept = gone <= shown_.size() ? shown_.size() - gone : 0;
-        if (kept > 0 && v.compare(0, kept, std::string_view(shown_).substr(gone)) == 0) {
-            Write(Utf8(v.substr(kept)));
-        } else {
-            EndLine();
-            if (printed_screen_) out_ << kRule;
-            Write(Utf8(v));
-        }
-        shown_ = std::string(v);
-        shown_dropped_ = screen.dropped();
+        Write(part->text);
         printed_screen_ = true;
     }
 
@@ -411,26 +406,7 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
     }
 
     std::string WaitingName() const {
-        const Awaited& a = session_.screen().awaited();
-        switch (a.run) {
-            case Awaited::Run::kPause:
-                return "pause";
-            case Awaited::Run::kSlice:
-                return "running";
-            case Awaited::Run::kKey:
-                return "key";
-            case Awaited::Run::kInput:
-                return "input";
-            case Awaited::Run::kQuestion:
-            case Awaited::Run::kDownload:
-                return "question";
-            case Awaited::Run::kNone:
-                break;
-        }
-        // A superseded input keeps its line, a superseded anykey takes the next key.
-        if (a.input_line) return "input";
-        if (a.keys_to_game) return "key";
-        return "choice";
+        return std::string(records::WaitingName(session_.screen().awaited()));
     }
 
     // A line typed by the user is there to read without waiting.
@@ -455,59 +431,10 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
             PrintScreen();
         }
         out_.flush();
+        if (transcript_) transcript_->Stop(session_.screen());
     }
 
-    void PrintJsonStop() {
-        const Screen& screen = session_.screen();
-        std::string line =
-            "{\"screen\": " + JsonString(Utf8(screen.VisibleText())) + ", \"buttons\": [";
-        const auto list = [&line](const std::vector<std::string>& rows) {
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                if (i) line += ", ";
-                line += JsonString(Cp1251ToUtf8(rows[i]));
-            }
-        };
-        list(screen.buttons());
-        line += "], \"inventory\": [";
-        list(screen.inventory());
-        line += "], \"waiting\": \"" + WaitingName() + "\"";
-        if (new_caps_) {
-            line += ", \"capped\": [";
-            const char* sep = "";
-            for (const auto& [cap, name] :
-                 {std::pair{Screen::kCapPage, "page"}, std::pair{Screen::kCapButtons, "buttons"},
-                  std::pair{Screen::kCapItems, "items"}}) {
-                if (!(new_caps_ & cap)) continue;
-                line += sep + std::string("\"") + name + "\"";
-                sep = ", ";
-            }
-            line += "]";
-        }
-        if (Asked()) {
-            const Question& q = screen.awaited().question;
-            line += ", \"question\": {\"kind\": \"";
-            line += KindName(q.kind);
-            line += "\", \"text\": " + JsonString(Utf8(q.text)) +
-                    ", \"title\": " + JsonString(Utf8(q.title)) +
-                    ", \"style\": " + std::to_string(q.style) + "}";
-        }
-        if (options_.vars) {
-            line += ", \"vars\": {";
-            const ValueContext& values = session_.values();
-            bool first = true;
-            for (const std::string& name : values.vars().VarNames()) {
-                if (!first) line += ", ";
-                first = false;
-                const QuestValue& v = values.GetVar(name);
-                line += JsonString(Cp1251ToUtf8(name)) + ": ";
-                line += v.IsText() ? JsonString(Cp1251ToUtf8(v.text()))
-                                   : JsonNumber(NumberText(v, '.'));
-            }
-            line += "}";
-        }
-        line += "}\n";
-        out_ << line;
-    }
+    void PrintJsonStop() { out_ << records::JsonStop(session_, new_caps_, options_.vars); }
 
     void PrintScreen() {
         const Screen& screen = session_.screen();
@@ -533,11 +460,67 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
     bool NextAction(Action& action) {
         if (!ReadAction(action)) return false;
         if (recorder_) recorder_->Begin(action);
+        if (transcript_ && !IsAnswer(action)) Transcribe(action);
         return true;
     }
 
     void RecordAnswer(const std::string& line) {
-        if (recorder_) recorder_->Answer(ParseAction(line));
+        const Action answer = ParseAction(line);
+        if (recorder_) recorder_->Answer(answer);
+        if (transcript_) Transcribe(answer);
+    }
+
+    void Transcribe(const Action& action) {
+        const std::string text = records::ActionText(session_.screen(), action);
+        if (!text.empty()) transcript_->Action(text);
+    }
+
+    // The seed and option lines before a walk's first action; that action is kept for
+    // ReadAction.
+    void ReadLeadingSettings(std::optional<std::uint32_t>& seed) {
+        std::string raw;
+        while (std::getline(in_, raw)) {
+            const std::string_view line = TrimLine(raw);
+            if (line.empty() || line.front() == '#') continue;
+            const Action a = ParseAction(line);
+            if (a.kind == Action::Kind::kSeed) {
+                seed = a.seed;
+            } else if (a.kind == Action::Kind::kOption) {
+                SetOption(a);
+            } else {
+                next_line_ = raw;
+                return;
+            }
+        }
+    }
+
+    void SetOption(const Action& a) {
+        Preferences p = session_.preferences();
+        p.*(SwitchNamed(a.text)->field) = a.on;
+        session_.SetPreferences(p);
+    }
+
+    // A seed or option line: it takes effect at once, and is no action with a stop of its
+    // own.
+    bool Settle(const Action& a) {
+        if (a.kind == Action::Kind::kSeed) {
+            session_.SeedRandom(a.seed);
+        } else if (a.kind == Action::Kind::kOption) {
+            SetOption(a);
+        } else {
+            return false;
+        }
+        if (recorder_) recorder_->Write(*records::WalkLine(a) + '\n');
+        return true;
+    }
+
+    bool GetLine(std::string& raw) {
+        if (next_line_) {
+            raw = std::move(*next_line_);
+            next_line_.reset();
+            return true;
+        }
+        return static_cast<bool>(std::getline(in_, raw));
     }
 
     bool ReadAction(Action& action) {
@@ -545,16 +528,17 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
         quest_ms_ = 0;
         stop_due_ = true;  // whatever the action does, the screen is shown again
         for (;;) {
-            if (!std::getline(in_, raw)) {
+            if (!GetLine(raw)) {
                 EndLine();
                 return false;
             }
             const std::string_view line = TrimLine(raw);
             if (options_.walk) {
                 if (line.empty() || line.front() == '#') continue;
+                action = ParseAction(line);
+                if (Settle(action)) continue;
                 if (!options_.json) out_ << line << '\n';
                 at_line_start_ = true;
-                action = ParseAction(line);
                 return true;
             }
             at_line_start_ = true;
@@ -575,6 +559,12 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
                 continue;
             }
             action = ParseAction(line);
+            if (Settle(action)) {
+                out_ << "> ";
+                at_line_start_ = false;
+                out_.flush();
+                continue;
+            }
             // While a line is awaited (the button list is out of reach then), a number
             // or anything that is not an action is that line.
             if (wait == "input" &&
@@ -673,10 +663,14 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
                 session_.ClickPicture(a.number, a.x * kTwipsPerPixelAt96Dpi,
                                       a.y * kTwipsPerPixelAt96Dpi, a.button);
                 return;
+            case K::kSeed:
+            case K::kOption:
+                Settle(a);
+                return;
             case K::kHelp:
                 if (!options_.json) {
                     EndLine();
-                    out_ << kActionsHelp;
+                    out_ << records::kActionsHelp;
                 }
                 return;
             case K::kInvalid:
@@ -706,7 +700,10 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
     std::ostream& out_;
     std::ostream& err_;
     std::ofstream record_file_;
-    std::optional<WalkRecorder> recorder_;  // ends before its file
+    std::optional<records::WalkRecorder> recorder_;  // ends before its file
+    std::ofstream transcript_file_;
+    std::optional<records::Transcript> transcript_;
+    std::optional<std::string> next_line_;  // read ahead of the walk's first action
     Session session_;
     // Answers given ahead for the next dialogs.
     std::deque<std::string> text_answers_;
@@ -719,60 +716,12 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
     std::int64_t quest_ms_ = 0;
     std::map<int, std::optional<fs::path>> pictures_;
     static constexpr std::string_view kRule = "────────────────────────────────\n";
-    std::string shown_;  // the pane as last written to the terminal
-    std::size_t shown_dropped_ = 0;  // what the pane had dropped from its front by then
-    std::uint64_t html_pages_seen_ = 0;
-    bool html_new_ = false;
+    records::NewText new_text_;  // what the terminal was not shown yet
     bool printed_screen_ = false;
     bool at_line_start_ = true;
 };
 
 }  // namespace
-
-std::string HtmlToText(std::string_view html) {
-    std::string text;
-    std::size_t i = 0;
-    while (i < html.size()) {
-        const char c = html[i];
-        if (c == '<') {
-            const std::size_t close = html.find('>', i);
-            const std::string_view tag =
-                html.substr(i + 1, close == std::string_view::npos ? 0 : close - i - 1);
-            std::string_view name = tag;
-            if (!name.empty() && name.front() == '/') name.remove_prefix(1);
-            name = name.substr(0, name.find_first_of(" \t\r\n/"));
-            if (EqualsNoCase(name, "br") || EqualsNoCase(name, "p") || EqualsNoCase(name, "div") ||
-                EqualsNoCase(name, "tr") || EqualsNoCase(name, "li")) {
-                text += '\n';
-            }
-            if (close == std::string_view::npos) break;
-            i = close + 1;
-            continue;
-        }
-        if (c == '&') {
-            static constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
-                {"&nbsp;", " "}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}, {"&quot;", "\""}};
-            bool replaced = false;
-            for (const auto& [entity, with] : kEntities) {
-                if (StartsWithNoCase(html.substr(i), entity)) {
-                    text += with;
-                    i += entity.size();
-                    replaced = true;
-                    break;
-                }
-            }
-            if (replaced) continue;
-        }
-        if (c == '\r' || c == '\n') {
-            // Source line breaks are blanks in a page.
-            if (text.empty() || text.back() != ' ') text += ' ';
-        } else {
-            text += c;
-        }
-        ++i;
-    }
-    return Utf8(text);
-}
 
 int Play(const PlayOptions& options, std::istream& actions, std::ostream& out, std::ostream& err) {
     TerminalPlayer player(options, actions, out, err);

@@ -26,14 +26,13 @@ struct PlayOptions {
     std::int64_t patience_ms = 60'000;
     // Every action taken is appended to this walkthrough.
     std::optional<std::filesystem::path> record;
+    // The readable transcript of the game is written to this file.
+    std::optional<std::filesystem::path> transcript;
 };
 
 // Plays until the actions run out (exit code 0), also while the quest still runs; 2 when
 // the quest cannot be opened.
 // Actions are read from `actions`; the screen goes to `out`, complaints to `err`.
 int Play(const PlayOptions& options, std::istream& actions, std::ostream& out, std::ostream& err);
-
-// The text of an HTML page (Windows-1251) with its tags stripped, as UTF-8.
-std::string HtmlToText(std::string_view html);
 
 }  // namespace tavrin::cli

@@ -34,6 +34,8 @@ void DeleteSettingsFile(const std::filesystem::path& file);
 struct Places {
     std::filesystem::path settings_file;
     std::filesystem::path quests_folder;
+    // Where the record of every game goes; empty: no records.
+    std::filesystem::path records_folder;
     bool portable = false;
 };
 using EnvLookup = std::function<std::string(const char*)>;

@@ -4,6 +4,7 @@
 
 #include "common/ui/accessibility.h"
 #include "player/engine/session.h"
+#include "player/records/game_record.h"
 #include "player/ui/units.h"
 
 namespace tavrin::ui {
@@ -44,7 +45,10 @@ ChoicePanel::ChoicePanel(QWidget* client, Session& session)
     : QObject(client), session_(session), buttons_(new ButtonList(client)), input_(new InputLine(client)) {
     input_->hide();
     connect(buttons_, &ButtonList::choose, this, &ChoicePanel::Choose);
-    connect(buttons_, &ButtonList::pressedEmpty, this, [this] { session_.PressKey(13); });
+    connect(buttons_, &ButtonList::pressedEmpty, this, [this] {
+        records::TakeAction(recorder_, records::NumberAction(records::Action::Kind::kKey, 13),
+                            [this] { return session_.PressKey(13); });
+    });
     connect(input_, &QLineEdit::returnPressed, this, &ChoicePanel::EnterInput);
 }
 
@@ -97,7 +101,8 @@ bool ChoicePanel::Follow(const Awaited& awaited) {
 
 void ChoicePanel::Choose(int row) {
     if (row < 1 || row > buttons_->count()) return;
-    session_.ChooseButton(row);
+    records::TakeAction(recorder_, records::NumberAction(records::Action::Kind::kChoose, row),
+                        [this, row] { return session_.ChooseButton(row); });
     if (one_click_) return;
     SelectWhenTheRunEnds(row - 1);
 }
@@ -121,7 +126,12 @@ void ChoicePanel::EnterInput() {
     if (!input_shown()) return;
     const QString line = input_->text();
     input_->setText(">");
-    session_.TypeInput(ToQuest(line));
+    // The walkthrough's input line goes without the prompt the line starts with.
+    const std::string typed = ToQuest(line);
+    const records::Action input = records::TextAction(
+        records::Action::Kind::kInput,
+        Cp1251ToUtf8(std::string_view(typed).substr(typed.starts_with('>') ? 1 : 0)));
+    records::TakeAction(recorder_, input, [&] { return session_.TypeInput(typed); });
     // A new input may have begun the line again; else the buttons take the keyboard.
     if (input_shown()) return;
     buttons_->setFocus();

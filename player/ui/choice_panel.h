@@ -10,6 +10,9 @@
 
 namespace tavrin {
 class Session;
+namespace records {
+class GameRecorder;
+}
 struct Awaited;
 }  // namespace tavrin
 
@@ -43,6 +46,8 @@ class ChoicePanel : public QObject {
     Q_OBJECT
   public:
     ChoicePanel(QWidget* client, Session& session);
+    // The actions taken here go to the game's record too; none: no record.
+    void SetRecorder(records::GameRecorder* recorder) { recorder_ = recorder; }
 
     ButtonList* buttons() const { return buttons_; }
     InputLine* input() const { return input_; }
@@ -72,6 +77,7 @@ class ChoicePanel : public QObject {
 
   private:
     Session& session_;
+    records::GameRecorder* recorder_ = nullptr;
     ButtonList* buttons_;
     InputLine* input_;
     bool one_click_ = false;

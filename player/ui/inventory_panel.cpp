@@ -6,6 +6,7 @@
 
 #include "common/ui/accessibility.h"
 #include "player/engine/session.h"
+#include "player/records/game_record.h"
 #include "player/ui/units.h"
 
 namespace tavrin::ui {
@@ -102,7 +103,13 @@ void InventoryPanel::PrepareActions() {
 void InventoryPanel::RunAction(QAction* action) {
     const int row = list_->currentRow();
     if (row < 0) return;
-    session_.Use(session_.ItemKey(row), ToQuest(action->text()));
+    const std::string item = session_.ItemKey(row);
+    const std::string name = ToQuest(action->text());
+    const records::Action use =
+        records::TextAction(records::Action::Kind::kUse, Cp1251ToUtf8(item + " " + name));
+    records::TakeAction(recorder_, use, [&] {
+        return session_.Use(item, name) == Session::UseResult::kDone;
+    });
 }
 
 void InventoryPanel::SetColours(const QColor& fore, const QColor& back) {

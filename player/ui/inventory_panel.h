@@ -12,6 +12,9 @@ class QMenu;
 
 namespace tavrin {
 class Session;
+namespace records {
+class GameRecorder;
+}
 }
 
 namespace tavrin::ui {
@@ -36,6 +39,8 @@ class InventoryPanel : public QObject {
     Q_OBJECT
   public:
     InventoryPanel(QWidget* client, Session& session);
+    // The actions taken here go to the game's record too; none: no record.
+    void SetRecorder(records::GameRecorder* recorder) { recorder_ = recorder; }
 
     InventoryList* list() const { return list_; }
     QMenu* actions_menu() const { return menu_; }
@@ -54,6 +59,7 @@ class InventoryPanel : public QObject {
     void RunAction(QAction* action);
 
     Session& session_;
+    records::GameRecorder* recorder_ = nullptr;
     InventoryList* list_;
     QMenu* menu_;
     QAction* placeholder_;

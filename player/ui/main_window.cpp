@@ -14,8 +14,10 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 #include "common/ui/accessibility.h"
+#include "player/records/game_record.h"
 #include "player/ui/audio.h"
 #include "player/ui/caption.h"
 #include "player/ui/choice_panel.h"
@@ -90,6 +92,10 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
             [this](const Preferences& before) { ApplyPreferences(before); }});
     session_ = std::make_unique<Session>(port_->port(), PlayerOptions{}, kPlayerCaption);
     session_->AddScreenObserver(this);
+    if (!options_.places.records_folder.empty()) {
+        recorder_ = std::make_unique<records::GameRecorder>(*session_, options_.places.records_folder);
+        port_->SetRecorder(recorder_.get());
+    }
     connect(audio_, &Audio::musicFinished, this, [this] { session_->MusicEnded(); });
 
     client_ = new QWidget(this);
@@ -103,11 +109,23 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
     announcer_ = new common::ui::Announcer(client_, common::ui::Announcer::Inactive::kHold);
     picture_window_ = new PictureWindow(this);
     run_clock_ = new RunClock(*session_, this);
+    choice_panel_->SetRecorder(recorder_.get());
+    inventory_panel_->SetRecorder(recorder_.get());
     connect(text_panes_, &TextPanes::focusBack, this, &MainWindow::FocusBack);
     connect(inventory_panel_, &InventoryPanel::released, this, [this] { choice_panel_->buttons()->setFocus(); });
     connect(splitter_bars_, &SplitterBars::dragged, this, &MainWindow::DragSplitterTo);
     connect(picture_window_, &PictureWindow::pictureClicked, this,
-            [this](int n, double x, double y, int button) { session_->ClickPicture(n, x, y, button); });
+            [this](int n, double x, double y, int button) {
+                // The walkthrough gives the place in pixels of a 96-dpi screen.
+                records::Action click = records::NumberAction(records::Action::Kind::kClick, n);
+                click.x = static_cast<int>(std::lround(x / kTwipsPerPixelAt96Dpi));
+                click.y = static_cast<int>(std::lround(y / kTwipsPerPixelAt96Dpi));
+                click.button = button;
+                records::TakeAction(recorder_.get(), click, [&] {
+                    session_->ClickPicture(n, x, y, button);
+                    return true;
+                });
+            });
     connect(picture_window_, &PictureWindow::pictureRefused, this, &MainWindow::TellPictureRefused);
     connect(picture_window_, &PictureWindow::activated, this, [this] {
         activateWindow();
@@ -125,6 +143,7 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
 MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
     session_->RemoveScreenObserver(this);
+    recorder_.reset();
 }
 
 OutputPane* MainWindow::outputPane() const { return text_panes_->output(); }
@@ -349,12 +368,13 @@ bool MainWindow::HandleKey(QKeyEvent* e) {
     if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
     const bool keypad = e->modifiers() & Qt::KeypadModifier;
     const int code = VirtualKeyCode(e->key(), keypad, e->text());
-    if (session_->screen().awaited().keys_to_game) {
-        if (code) session_->PressKey(code);
-        return false;
+    if (!session_->screen().awaited().keys_to_game && choice_panel_->ChooseByKey(e->key(), keypad))
+        return true;
+    // A key no statement waits for does nothing, and is not recorded.
+    if (code) {
+        records::TakeAction(recorder_.get(), records::NumberAction(records::Action::Kind::kKey, code),
+                            [&] { return session_->PressKey(code); });
     }
-    if (choice_panel_->ChooseByKey(e->key(), keypad)) return true;
-    if (code) session_->PressKey(code);
     return false;
 }
 
@@ -404,10 +424,17 @@ void MainWindow::OpenFile(const QString& path) {
     }
     // Restored once the quest's first run has stopped or waits: a restore ends any wait, so
     // a quest that starts by asking does not hold the saved game back.
-    if (OpenQuest(quest)) session_->LoadGame(ToPath(QFileInfo(path).absoluteFilePath()));
+    if (OpenQuest(quest)) LoadGame(path);
+}
+
+bool MainWindow::LoadGame(const QString& file) {
+    const QString path = QFileInfo(file).absoluteFilePath();
+    const records::Action load = records::TextAction(records::Action::Kind::kLoad, path.toStdString());
+    return records::TakeAction(recorder_.get(), load, [&] { return session_->LoadGame(ToPath(path)); });
 }
 
 void MainWindow::QuestOpening(const fs::path& quest, const fs::path& settings) {
+    if (recorder_) recorder_->GameStarting(quest);
     recent_.Add(quest.string());
     recent_menu_->Rebuild();
     // The session reads the quest's own file next: the sizes it holds compare with the

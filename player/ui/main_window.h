@@ -29,6 +29,10 @@ namespace common::ui {
 class Announcer;
 }
 
+namespace tavrin::records {
+class GameRecorder;
+}
+
 namespace tavrin::ui {
 
 class Audio;
@@ -75,6 +79,8 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     // From the command line or a drop: a quest opens; a saved game (".qsv") opens its
     // quest and is restored in it, or a message says its quest is not found.
     void OpenFile(const QString& path);
+    // Restores a saved game in the quest open; false when it cannot be read.
+    bool LoadGame(const QString& file);
     // Files dropped on the window; true when one is taken.
     bool DropUrls(const QList<QUrl>& urls);
     void SetDialogs(std::unique_ptr<Dialogs> dialogs);
@@ -85,6 +91,8 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     void LayOutPanes();
 
     Session& session() { return *session_; }
+    // The record of the game being played; null when the window keeps no records.
+    records::GameRecorder* recorder() { return recorder_.get(); }
     Audio& audio() { return *audio_; }
     const PaneGeometry& geometry() const { return geometry_; }
     const RecentQuests& recent() const { return recent_; }
@@ -135,6 +143,7 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     void SaveSettings();
     void LoadGameDialog();
     void LoadQuestDialog();
+    void OpenRecordsFolder();
     QWidget* Owner() override;
     Dialogs& dialogs() override;
     QString LastQuestPath() override;
@@ -156,6 +165,7 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     Audio* audio_ = nullptr;
     std::unique_ptr<WindowPort> port_;
     std::unique_ptr<Session> session_;
+    std::unique_ptr<records::GameRecorder> recorder_;
     unsigned told_caps_ = 0;  // the Screen::Cap bits the user was told of
     bool told_picture_refused_ = false;
     bool settings_refused_ = false;  // the settings file was refused at the start: left as it is

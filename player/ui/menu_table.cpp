@@ -43,6 +43,7 @@ const std::vector<MenuEntry>& Table() {
         Sub(C::kHistoryMenu, "Histoti", "История"),
         Disabled(Item(C::kHistoryEmpty, "mFileP5", "(пусто)")),
         End(),
+        Item(C::kRecords, "mFileRecords", "Записи игр…"),
         Sep(),
         Item(C::kExit, "mFileExit", "Выход", "Ctrl+X"),
         End(),
@@ -71,6 +72,8 @@ const std::vector<MenuEntry>& Table() {
 
         Sub(C::kOptionsMenu, "Parametr", "Опции"),
         Check(C::kOneClick, "clk", "Один клик", false),
+        // A readable transcript, a walkthrough and the JSON of its stops for every game.
+        Check(C::kRecordGames, "records", "Записывать игры", true),
         Sep(),
         Sub(C::kMediaMenu, "media", "Мультимедиа"),
         Check(C::kSounds, "Zvuk", "Звук", true),

@@ -21,7 +21,7 @@ enum class MenuCommand {
     kViewMenu, kInventory, kSchemeMenu, kDesktopScheme, kDosScheme,
     kFontMenu, kOutputFont, kInventoryFont, kButtonsFont,
     kUtilitiesMenu, kNotepad, kEditor, kEncipher, kCompress,
-    kOptionsMenu, kOneClick, kMediaMenu, kSounds, kMusic, kPictures,
+    kRecords, kOptionsMenu, kOneClick, kRecordGames, kMediaMenu, kSounds, kMusic, kPictures,
     kOtherMenu, kCountVisits, kPinWindows, kSaveSettings, kDeleteSettings,
     kHelpMenu, kHelp, kCommandsReport, kAbout,
     kCount

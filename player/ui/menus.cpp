@@ -6,7 +6,9 @@
 #include <QMenuBar>
 #include <cmath>
 
+#include "player/records/game_record.h"
 #include "player/ui/choice_panel.h"
+#include "player/ui/external_programs.h"
 #include "player/ui/inventory_panel.h"
 #include "player/ui/main_window.h"
 #include "player/ui/output_pane.h"
@@ -47,6 +49,9 @@ void MainWindow::BuildMenus() {
     connect(item(C::kLoadQuest), &QAction::triggered, this, &MainWindow::LoadQuestDialog);
     recent_menu_ = new RecentMenu(menus_.menu(C::kHistoryMenu), item(C::kHistoryEmpty), recent_);
     connect(recent_menu_, &RecentMenu::chosen, this, [this](const QString& path) { OpenQuest(path); });
+    connect(item(C::kRecords), &QAction::triggered, this, &MainWindow::OpenRecordsFolder);
+    item(C::kRecords)->setVisible(recorder_ != nullptr);
+    item(C::kRecordGames)->setVisible(recorder_ != nullptr);
     connect(item(C::kExit), &QAction::triggered, this, &QWidget::close);
 
     QMenu* view = menus_.menu(C::kViewMenu);
@@ -76,8 +81,12 @@ void MainWindow::BuildMenus() {
 
 void MainWindow::SetSwitch(bool Preferences::*field, bool on) {
     Preferences p = preferences();
+    const bool was = p.*field;
     p.*field = on;
     session_->SetPreferences(p);
+    // The game's record replays the game with its options as they were switched.
+    const Switch& sw = SwitchOf(field);
+    if (recorder_ && was != on && SwitchReachesTheGame(sw)) recorder_->OptionSwitched(sw.name, on);
     ApplyOptions();
 }
 
@@ -86,6 +95,7 @@ void MainWindow::ApplyOptions() {
     for (const Switch& sw : Switches()) menus_.action(CommandNamed(sw.name))->setChecked(p.*sw.field);
     menus_.action(MenuCommand::kDesktopScheme)->setChecked(!p.dos_scheme);
     choice_panel_->SetOneClick(p.one_click);
+    if (recorder_ && recorder_->enabled() != p.record_games) recorder_->SetEnabled(p.record_games);
     if (inventoryList()->isHidden() == p.inventory_shown) {
         inventoryList()->setVisible(p.inventory_shown);
         LayOutPanes();
@@ -153,7 +163,18 @@ void MainWindow::LoadGameDialog() {
     const QString file = dialogs_->OpenFile(this, QString::fromUtf8("Загрузить квест"),
                                             FromPath(options_.places.quests_folder),
                                             QString::fromUtf8("Сохранения квестов (*.qsv)"));
-    if (!file.isEmpty() && QFileInfo(file).isFile()) session_->LoadGame(ToPath(file));
+    if (!file.isEmpty() && QFileInfo(file).isFile()) LoadGame(file);
+}
+
+void MainWindow::OpenRecordsFolder() {
+    if (!recorder_) return;
+    const fs::path& folder = recorder_->folder();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    // The desktop's opener shows the folder in the file manager.
+    if (!StartDetached(Command{QStringLiteral("xdg-open"), {FromPath(folder)}}))
+        dialogs_->Message(this, QString::fromUtf8("Не удалось открыть папку записей игр ") + FromPath(folder),
+                          msgbox::kCritical, QString::fromUtf8("Таврин"));
 }
 
 void MainWindow::LoadQuestDialog() {

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "player/records/game_record.h"
 #include "player/ui/audio.h"
 #include "player/ui/dialogs.h"
 #include "player/ui/network_wait.h"
@@ -61,23 +62,43 @@ void WindowPort::Follow(Session& session, const Awaited& awaited) {
             case Question::Kind::kMessage:
             case Question::Kind::kNetwork:
                 dialogs_->OpenMessage(&owner_, FromQuest(q.text), q.style, FromQuest(q.title),
-                                      [&session, current, kind = q.kind](int pressed) {
+                                      [this, &session, current, kind = q.kind](int pressed) {
                                           if (!current()) return;
-                                          if (kind == Question::Kind::kNetwork)
-                                              session.AnswerNetwork(pressed == msgbox::kPressedYes);
-                                          else
-                                              session.AnswerMessage(pressed);
+                                          records::TakeAction(
+                                              recorder_,
+                                              records::NumberAction(
+                                                  records::Action::Kind::kMsgBox, pressed),
+                                              [&] {
+                                                  return kind == Question::Kind::kNetwork
+                                                             ? session.AnswerNetwork(
+                                                                   pressed == msgbox::kPressedYes)
+                                                             : session.AnswerMessage(pressed);
+                                              });
                                       });
                 return;
             case Question::Kind::kInputBox:
                 dialogs_->OpenAskText(&owner_, FromQuest(q.text), FromQuest(q.title),
-                                      [&session, current](const QString& text) {
-                                          if (current()) session.AnswerText(ToQuest(text));
+                                      [this, &session, current](const QString& text) {
+                                          if (!current()) return;
+                                          const records::Action answer = records::TextAction(
+                                              records::Action::Kind::kAnswer, text.toStdString());
+                                          records::TakeAction(recorder_, answer, [&] {
+                                              return session.AnswerText(ToQuest(text));
+                                          });
                                       });
                 return;
             case Question::Kind::kSaveFile:
-                AskSaveFile([&session, current](const fs::path& file) {
-                    if (current()) session.AnswerSaveFile(file);
+                AskSaveFile([this, &session, current](const fs::path& file) {
+                    if (!current()) return;
+                    // A cancelled save has no walkthrough line: a walk cancels it anyway.
+                    if (file.empty()) {
+                        session.AnswerSaveFile(file);
+                        return;
+                    }
+                    const records::Action save =
+                        records::TextAction(records::Action::Kind::kSaveFile, file.string());
+                    records::TakeAction(recorder_, save,
+                                        [&] { return session.AnswerSaveFile(file); });
                 });
                 return;
             case Question::Kind::kNone:

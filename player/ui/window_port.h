@@ -12,6 +12,10 @@
 
 class QWidget;
 
+namespace tavrin::records {
+class GameRecorder;
+}
+
 namespace tavrin::ui {
 
 class Audio;
@@ -39,6 +43,8 @@ class WindowPort : public Media, public Notices {
     // wait; the answer goes to `session`, which must outlive the port. The dialog opens from
     // the window's loop, after the verb that asked has returned.
     void Follow(Session& session, const Awaited& awaited);
+    // The answers given go to the game's record too; none: no record.
+    void SetRecorder(records::GameRecorder* recorder) { recorder_ = recorder; }
     NetworkWait& network_wait() { return *network_wait_; }
 
     void PlaySound(const std::filesystem::path& file) override;
@@ -62,6 +68,7 @@ class WindowPort : public Media, public Notices {
     std::filesystem::path saves_folder_;
     Notified notified_;
     NetworkWait* network_wait_;
+    records::GameRecorder* recorder_ = nullptr;
     std::uint64_t followed_ = 0;  // the last wait whose question was opened
     bool big_sound_told_ = false;  // a sound too big to play is told of once
 };

@@ -35,8 +35,19 @@ TEST_F(AuthorTools, RecordedSessionReplaysAsAWalkthrough) {
         RunRaw({"play", "--record", "walk.txt", "quest.qst"}, "Аня\n\n7\n1\nМосква\nuse фонарь\n");
     EXPECT_EQ(played.code, 0) << played.err;
     EXPECT_NE(played.out.find("Фонарь светит."), std::string::npos) << played.out;
-    // Each dialog's answer stands before the action that led to the dialog.
-    EXPECT_EQ(ReadAll(dir_ / "walk.txt"),
+    // The seed and the game's options come first, so that the walk replays the game exactly;
+    // each dialog's answer stands before the action that led to the dialog.
+    const std::string walk = ReadAll(dir_ / "walk.txt");
+    ASSERT_EQ(walk.rfind("seed ", 0), 0u) << walk;
+    const std::string header_end = "option clocwindow=off\n";
+    ASSERT_NE(walk.find(header_end), std::string::npos) << walk;
+    EXPECT_EQ(walk.substr(walk.find('\n') + 1),
+              "option svet3=off\n"
+              "option Music=on\n"
+              "option Zvuk=on\n"
+              "option pic=on\n"
+              "option mark=off\n"
+              "option clocwindow=off\n"
               "input Аня\n"
               "msgbox 7\n"
               "key 13\n"
@@ -58,7 +69,64 @@ TEST_F(AuthorTools, RecordedSessionReplaysAsAWalkthrough) {
     // Recording appends: a second session adds its actions after the first.
     RunRaw({"play", "--record", "walk.txt", "quest.qst"}, "Боря\n");
     const std::string both = ReadAll(dir_ / "walk.txt");
-    EXPECT_EQ(both.substr(both.find("use фонарь\n")), "use фонарь\ninput Боря\n");
+    const std::string first_end = "use фонарь\n";
+    const std::string added = both.substr(both.find(first_end) + first_end.size());
+    EXPECT_EQ(added.rfind("seed ", 0), 0u) << added;
+    EXPECT_EQ(added.substr(added.find(header_end) + header_end.size()), "input Боря\n");
+}
+
+TEST_F(AuthorTools, SeedAndOptionLinesSetTheGameWhereTheyStand) {
+    Write("dice.qst", ":start\npln #rnd1000000$\nbtn a, Ещё\nend\n"
+                      ":a\npln #rnd1000000$ визиты #a$\nbtn a, Ещё\nend\n");
+    const auto screens = [&](const std::string& walk, std::vector<std::string> options = {}) {
+        std::vector<std::string> found;
+        for (const Json& stop : Walk("dice.qst", walk, std::move(options)).Stops())
+            found.push_back(stop["screen"].str());
+        return found;
+    };
+    // Leading lines set the game up before it starts, as the options of the command do;
+    // a seed further down starts the numbers afresh from there.
+    const std::vector<std::string> seeded = screens("seed 7\noption mark=on\n1\nseed 7\n1\n");
+    ASSERT_EQ(seeded.size(), 3u);
+    const std::string first = seeded[0].substr(0, seeded[0].find('\n'));
+    EXPECT_EQ(seeded[2], first + " визиты 2\n");
+    EXPECT_NE(seeded[1].find(" визиты 1\n"), std::string::npos) << seeded[1];
+    EXPECT_EQ(screens("1\n", {"--seed", "7"})[0], seeded[0]);
+    EXPECT_NE(screens("seed 8\n1\n")[0], seeded[0]);
+    EXPECT_NE(screens("seed 7\noption mark=off\n1\n")[1].find(" визиты 0\n"), std::string::npos);
+}
+
+TEST_F(AuthorTools, TranscriptReadsAsTheGameWasPlayed) {
+    Write("quest.qst", kQuest);
+    // The answer given ahead shows where the dialog took it; the stop after it, which
+    // changed nothing, is not repeated.
+    const CliResult r = RunRaw({"play", "--walk", "-", "--transcript", "game.txt", "quest.qst"},
+                               "input Аня\nkey 13\nmsgbox 7\nanswer Москва\n1\nuse фонарь\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ReadAll(dir_ / "game.txt"),
+              "Как вас зовут?\n"
+              "\n"
+              "> Аня\n"
+              "Привет, Аня!\n"
+              "\n"
+              "> [Enter]\n"
+              "\n"
+              "[0] 0\n"
+              "\n"
+              "> [Нет]\n"
+              "ответ 7\n"
+              "\n"
+              "  1. Дальше\n"
+              "> 1. Дальше\n"
+              "> Москва\n"
+              "────────────────────────────────\n"
+              "Город: Москва\n"
+              "\n"
+              "Инвентарь: фонарь\n"
+              "> [фонарь]\n"
+              "Фонарь светит.\n"
+              "\n"
+              "Инвентарь: фонарь\n");
 }
 
 TEST_F(AuthorTools, ExpectWritesThenPassesThenShowsTheFirstDifference) {

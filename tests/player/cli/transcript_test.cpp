@@ -6,13 +6,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "player/cli/actions.h"
 #include "player/cli/expect.h"
-#include "player/cli/record.h"
+#include "player/records/actions.h"
+#include "player/records/record.h"
 #include "player/values/files.h"
 
 namespace tavrin::cli {
 namespace {
+
+using namespace records;
 
 namespace fs = std::filesystem;
 

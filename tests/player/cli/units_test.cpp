@@ -1,14 +1,16 @@
 // The transcript's JSON text and the action syntax, in-process.
 #include <gtest/gtest.h>
 
-#include "player/cli/actions.h"
-#include "player/cli/json.h"
-#include "player/cli/play.h"
+#include "player/records/actions.h"
+#include "player/records/json.h"
+#include "player/records/transcript.h"
 #include "player/values/text.h"
 #include "tests/player/cli/json_reader.h"
 
 namespace tavrin::cli {
 namespace {
+
+using namespace records;
 
 using testing::JsonReader;
 

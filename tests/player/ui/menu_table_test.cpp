@@ -48,6 +48,7 @@ TEST(MenuTable, TheMenuBarFollowsTheTable) {
   mFileLoadquest Загрузить квест Ctrl+Q
   Histoti История
     mFileP5 (пусто) disabled
+  mFileRecords Записи игр…
   ---
   mFileExit Выход Ctrl+X
 vid Вид
@@ -68,6 +69,7 @@ mnuUtil Утилиты
   Compress1 Сжатие (.qs3)
 Parametr Опции
   clk Один клик [ ]
+  records Записывать игры [x]
   ---
   media Мультимедиа
     Zvuk Звук [x]

@@ -1,11 +1,12 @@
-#include "player/cli/actions.h"
+#include "player/records/actions.h"
 
 #include <charconv>
 #include <vector>
 
+#include "player/prefs/preferences.h"
 #include "player/values/msgbox.h"
 
-namespace tavrin::cli {
+namespace tavrin::records {
 
 namespace {
 
@@ -53,13 +54,6 @@ Action Invalid(std::string text) {
     return a;
 }
 
-Action WithText(Action::Kind kind, std::string_view text) {
-    Action a;
-    a.kind = kind;
-    a.text = std::string(text);
-    return a;
-}
-
 }  // namespace
 
 const std::string_view kActionsHelp =
@@ -75,10 +69,26 @@ const std::string_view kActionsHelp =
     "  load PATH               restore a saved game\n"
     "  use ITEM [ACTION]       an inventory action (default \"Осмотреть\"; ITEM INV: the heading)\n"
     "  click N [X Y [BUTTON]]  a press on picture N at X, Y (pixels), button 1, 2 or 4\n"
+    "  seed N                  the random numbers from here on (0-4294967295)\n"
+    "  option NAME=on|off      turn an option of the game on or off (as --option)\n"
     "  help | ?                this list\n"
     "Interactively, Enter alone answers a key wait, a number or a line that is no other\n"
     "action answers an input wait, a line typed during a pause is acted on at once, and end\n"
     "of input (Ctrl-D) quits.\n";
+
+Action NumberAction(Action::Kind kind, int number) {
+    Action a;
+    a.kind = kind;
+    a.number = number;
+    return a;
+}
+
+Action TextAction(Action::Kind kind, std::string text) {
+    Action a;
+    a.kind = kind;
+    a.text = std::move(text);
+    return a;
+}
 
 Action ParseAction(std::string_view line) {
     line = Trim(line);
@@ -103,8 +113,8 @@ Action ParseAction(std::string_view line) {
         a.kind = K::kNew;
         return a;
     }
-    if (SameWord(word, "input")) return WithText(K::kInput, rest);
-    if (SameWord(word, "answer")) return WithText(K::kAnswer, rest);
+    if (SameWord(word, "input")) return TextAction(K::kInput, std::string(rest));
+    if (SameWord(word, "answer")) return TextAction(K::kAnswer, std::string(rest));
     struct Named {
         std::string_view word;
         K kind;
@@ -113,7 +123,28 @@ Action ParseAction(std::string_view line) {
                            Named{"load", K::kLoad}, Named{"use", K::kUse}}) {
         if (!SameWord(word, n.word)) continue;
         if (rest.empty()) return Invalid(std::string(n.word) + " needs an argument");
-        return WithText(n.kind, rest);
+        return TextAction(n.kind, std::string(rest));
+    }
+    if (SameWord(word, "seed")) {
+        const std::string_view digits = rest;
+        const char* end = digits.data() + digits.size();
+        auto [p, ec] = std::from_chars(digits.data(), end, a.seed);
+        if (digits.empty() || ec != std::errc() || p != end)
+            return Invalid("seed needs a number from 0 to 4294967295");
+        a.kind = K::kSeed;
+        return a;
+    }
+    if (SameWord(word, "option")) {
+        const std::size_t eq = rest.find('=');
+        const Switch* known = SwitchNamed(rest.substr(0, eq));
+        const std::string_view state =
+            eq == std::string_view::npos ? std::string_view() : rest.substr(eq + 1);
+        if (!known || !SwitchReachesTheGame(*known) || (state != "on" && state != "off"))
+            return Invalid("option needs NAME=on|off, NAME one of the game's options");
+        a.kind = K::kOption;
+        a.text = known->name;
+        a.on = state == "on";
+        return a;
     }
     if (SameWord(word, "key")) {
         if (!ToInt(rest, a.number) || a.number < 0 || a.number > 65535) {
@@ -145,4 +176,4 @@ Action ParseAction(std::string_view line) {
     return Invalid("unknown action: " + std::string(line));
 }
 
-}  // namespace tavrin::cli
+}  // namespace tavrin::records

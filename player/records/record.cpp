@@ -1,8 +1,10 @@
-#include "player/cli/record.h"
+#include "player/records/record.h"
 
 #include <ostream>
 
-namespace tavrin::cli {
+#include "player/prefs/preferences.h"
+
+namespace tavrin::records {
 
 std::optional<std::string> WalkLine(const Action& a) {
     using K = Action::Kind;
@@ -23,10 +25,21 @@ std::optional<std::string> WalkLine(const Action& a) {
         case K::kClick:
             return "click " + std::to_string(a.number) + " " + std::to_string(a.x) + " " +
                    std::to_string(a.y) + " " + std::to_string(a.button);
+        case K::kSeed: return "seed " + std::to_string(a.seed);
+        case K::kOption: return "option " + a.text + (a.on ? "=on" : "=off");
         case K::kHelp:
         case K::kInvalid: break;
     }
     return std::nullopt;
+}
+
+std::string WalkHeader(std::uint32_t seed, const Preferences& preferences) {
+    std::string lines = "seed " + std::to_string(seed) + "\n";
+    for (const Switch& sw : Switches()) {
+        if (!SwitchReachesTheGame(sw)) continue;
+        lines += "option " + std::string(sw.name) + (preferences.*sw.field ? "=on\n" : "=off\n");
+    }
+    return lines;
 }
 
 void WalkRecorder::Begin(const Action& action) {
@@ -40,17 +53,22 @@ void WalkRecorder::Begin(const Action& action) {
 
 void WalkRecorder::Answer(const Action& answer) {
     const std::optional<std::string> line = WalkLine(answer);
-    if (line) Write(*line);
+    if (line) Put(*line + '\n');
 }
 
 void WalkRecorder::Flush() {
-    if (held_) Write(*held_);
+    if (held_) Put(*held_ + '\n');
     held_.reset();
 }
 
-void WalkRecorder::Write(const std::string& line) {
-    out_ << line << '\n';
+void WalkRecorder::Write(const std::string& lines) {
+    Flush();
+    Put(lines);
+}
+
+void WalkRecorder::Put(const std::string& lines) {
+    out_ << lines;
     out_.flush();
 }
 
-}  // namespace tavrin::cli
+}  // namespace tavrin::records

@@ -1,16 +1,25 @@
 #pragma once
 // Recording a play-through as a walkthrough: the user's actions, one a line.
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
 
-#include "player/cli/actions.h"
+#include "player/records/actions.h"
 
-namespace tavrin::cli {
+namespace tavrin {
+struct Preferences;
+}
+
+namespace tavrin::records {
 
 // The walkthrough line that reads back as the action; nothing for an invalid action.
 std::optional<std::string> WalkLine(const Action& action);
+
+// The lines a walkthrough starts with so that it replays a game exactly: the random seed,
+// then every option that reaches the game as the preferences hold it.
+std::string WalkHeader(std::uint32_t seed, const Preferences& preferences);
 
 // Appends actions to a walkthrough as they are taken. A dialog's answer is written before the
 // action that led to the dialog, as a walkthrough gives answers ahead: each action is held
@@ -29,12 +38,15 @@ class WalkRecorder {
     void Answer(const Action& answer);
     // Writes the action still held.
     void Flush();
+    // Lines written as they come, after the action held: the header, an action whose dialogs
+    // were answered after it, "undo".
+    void Write(const std::string& lines);
 
   private:
-    void Write(const std::string& line);
+    void Put(const std::string& lines);
 
     std::ostream& out_;
     std::optional<std::string> held_;
 };
 
-}  // namespace tavrin::cli
+}  // namespace tavrin::records
