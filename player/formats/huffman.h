@@ -56,7 +56,8 @@ namespace huffman_detail {
 enum class DecodeMethod {
     kBitByBit,  // one tree step per bit: the plain definition
     kTable,     // one table step per twelve bits
-    kAuto,      // the table for large data sections
+    kLanes,     // table steps in four stretches of the data at once
+    kAuto,      // the table for large data sections, the lanes for larger ones
 };
 
 std::string Encode(std::string_view input);
