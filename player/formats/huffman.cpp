@@ -515,11 +515,11 @@ bool PlanLanes(const ParsedBlock& p, const PeekTable& table, LanePlan& plan) {
     return true;
 }
 
-// Runs the planned lanes into `out`; returns the count of bytes in place (`wanted`), or 0
-// when the single pass must decode the section instead: a lane out of step or out of room,
-// or data that ends before `wanted` bytes, whose error the single pass tells exactly.
-std::size_t RunLanes(const ParsedBlock& p, const PeekTable& table, const LanePlan& plan,
-                     char* out) {
+// Runs the planned lanes into `out`, setting `pieces` to the first `wanted` bytes in order;
+// false when the single pass must decode the section instead: a lane out of step or out of
+// room, or data that ends before `wanted` bytes, whose error the single pass tells exactly.
+bool RunLanes(const ParsedBlock& p, const PeekTable& table, const LanePlan& plan, char* out,
+              Pieces& pieces) {
     const Peek* peek = table.entries.data();
     const unsigned char* in = p.data;
     const std::size_t bits = p.data_size * 8;
@@ -558,40 +558,44 @@ std::size_t RunLanes(const ParsedBlock& p, const PeekTable& table, const LanePla
         if (lane + 1 < kLanes) {
             // One symbol a step up to the next lane's start, which must be met exactly.
             while (a < plan.from[lane + 1]) {
-                if (o == limit) return 0;
+                if (o == limit) return false;
                 const Peek& e = peek[BitsAt(in, a) & kPeekMask];
                 *o++ = static_cast<char>(e.symbols[0]);
                 a += e.first;
             }
-            if (a != plan.from[lane + 1]) return 0;
+            if (a != plan.from[lane + 1]) return false;
         } else {
             // Bit by bit to the end of the data; a symbol cut off there is not one.
             int node = 0;
             for (; a < bits; ++a) {
                 node = p.tree.Child(node, (in[a >> 3] >> (a & 7)) & 1);
                 if (p.tree.value[node] < 0) continue;
-                if (o == limit) return 0;
+                if (o == limit) return false;
                 *o++ = static_cast<char>(p.tree.value[node]);
                 node = 0;
             }
         }
-        // In place after the lanes before it.
         const char* first = out + plan.offset[lane];
-        const auto length = static_cast<std::size_t>(o - first);
-        if (produced < p.wanted && lane > 0) std::memmove(out + produced, first, length);
+        const std::size_t length =
+            std::min(static_cast<std::size_t>(o - first), p.wanted - std::min(p.wanted, produced));
+        if (length > 0) pieces.emplace_back(first, length);
         produced += length;
     }
-    return produced >= p.wanted ? p.wanted : 0;
+    return produced == p.wanted;
 }
 
-// Decodes a block into memory that `make(size)` provides; returns the size used.
+// Decodes a block into memory that `make(size)` provides; returns the bytes in order, in
+// one piece or one for each lane.
 template <class Make>
-std::size_t DecodeInto(std::string_view block, DecodeMethod method, Make make) {
+Pieces DecodeInto(std::string_view block, DecodeMethod method, Make make) {
     ParsedBlock p;
     Parse(block, p);
+    Pieces pieces;
     if (!p.coded) {
-        std::memcpy(make(p.as_is.size()), p.as_is.data(), p.as_is.size());
-        return p.as_is.size();
+        char* out = make(p.as_is.size());
+        std::memcpy(out, p.as_is.data(), p.as_is.size());
+        pieces.emplace_back(out, p.as_is.size());
+        return pieces;
     }
     const bool use_lanes = method == DecodeMethod::kLanes ||
                            (method == DecodeMethod::kAuto && p.data_size >= (64u << 10));
@@ -609,41 +613,52 @@ std::size_t DecodeInto(std::string_view block, DecodeMethod method, Make make) {
     const std::size_t most = std::min(p.wanted, p.data_size * 8);
     const std::size_t room = std::max(most + 16, lanes ? plan.total : 0);
     char* out = make(room);
-    std::size_t produced = lanes ? RunLanes(p, *table, plan, out) : 0;
-    if (produced == 0) produced = DataDecoder(p, out, room).Run(use_table, table.get());
-    if (XorOf({out, produced}) != p.checksum) throw HuffmanError::Checksum();
+    if (!lanes || !RunLanes(p, *table, plan, out, pieces)) {
+        pieces.assign(1, {out, DataDecoder(p, out, room).Run(use_table, table.get())});
+    }
+    unsigned char checksum = 0;
+    std::size_t produced = 0;
+    for (std::string_view piece : pieces) {
+        checksum ^= XorOf(piece);
+        produced += piece.size();
+    }
+    if (checksum != p.checksum) throw HuffmanError::Checksum();
     // Data that ends before n bytes are out is a truncated block, not a shorter quest.
     if (produced < p.wanted) throw HuffmanError::Range();
-    return produced;
+    return pieces;
 }
 
 }  // namespace
 
 std::string Decode(std::string_view block, DecodeMethod method) {
     std::string out;
-    const std::size_t size = DecodeInto(block, method, [&](std::size_t n) {
+    const Pieces pieces = DecodeInto(block, method, [&](std::size_t n) {
         out.resize(n);
         return out.data();
     });
+    // Each piece lies at or after its place, so moving them in order closes the gaps.
+    std::size_t size = 0;
+    for (std::string_view piece : pieces) {
+        if (piece.data() != out.data() + size) {
+            std::memmove(out.data() + size, piece.data(), piece.size());
+        }
+        size += piece.size();
+    }
     out.resize(size);
     return out;
 }
 
 DecodedBuffer DecodeToBuffer(std::string_view block, DecodeMethod method) {
     DecodedBuffer out;
-    out.size = DecodeInto(block, method, [&](std::size_t n) {
+    out.pieces = DecodeInto(block, method, [&](std::size_t n) {
         // Large output on huge pages: a handful of faults instead of one per small page,
         // which otherwise costs more than the decoding.
-        char* at = nullptr;
         if (n >= HugePageBuffer::kHugePage && (out.pages = HugePageBuffer(n))) {
-            at = out.pages.data();
-        } else {
-            out.storage = std::unique_ptr<char[]>(new char[n]);
-            at = out.storage.get();
-            Prefault(at, n);
+            return out.pages.data();
         }
-        out.data = at;
-        return at;
+        out.storage = std::unique_ptr<char[]>(new char[n]);
+        Prefault(out.storage.get(), n);
+        return out.storage.get();
     });
     return out;
 }
