@@ -260,10 +260,10 @@ void LinePass::Run(QuestBuffer text, std::vector<std::uint32_t> starts, bool add
     const std::size_t total = text.size();
     char* const base = text.data();
     const std::size_t count = starts.size();
-    // The break between line k and line k + 1: none where the frame meets the text.
-    auto gap = [add_frame, count](std::size_t k) -> std::size_t {
-        return add_frame && (k == 0 || k + 2 == count) ? 0 : 2;
-    };
+    // The break above line i: none where the frame meets the text, below its first line
+    // and above its last.
+    const std::size_t frame_top = add_frame ? 1 : count;
+    const std::size_t frame_bottom = add_frame ? count - 1 : count;
     // Lines are visited from the last, each start going from raw to final as the pass goes
     // by. Every edit only shortens a line or moves its text to the left, within the room
     // its own raw text and that of the lines joined to it took; a finished line then moves
@@ -278,7 +278,8 @@ void LinePass::Run(QuestBuffer text, std::vector<std::uint32_t> starts, bool add
         const std::size_t raw = starts[i] & ~kMarks;
         // Text joined to the line may hold either.
         const std::uint32_t marks = joined ? kMarks : starts[i] & kMarks;
-        const std::size_t end_above = i > 0 ? raw - gap(i - 1) : 0;
+        const std::size_t end_above =
+            i == 0 ? 0 : i == frame_top || i == frame_bottom ? raw : raw - 2;
         char* p = base + raw;
         std::size_t size = end - raw;
         end = end_above;
