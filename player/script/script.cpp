@@ -236,6 +236,14 @@ inline void MoveLine(char* to, const char* from, std::size_t n) {
     }
 }
 
+// Where the last "/*" that ends at or before `end` begins; npos when none does.
+inline std::size_t LastOpener(const char* p, std::size_t end) {
+    for (std::size_t k = end; k-- > 0;) {
+        if (p[k] == '/' && p[k + 1] == '*') return k;
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 // Applies comments, continuations and labels to the lines split from a text.
@@ -301,7 +309,7 @@ void LinePass::Run(QuestBuffer text, std::vector<std::uint32_t> starts, bool add
             while ((close = std::string_view(p, size).find("*/")) != std::string_view::npos) {
                 // The opener lies within the text up to the closer's "*": "/*/" is a whole
                 // comment.
-                const std::size_t open = std::string_view(p, close + 1).rfind("/*");
+                const std::size_t open = LastOpener(p, close);
                 if (open != std::string_view::npos) {
                     // Whichever side of the comment is shorter moves over it.
                     const std::size_t cut = close + 2 - open;
