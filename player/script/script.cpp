@@ -128,13 +128,15 @@ std::size_t CountLineFeeds(std::string_view text) {
 bool SplitLines(std::string_view text, bool add_frame, std::vector<std::uint32_t>& starts) {
     const std::size_t total = text.size();
     const char* const base = text.data();
-    // Room for the lines as often as the text's first piece breaks them, and a tenth more;
-    // a text that breaks more often later grows the list as it goes.
+    // The lines the text's first piece promises for the whole text are made present at
+    // once, with room reserved for twice as many: a text that breaks more often further on
+    // takes the pages it fills, and memory follows the lines it holds.
     constexpr std::size_t kSample = 64 * 1024;
-    const std::size_t sampled = CountLineFeeds(text.substr(0, kSample));
-    starts.reserve(total <= kSample ? sampled + 4
-                                    : sampled * (total / kSample) + sampled * (total / kSample) / 10 + 1024);
-    Prefault(starts.data(), starts.capacity() * sizeof(std::uint32_t));
+    const std::size_t promised =
+        total <= kSample ? CountLineFeeds(text) + 4
+                         : CountLineFeeds(text.substr(0, kSample)) * (total / kSample) + 1024;
+    starts.reserve(total <= kSample ? promised : 2 * promised);
+    Prefault(starts.data(), promised * sizeof(std::uint32_t));
     constexpr std::string_view kDirective = kIncludeDirective;
     bool directive = add_frame && StartsWithNoCase(text, kDirective);
     if (add_frame) starts.push_back(0);
