@@ -1,5 +1,5 @@
 // Any bytes given to the decoder end in a result or an error record: never a read outside the
-// block, never a change to the caller's data on error, and both decoding methods agree.
+// block, never a change to the caller's data on error, and every decoding method agrees.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -33,10 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    if (Outcome(bytes, detail::DecodeMethod::kTable) !=
-        Outcome(bytes, detail::DecodeMethod::kBitByBit)) {
-        std::abort();
-    }
+    const std::string plain = Outcome(bytes, detail::DecodeMethod::kBitByBit);
+    if (Outcome(bytes, detail::DecodeMethod::kTable) != plain) std::abort();
+    if (Outcome(bytes, detail::DecodeMethod::kLanes) != plain) std::abort();
 
     // Whatever the bytes, coding them must give them back.
     if (detail::Decode(detail::Encode(bytes)) != bytes) std::abort();

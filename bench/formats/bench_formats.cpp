@@ -53,6 +53,12 @@ void BM_DecodeTable(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeTable)->Unit(benchmark::kMillisecond);
 
+void BM_DecodeLanes(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(Decode(LargeBlock(), DecodeMethod::kLanes));
+    state.SetBytesProcessed(state.iterations() * LargeQuest().size());
+}
+BENCHMARK(BM_DecodeLanes)->Unit(benchmark::kMillisecond);
+
 void BM_DecodeBitByBit(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(Decode(LargeBlock(), DecodeMethod::kBitByBit));
     state.SetBytesProcessed(state.iterations() * LargeQuest().size());

@@ -83,15 +83,18 @@ class ToolRun {
             } catch (const HuffmanError& e) {
                 return Fail(path + ": " + e.description);
             }
-            return Put(decoded.bytes());
+            return Put(decoded.pieces);
         }
         const QuestDecodeResult result = DecodeQuestFile(bytes, path);
         if (!result.ok()) return Fail(path + ": " + result.error->description);
-        return Put(result.text);
+        return Put({result.text});
     }
 
-    int Put(std::string_view text) {
-        out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    // The pieces as they lie, without joining them first.
+    int Put(const huffman_detail::Pieces& text) {
+        for (std::string_view piece : text) {
+            out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        }
         out_.flush();
         return out_ ? 0 : Fail("не удалось вывести текст квеста");
     }

@@ -319,6 +319,76 @@ void Parse(std::string_view block, ParsedBlock& p) {
     p.wanted = static_cast<std::size_t>(n);
 }
 
+// The next kPeek bits, first bit lowest, name up to four whole symbols.
+constexpr int kPeek = 12;
+constexpr std::uint64_t kPeekMask = (std::uint64_t{1} << kPeek) - 1;
+// Eight bytes, so that a table step is one scaled load.
+struct Peek {
+    std::uint8_t bits;   // taken by the symbols
+    std::uint8_t count;  // 0: the first symbol needs more bits, or its path breaks off
+    std::array<unsigned char, 4> symbols;
+    std::uint8_t first;  // taken by the first symbol
+    std::uint8_t unused;
+};
+static_assert(sizeof(Peek) == 8);
+
+struct PeekTable {
+    std::vector<Peek> entries = std::vector<Peek>(std::size_t{1} << kPeek);
+    // Every entry names a symbol: the tree is complete and no code is longer than kPeek.
+    bool complete = true;
+    int shortest = kPeek;  // the shortest code's length, when complete
+};
+
+void Build(const DecodeTree& tree, PeekTable& table) {
+    for (std::size_t index = 0; index < table.entries.size(); ++index) {
+        Peek& e = table.entries[index];
+        e = Peek{};
+        int node = 0;
+        for (int b = 0; b < kPeek && e.count < 4; ++b) {
+            const int child = tree.Child(node, static_cast<int>((index >> b) & 1));
+            if (child < 0) break;  // the slow step reports it where it lies
+            if (tree.value[child] >= 0) {
+                if (e.count == 0) e.first = static_cast<std::uint8_t>(b + 1);
+                e.symbols[e.count++] = static_cast<unsigned char>(tree.value[child]);
+                e.bits = static_cast<std::uint8_t>(b + 1);
+                node = 0;
+            } else {
+                node = child;
+            }
+        }
+        if (e.count == 0) table.complete = false;
+        table.shortest = std::min<int>(table.shortest, e.first);
+    }
+}
+
+// The 64 bits from bit `at` on, first bit lowest; at least 57 of them are the data's.
+// Eight bytes must be readable from at / 8.
+std::uint64_t BitsAt(const unsigned char* in, std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, in + (at >> 3), 8);
+    return word >> (at & 7);
+}
+
+// Four table steps from bit `at`: 48 bits at most, one symbol at least each when the table
+// is complete. Each step stores four bytes, so 16 bytes must be free at `out`.
+[[gnu::always_inline]] inline void OneStep(const Peek* peek, std::uint64_t& word, std::size_t& at,
+                                           char*& out) {
+    const Peek& e = peek[word & kPeekMask];
+    std::memcpy(out, e.symbols.data(), 4);
+    out += e.count;
+    word >>= e.bits;
+    at += e.bits;
+}
+
+[[gnu::always_inline]] inline void FourSteps(const Peek* peek, const unsigned char* in,
+                                             std::size_t& at, char*& out) {
+    std::uint64_t word = BitsAt(in, at);
+    OneStep(peek, word, at, out);
+    OneStep(peek, word, at, out);
+    OneStep(peek, word, at, out);
+    OneStep(peek, word, at, out);
+}
+
 // Decodes the data section into `out`, which holds `room` bytes. Both methods agree on
 // every stop and every error.
 class DataDecoder {
@@ -327,12 +397,10 @@ class DataDecoder {
         : tree_(p.tree), data_(p.data), data_size_(p.data_size), wanted_(p.wanted), out_(out),
           room_(room) {}
 
-    // Returns the count of bytes produced.
-    std::size_t Run(DecodeMethod method) {
-        const bool use_table =
-            method == DecodeMethod::kTable || (method == DecodeMethod::kAuto && data_size_ >= 4096);
+    // Returns the count of bytes produced. `table` is built when the method wants one.
+    std::size_t Run(bool use_table, const PeekTable* table) {
         std::size_t bit = 0;
-        if (use_table) RunTable(bit);
+        if (use_table) RunTable(bit, *table);
         while (produced_ < wanted_ && Symbol(bit)) {
         }
         return produced_;
@@ -358,53 +426,22 @@ class DataDecoder {
         return false;
     }
 
-    // The next kPeek bits, first bit lowest, name up to four whole symbols.
-    static constexpr int kPeek = 12;
-    // Eight bytes, so that a table step is one scaled load.
-    struct Peek {
-        std::uint8_t bits;   // taken by the symbols
-        std::uint8_t count;  // 0: the first symbol needs more bits, or its path breaks off
-        std::array<unsigned char, 4> symbols;
-        std::uint16_t unused;
-    };
-    static_assert(sizeof(Peek) == 8);
-
-    void RunTable(std::size_t& bit) {
-        std::vector<Peek> table(std::size_t{1} << kPeek);
-        for (std::size_t index = 0; index < table.size(); ++index) {
-            Peek& e = table[index];
-            e = Peek{};
-            int node = 0;
-            for (int b = 0; b < kPeek && e.count < 4; ++b) {
-                const int child = tree_.Child(node, static_cast<int>((index >> b) & 1));
-                if (child < 0) break;  // the slow step reports it where it lies
-                if (tree_.value[child] >= 0) {
-                    e.symbols[e.count++] = static_cast<unsigned char>(tree_.value[child]);
-                    e.bits = static_cast<std::uint8_t>(b + 1);
-                    node = 0;
-                } else {
-                    node = child;
-                }
-            }
-        }
+    void RunTable(std::size_t& bit, const PeekTable& table) {
         // Locals, so that the stores into `out` do not make the compiler reload them.
-        const Peek* peek = table.data();
+        const Peek* peek = table.entries.data();
         const unsigned char* in = data_;
         char* o = out_;
         std::size_t at = bit;
-        constexpr std::uint64_t kMask = (1u << kPeek) - 1;
         // Eight whole bytes readable at the position give 57 bits, enough for four steps;
         // room for sixteen more symbols keeps the count at or below `wanted`.
         while (produced_ + 16 <= wanted_ && (at >> 3) + 8 <= data_size_) {
             if (filled_ + 16 > room_) break;
-            std::uint64_t word;
-            std::memcpy(&word, in + (at >> 3), 8);
-            word >>= at & 7;
+            std::uint64_t word = BitsAt(in, at);
             const std::size_t start = filled_;
             std::size_t filled = filled_;
             int step = 0;
             for (; step < 4; ++step) {
-                const Peek& e = peek[word & kMask];
+                const Peek& e = peek[word & kPeekMask];
                 if (e.count == 0) break;
                 std::memcpy(o + filled, e.symbols.data(), 4);
                 filled += e.count;
@@ -428,53 +465,200 @@ class DataDecoder {
     std::size_t produced_ = 0;
 };
 
-// Decodes a block into memory that `make(size)` provides; returns the size used.
+// Lanes: the data section cut into kLanes stretches decoded side by side, so the steps of
+// one do not wait on another's. Every lane but the first starts at a guessed bit and runs
+// some symbols to fall into step with the true symbol boundaries, as codes of this kind
+// soon do; where it then starts for good must be exactly where the lane before it ends, or
+// the guess was wrong and the whole section is decoded again in one pass.
+constexpr int kLanes = 4;
+constexpr int kSettleSymbols = 256;
+constexpr std::size_t kLaneStepBits = 4 * kPeek;
+
+struct LanePlan {
+    std::array<std::size_t, kLanes + 1> from{};  // the lanes' first bits; the last is the end
+    std::array<std::size_t, kLanes> offset{};    // where each lane writes in the output
+    std::array<std::size_t, kLanes> room{};
+    std::size_t total = 0;                       // the output the lanes need
+};
+
+// Places the lanes; false when the section is too short to share out.
+bool PlanLanes(const ParsedBlock& p, const PeekTable& table, LanePlan& plan) {
+    const std::size_t bits = p.data_size * 8;
+    const std::size_t share = bits / kLanes;
+    if (!table.complete || share < 256) return false;
+    // Settling takes half a share at most, so each lane keeps a stretch of its own and the
+    // last one ends 128 bits or more past the last start.
+    const std::size_t settle = std::min<std::size_t>(kSettleSymbols, share / (2 * kPeek));
+    const Peek* peek = table.entries.data();
+    plan.from[0] = 0;
+    for (int lane = 1; lane < kLanes; ++lane) {
+        std::size_t at = share * static_cast<std::size_t>(lane);
+        for (std::size_t k = 0; k < settle; ++k) at += peek[BitsAt(p.data, at) & kPeekMask].first;
+        plan.from[lane] = at;
+    }
+    plan.from[kLanes] = bits;
+    // Room by the lane's share of the whole output, with a margin for text that packs
+    // unevenly, and never more than its bits can hold; a lane that runs out of room sends
+    // the section to the single pass.
+    const double whole = static_cast<double>(std::min(p.wanted, bits));
+    std::size_t offset = 0;
+    for (int lane = 0; lane < kLanes; ++lane) {
+        const std::size_t span = plan.from[lane + 1] - plan.from[lane];
+        const double share_out = whole * static_cast<double>(span) / static_cast<double>(bits);
+        const auto margin = static_cast<std::size_t>(share_out * 1.25) + 4096;
+        const std::size_t most = span / static_cast<std::size_t>(table.shortest) + 1;
+        plan.offset[lane] = offset;
+        plan.room[lane] = std::min(margin, most) + 64;
+        offset += plan.room[lane];
+    }
+    plan.total = offset;
+    return true;
+}
+
+// Runs the planned lanes into `out`, setting `pieces` to the first `wanted` bytes in order;
+// false when the single pass must decode the section instead: a lane out of step or out of
+// room, or data that ends before `wanted` bytes, whose error the single pass tells exactly.
+bool RunLanes(const ParsedBlock& p, const PeekTable& table, const LanePlan& plan, char* out,
+              Pieces& pieces) {
+    const Peek* peek = table.entries.data();
+    const unsigned char* in = p.data;
+    const std::size_t bits = p.data_size * 8;
+    std::array<std::size_t, kLanes> at{};
+    std::array<std::size_t, kLanes> stop{};  // four steps from here or before stay in the lane
+    std::array<char*, kLanes> put{};
+    std::array<char*, kLanes> end{};
+    for (int lane = 0; lane < kLanes; ++lane) {
+        at[lane] = plan.from[lane];
+        // The last lane's steps keep eight bytes readable instead.
+        stop[lane] = lane + 1 < kLanes ? plan.from[lane + 1] - kLaneStepBits : bits - 64;
+        put[lane] = out + plan.offset[lane];
+        end[lane] = put[lane] + plan.room[lane] - 16;
+    }
+    static_assert(kLanes == 4);
+    {
+        // Named locals, so that the lanes' positions stay in registers.
+        std::size_t a0 = at[0], a1 = at[1], a2 = at[2], a3 = at[3];
+        char *o0 = put[0], *o1 = put[1], *o2 = put[2], *o3 = put[3];
+        while (a0 <= stop[0] && a1 <= stop[1] && a2 <= stop[2] && a3 <= stop[3] &&
+               o0 <= end[0] && o1 <= end[1] && o2 <= end[2] && o3 <= end[3]) {
+            FourSteps(peek, in, a0, o0);
+            FourSteps(peek, in, a1, o1);
+            FourSteps(peek, in, a2, o2);
+            FourSteps(peek, in, a3, o3);
+        }
+        at = {a0, a1, a2, a3};
+        put = {o0, o1, o2, o3};
+    }
+    std::size_t produced = 0;
+    for (int lane = 0; lane < kLanes; ++lane) {
+        std::size_t a = at[lane];
+        char* o = put[lane];
+        while (a <= stop[lane] && o <= end[lane]) FourSteps(peek, in, a, o);
+        char* const limit = end[lane] + 16;
+        if (lane + 1 < kLanes) {
+            // One symbol a step up to the next lane's start, which must be met exactly.
+            while (a < plan.from[lane + 1]) {
+                if (o == limit) return false;
+                const Peek& e = peek[BitsAt(in, a) & kPeekMask];
+                *o++ = static_cast<char>(e.symbols[0]);
+                a += e.first;
+            }
+            if (a != plan.from[lane + 1]) return false;
+        } else {
+            // Bit by bit to the end of the data; a symbol cut off there is not one.
+            int node = 0;
+            for (; a < bits; ++a) {
+                node = p.tree.Child(node, (in[a >> 3] >> (a & 7)) & 1);
+                if (p.tree.value[node] < 0) continue;
+                if (o == limit) return false;
+                *o++ = static_cast<char>(p.tree.value[node]);
+                node = 0;
+            }
+        }
+        const char* first = out + plan.offset[lane];
+        const std::size_t length =
+            std::min(static_cast<std::size_t>(o - first), p.wanted - std::min(p.wanted, produced));
+        if (length > 0) pieces.emplace_back(first, length);
+        produced += length;
+    }
+    return produced == p.wanted;
+}
+
+// Decodes a block into memory that `make(size)` provides; returns the bytes in order, in
+// one piece or one for each lane.
 template <class Make>
-std::size_t DecodeInto(std::string_view block, DecodeMethod method, Make make) {
+Pieces DecodeInto(std::string_view block, DecodeMethod method, Make make) {
     ParsedBlock p;
     Parse(block, p);
+    Pieces pieces;
     if (!p.coded) {
-        std::memcpy(make(p.as_is.size()), p.as_is.data(), p.as_is.size());
-        return p.as_is.size();
+        char* out = make(p.as_is.size());
+        std::memcpy(out, p.as_is.data(), p.as_is.size());
+        pieces.emplace_back(out, p.as_is.size());
+        return pieces;
+    }
+    const bool use_lanes = method == DecodeMethod::kLanes ||
+                           (method == DecodeMethod::kAuto && p.data_size >= (64u << 10));
+    const bool use_table = use_lanes || method == DecodeMethod::kTable ||
+                           (method == DecodeMethod::kAuto && p.data_size >= 4096);
+    std::unique_ptr<PeekTable> table;
+    LanePlan plan;
+    bool lanes = false;
+    if (use_table) {
+        table = std::make_unique<PeekTable>();
+        Build(p.tree, *table);
+        lanes = use_lanes && PlanLanes(p, *table, plan);
     }
     // Every byte produced takes at least one bit, which bounds the output of a lying header.
     const std::size_t most = std::min(p.wanted, p.data_size * 8);
-    char* out = make(most + 16);
-    DataDecoder decoder(p, out, most + 16);
-    const std::size_t produced = decoder.Run(method);
-    if (XorOf({out, produced}) != p.checksum) throw HuffmanError::Checksum();
+    const std::size_t room = std::max(most + 16, lanes ? plan.total : 0);
+    char* out = make(room);
+    if (!lanes || !RunLanes(p, *table, plan, out, pieces)) {
+        pieces.assign(1, {out, DataDecoder(p, out, room).Run(use_table, table.get())});
+    }
+    unsigned char checksum = 0;
+    std::size_t produced = 0;
+    for (std::string_view piece : pieces) {
+        checksum ^= XorOf(piece);
+        produced += piece.size();
+    }
+    if (checksum != p.checksum) throw HuffmanError::Checksum();
     // Data that ends before n bytes are out is a truncated block, not a shorter quest.
     if (produced < p.wanted) throw HuffmanError::Range();
-    return produced;
+    return pieces;
 }
 
 }  // namespace
 
 std::string Decode(std::string_view block, DecodeMethod method) {
     std::string out;
-    const std::size_t size = DecodeInto(block, method, [&](std::size_t n) {
+    const Pieces pieces = DecodeInto(block, method, [&](std::size_t n) {
         out.resize(n);
         return out.data();
     });
+    // Each piece lies at or after its place, so moving them in order closes the gaps.
+    std::size_t size = 0;
+    for (std::string_view piece : pieces) {
+        if (piece.data() != out.data() + size) {
+            std::memmove(out.data() + size, piece.data(), piece.size());
+        }
+        size += piece.size();
+    }
     out.resize(size);
     return out;
 }
 
 DecodedBuffer DecodeToBuffer(std::string_view block, DecodeMethod method) {
     DecodedBuffer out;
-    out.size = DecodeInto(block, method, [&](std::size_t n) {
+    out.pieces = DecodeInto(block, method, [&](std::size_t n) {
         // Large output on huge pages: a handful of faults instead of one per small page,
         // which otherwise costs more than the decoding.
-        char* at = nullptr;
         if (n >= HugePageBuffer::kHugePage && (out.pages = HugePageBuffer(n))) {
-            at = out.pages.data();
-        } else {
-            out.storage = std::unique_ptr<char[]>(new char[n]);
-            at = out.storage.get();
-            Prefault(at, n);
+            return out.pages.data();
         }
-        out.data = at;
-        return at;
+        out.storage = std::unique_ptr<char[]>(new char[n]);
+        Prefault(out.storage.get(), n);
+        return out.storage.get();
     });
     return out;
 }

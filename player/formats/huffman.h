@@ -56,21 +56,23 @@ namespace huffman_detail {
 enum class DecodeMethod {
     kBitByBit,  // one tree step per bit: the plain definition
     kTable,     // one table step per twelve bits
-    kAuto,      // the table for large data sections
+    kLanes,     // table steps in four stretches of the data at once
+    kAuto,      // the table for large data sections, the lanes for larger ones
 };
 
 std::string Encode(std::string_view input);
 std::string Decode(std::string_view block, DecodeMethod method = DecodeMethod::kAuto);
 
+// The bytes a block holds, in order.
+using Pieces = std::vector<std::string_view>;
+
 // The decoded bytes in one buffer, allocated once from the header's size (capped by what
-// the data section can hold) and never cleared first. A block that fails its checks throws.
+// the data section can hold) and never cleared first, where they lie in order in a few
+// pieces, as the decoding left them. A block that fails its checks throws.
 struct DecodedBuffer {
     std::unique_ptr<char[]> storage;  // a small output
     HugePageBuffer pages;             // a large one
-    const char* data = nullptr;
-    std::size_t size = 0;
-
-    std::string_view bytes() const { return {data, size}; }
+    Pieces pieces;
 };
 DecodedBuffer DecodeToBuffer(std::string_view block, DecodeMethod method = DecodeMethod::kAuto);
 

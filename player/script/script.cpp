@@ -63,25 +63,40 @@ std::optional<QuestBuffer> QuestBuffer::Read(const fs::path& path, std::size_t m
 
 namespace {
 
-// A raw line start carries in its top bit whether the line holds a ";" or a "*": most lines
-// hold no comment, and the pass skips their searches.
-constexpr std::uint32_t kMarked = std::uint32_t{1} << 31;
+// A raw line start carries in its top bits whether the line holds a ";" and whether it
+// holds a "*": most lines hold neither, and the pass skips their searches.
+constexpr std::uint32_t kSemicolon = std::uint32_t{1} << 31;
+constexpr std::uint32_t kStar = std::uint32_t{1} << 30;
+constexpr std::uint32_t kMarks = kSemicolon | kStar;
 // The largest text: a quest with all its includes, framed. Offsets stay below the mark and
 // line numbers fit a label slot.
 constexpr std::size_t kMaxScriptBytes = 2 * kMaxQuestBytes + 4;
 
 #ifdef __SSE2__
-// Bit k set where byte k of the 64 at p is c.
-std::uint64_t Matches(const char* p, char c) {
-    const __m128i wanted = _mm_set1_epi8(c);
-    std::uint64_t bits = 0;
+// Bit k of each set where byte k of the 64 at p is a line feed, a ";", a "*".
+struct Found {
+    std::uint64_t feeds = 0;
+    std::uint64_t semicolons = 0;
+    std::uint64_t stars = 0;
+};
+
+Found Find64(const char* p) {
+    const __m128i feed = _mm_set1_epi8('\n');
+    const __m128i semicolon = _mm_set1_epi8(';');
+    const __m128i star = _mm_set1_epi8('*');
+    Found found;
     for (int k = 0; k < 4; ++k) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        bits |= std::uint64_t{static_cast<std::uint16_t>(
-                    _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))}
-                << (16 * k);
+        auto bits = [&](__m128i c) {
+            return std::uint64_t{static_cast<std::uint16_t>(
+                       _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, c)))}
+                   << (16 * k);
+        };
+        found.feeds |= bits(feed);
+        found.semicolons |= bits(semicolon);
+        found.stars |= bits(star);
     }
-    return bits;
+    return found;
 }
 #endif
 
@@ -113,16 +128,28 @@ std::size_t CountLineFeeds(std::string_view text) {
 bool SplitLines(std::string_view text, bool add_frame, std::vector<std::uint32_t>& starts) {
     const std::size_t total = text.size();
     const char* const base = text.data();
-    starts.reserve(CountLineFeeds(text) + 4);
-    Prefault(starts.data(), starts.capacity() * sizeof(std::uint32_t));
+    // The lines the text's first piece promises for the whole text are made present at
+    // once, with room reserved for twice as many: a text that breaks more often further on
+    // takes the pages it fills, and memory follows the lines it holds.
+    constexpr std::size_t kSample = 64 * 1024;
+    const std::size_t promised =
+        total <= kSample ? CountLineFeeds(text) + 4
+                         : CountLineFeeds(text.substr(0, kSample)) * (total / kSample) + 1024;
+    starts.reserve(total <= kSample ? promised : 2 * promised);
+    Prefault(starts.data(), promised * sizeof(std::uint32_t));
     constexpr std::string_view kDirective = kIncludeDirective;
     bool directive = add_frame && StartsWithNoCase(text, kDirective);
     if (add_frame) starts.push_back(0);
     std::size_t start = 0;
-    std::size_t mark_end = 0;  // just past the last ";" or "*" seen
+    std::size_t semicolon_end = 0;  // just past the last ";" seen
+    std::size_t star_end = 0;       // just past the last "*" seen
+    auto line_start = [&] {
+        return static_cast<std::uint32_t>(start) | (semicolon_end > start ? kSemicolon : 0) |
+               (star_end > start ? kStar : 0);
+    };
     auto line_feed = [&](std::size_t lf) {
         if (lf == start || base[lf - 1] != '\r') return;
-        starts.push_back(static_cast<std::uint32_t>(start) | (mark_end > start ? kMarked : 0));
+        starts.push_back(line_start());
         start = lf + 1;
         if (start < total && (base[start] | 0x20) == 'i' &&
             StartsWithNoCase(text.substr(start), kDirective))
@@ -130,29 +157,93 @@ bool SplitLines(std::string_view text, bool add_frame, std::vector<std::uint32_t
     };
     std::size_t at = 0;
 #ifdef __SSE2__
+    // Just past the last of the bits set in `bits` of the 64 bytes at `at`.
+    auto past_last = [&](std::uint64_t bits) {
+        return at + 64 - static_cast<std::size_t>(std::countl_zero(bits));
+    };
     for (; at + 64 <= total; at += 64) {
-        std::uint64_t feeds = Matches(base + at, '\n');
-        const std::uint64_t marks = Matches(base + at, ';') | Matches(base + at, '*');
-        while (feeds != 0) {
+        const Found found = Find64(base + at);
+        std::uint64_t feeds = found.feeds;
+        if ((found.semicolons | found.stars) == 0) {
+            for (; feeds != 0; feeds &= feeds - 1) line_feed(at + std::countr_zero(feeds));
+            continue;
+        }
+        for (; feeds != 0; feeds &= feeds - 1) {
             const int bit = std::countr_zero(feeds);
-            feeds &= feeds - 1;
-            const std::uint64_t before = marks & ((std::uint64_t{1} << bit) - 1);
-            if (before != 0) mark_end = at + 64 - std::countl_zero(before);
+            const std::uint64_t before = (std::uint64_t{1} << bit) - 1;
+            if (found.semicolons & before) semicolon_end = past_last(found.semicolons & before);
+            if (found.stars & before) star_end = past_last(found.stars & before);
             line_feed(at + bit);
         }
-        if (marks != 0) mark_end = at + 64 - std::countl_zero(marks);
+        if (found.semicolons != 0) semicolon_end = past_last(found.semicolons);
+        if (found.stars != 0) star_end = past_last(found.stars);
     }
 #endif
     for (; at < total; ++at) {
-        if (base[at] == ';' || base[at] == '*') {
-            mark_end = at + 1;
+        if (base[at] == ';') {
+            semicolon_end = at + 1;
+        } else if (base[at] == '*') {
+            star_end = at + 1;
         } else if (base[at] == '\n') {
             line_feed(at);
         }
     }
-    starts.push_back(static_cast<std::uint32_t>(start) | (mark_end > start ? kMarked : 0));
+    starts.push_back(line_start());
     if (add_frame) starts.push_back(static_cast<std::uint32_t>(total));
     return directive;
+}
+
+}  // namespace
+
+namespace {
+
+// Moves n bytes that may overlap their new place; a line is short, so most moves are a few
+// loads and as many stores, every load before any store.
+inline void MoveLine(char* to, const char* from, std::size_t n) {
+    struct Block {
+        std::uint64_t a, b;
+    };
+    // Two words, from the start and to the end, overlapping where n is less than both.
+    auto move = [&]<class Word>(Word head, Word tail) {
+        std::memcpy(&head, from, sizeof(Word));
+        std::memcpy(&tail, from + n - sizeof(Word), sizeof(Word));
+        std::memcpy(to, &head, sizeof(Word));
+        std::memcpy(to + n - sizeof(Word), &tail, sizeof(Word));
+    };
+    if (n > 64) {
+        std::memmove(to, from, n);
+    } else if (n > 32) {
+        Block b[4];
+        std::memcpy(&b[0], from, 16);
+        std::memcpy(&b[1], from + 16, 16);
+        std::memcpy(&b[2], from + n - 32, 16);
+        std::memcpy(&b[3], from + n - 16, 16);
+        std::memcpy(to, &b[0], 16);
+        std::memcpy(to + 16, &b[1], 16);
+        std::memcpy(to + n - 32, &b[2], 16);
+        std::memcpy(to + n - 16, &b[3], 16);
+    } else if (n >= 16) {
+        move(Block{}, Block{});
+    } else if (n >= 8) {
+        move(std::uint64_t{}, std::uint64_t{});
+    } else if (n >= 4) {
+        move(std::uint32_t{}, std::uint32_t{});
+    } else if (n > 0) {
+        const char first = from[0];
+        const char middle = from[n / 2];
+        const char last = from[n - 1];
+        to[0] = first;
+        to[n / 2] = middle;
+        to[n - 1] = last;
+    }
+}
+
+// Where the last "/*" that ends at or before `end` begins; npos when none does.
+inline std::size_t LastOpener(const char* p, std::size_t end) {
+    for (std::size_t k = end; k-- > 0;) {
+        if (p[k] == '/' && p[k + 1] == '*') return k;
+    }
+    return std::string_view::npos;
 }
 
 }  // namespace
@@ -179,10 +270,10 @@ void LinePass::Run(QuestBuffer text, std::vector<std::uint32_t> starts, bool add
     const std::size_t total = text.size();
     char* const base = text.data();
     const std::size_t count = starts.size();
-    // The break between line k and line k + 1: none where the frame meets the text.
-    auto gap = [&](std::size_t k) -> std::size_t {
-        return add_frame && (k == 0 || k + 2 == count) ? 0 : 2;
-    };
+    // The break above line i: none where the frame meets the text, below its first line
+    // and above its last.
+    const std::size_t frame_top = add_frame ? 1 : count;
+    const std::size_t frame_bottom = add_frame ? count - 1 : count;
     // Lines are visited from the last, each start going from raw to final as the pass goes
     // by. Every edit only shortens a line or moves its text to the left, within the room
     // its own raw text and that of the lines joined to it took; a finished line then moves
@@ -194,9 +285,11 @@ void LinePass::Run(QuestBuffer text, std::vector<std::uint32_t> starts, bool add
     std::size_t packed = total;  // where the lines after line i begin once moved
     bool joined = false;         // whether text was joined to line i
     for (std::size_t i = count; i-- > 0;) {
-        const std::size_t raw = starts[i] & ~kMarked;
-        const bool marks = (starts[i] & kMarked) != 0 || joined;
-        const std::size_t end_above = i > 0 ? raw - gap(i - 1) : 0;
+        const std::size_t raw = starts[i] & ~kMarks;
+        // Text joined to the line may hold either.
+        const std::uint32_t marks = joined ? kMarks : starts[i] & kMarks;
+        const std::size_t end_above =
+            i == 0 ? 0 : i == frame_top || i == frame_bottom ? raw : raw - 2;
         char* p = base + raw;
         std::size_t size = end - raw;
         end = end_above;
@@ -204,7 +297,7 @@ void LinePass::Run(QuestBuffer text, std::vector<std::uint32_t> starts, bool add
         // Block comments, seen from the end of the file.
         if (in_comment) {
             const std::size_t open =
-                marks ? std::string_view(p, size).find("/*") : std::string_view::npos;
+                marks & kStar ? std::string_view(p, size).find("/*") : std::string_view::npos;
             if (open != std::string_view::npos) {
                 if (observer) observer->CommentBegins(i);
                 size = open;
@@ -213,12 +306,12 @@ void LinePass::Run(QuestBuffer text, std::vector<std::uint32_t> starts, bool add
                 size = 0;
             }
             if (observer) observer->Kept(i, size);
-        } else if (marks) {
+        } else if (marks & kStar) {
             std::size_t close;
             while ((close = std::string_view(p, size).find("*/")) != std::string_view::npos) {
                 // The opener lies within the text up to the closer's "*": "/*/" is a whole
                 // comment.
-                const std::size_t open = std::string_view(p, close + 1).rfind("/*");
+                const std::size_t open = LastOpener(p, close);
                 if (open != std::string_view::npos) {
                     // Whichever side of the comment is shorter moves over it.
                     const std::size_t cut = close + 2 - open;
@@ -241,7 +334,7 @@ void LinePass::Run(QuestBuffer text, std::vector<std::uint32_t> starts, bool add
                 }
             }
         }
-        if (const void* semi = marks ? std::memchr(p, ';', size) : nullptr) {
+        if (const void* semi = marks & kSemicolon ? std::memchr(p, ';', size) : nullptr) {
             size = static_cast<std::size_t>(static_cast<const char*>(semi) - p);
             if (observer) observer->Kept(i, size);
         }
@@ -263,7 +356,7 @@ void LinePass::Run(QuestBuffer text, std::vector<std::uint32_t> starts, bool add
             label_lines.push_back(static_cast<std::uint32_t>(i));
         }
         packed -= size;
-        if (base + packed != p) std::memmove(base + packed, p, size);
+        if (base + packed != p) MoveLine(base + packed, p, size);
         starts[i] = static_cast<std::uint32_t>(packed);
     }
     starts.push_back(static_cast<std::uint32_t>(total));

@@ -30,6 +30,16 @@ TEST(BuildScript, StripsCommentsJoinsContinuationsAndIndexesLabels) {
         {"x\ny\n*/ tail", {"", "", "", "tail", ""}},
     };
     for (const auto& c : cases) EXPECT_EQ(Lines(c.text), c.lines) << c.text;
+    // Leading blanks shift each case across the text's blocks of 64 bytes, a long line
+    // above it moves by a few bytes over itself: the lines stay the same.
+    for (std::size_t pad = 0; pad < 140; ++pad) {
+        const std::string blanks(pad, ' ');
+        const std::string line = "pln " + std::string(pad, 'x');
+        for (const auto& c : cases) ASSERT_EQ(Lines(blanks + c.text), c.lines) << pad << c.text;
+        ASSERT_EQ(Lines(line + "\npln a /* b */ c\n_d ; e\nf"),
+                  (std::vector<std::string>{"", line, "pln a  cd ", "", "f", ""}))
+            << pad;
+    }
 
     LabelTable labels;
     Lines(":a\npln 1\n:start  \n: start\n:A\npln", &labels);

@@ -84,6 +84,8 @@ TEST(HuffmanRoundTrip, EveryMethodGivesBackTheInputAndIgnoresTheLineBreakAfter) 
     std::string repeated;
     while (repeated.size() < 200000) repeated += quest;
     inputs.push_back(repeated);
+    // Packed unevenly: the first stretches of the data hold far more bytes than the last.
+    inputs.push_back(std::string(150000, 'x') + RandomText(rng, 20000, 256, false));
     for (const std::string& input : inputs) {
         SCOPED_TRACE(input.size());
         const std::string file = Encode(input) + "\r\n";
@@ -91,6 +93,7 @@ TEST(HuffmanRoundTrip, EveryMethodGivesBackTheInputAndIgnoresTheLineBreakAfter) 
         if (file.substr(0, 4) == "HE3\r") {
             EXPECT_EQ(Decode(file, DecodeMethod::kBitByBit), input);
             EXPECT_EQ(Decode(file, DecodeMethod::kTable), input);
+            EXPECT_EQ(Decode(file, DecodeMethod::kLanes), input);
             EXPECT_EQ(clsHuffman{}.DecodeString(file), input);
         }
     }
@@ -142,7 +145,8 @@ TEST(HuffmanDecode, MalformedBlocksRaiseTheirRecordAndKeepTheData) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (DecodeMethod method : {DecodeMethod::kBitByBit, DecodeMethod::kTable}) {
+        for (DecodeMethod method :
+             {DecodeMethod::kBitByBit, DecodeMethod::kTable, DecodeMethod::kLanes}) {
             try {
                 Decode(c.block, method);
                 ADD_FAILURE() << "no error";
@@ -179,27 +183,37 @@ TEST(HuffmanDecode, ErrorRecordsCarryNumberSourceAndDescription) {
     }
 }
 
-// The byte-table decoder must agree with the bit-by-bit one on damaged blocks too: the same
-// bytes or the same error.
-TEST(HuffmanDecode, TableAndBitByBitAgreeOnDamagedBlocks) {
+// The table and lane decoders must agree with the bit-by-bit one on damaged blocks too: the
+// same bytes or the same error.
+TEST(HuffmanDecode, MethodsAgreeOnDamagedBlocks) {
     std::mt19937 rng(11);
-    const std::string source = RandomText(rng, 6000, 60, true);
-    const std::string block = Encode(source);
-    std::uniform_int_distribution<std::size_t> where(0, block.size() - 1);
-    std::uniform_int_distribution<int> byte(0, 255);
-    auto outcome = [](const std::string& b, DecodeMethod m) -> std::string {
-        try {
-            return "ok:" + Decode(b, m);
-        } catch (const HuffmanError& e) {
-            return "error:" + std::to_string(static_cast<int>(e.kind));
+    // Skewed bytes give codes too long for the lanes; a quest's text gives short ones.
+    std::string quest;
+    for (int n = 0; quest.size() < 6000; ++n) {
+        quest += ":room" + std::to_string(n) +
+                 "\r\npln \xc2\xfb \xe2 \xea\xee\xec\xed\xe0\xf2\xe5 " + std::to_string(n * 7) +
+                 ".\r\nbtn room" + std::to_string(n + 1) + ",\xc4\xe0\xeb\xe5\xe5\r\nend\r\n";
+    }
+    for (const std::string& source : {RandomText(rng, 6000, 60, true), quest}) {
+        const std::string block = Encode(source);
+        std::uniform_int_distribution<std::size_t> where(0, block.size() - 1);
+        std::uniform_int_distribution<int> byte(0, 255);
+        auto outcome = [](const std::string& b, DecodeMethod m) -> std::string {
+            try {
+                return "ok:" + Decode(b, m);
+            } catch (const HuffmanError& e) {
+                return "error:" + std::to_string(static_cast<int>(e.kind));
+            }
+        };
+        for (int round = 0; round < 300; ++round) {
+            std::string damaged = block;
+            for (int k = 0; k < 1 + round % 4; ++k)
+                damaged[where(rng)] = static_cast<char>(byte(rng));
+            if (round % 5 == 0) damaged.resize(where(rng));
+            const std::string plain = outcome(damaged, DecodeMethod::kBitByBit);
+            ASSERT_EQ(outcome(damaged, DecodeMethod::kTable), plain) << "round " << round;
+            ASSERT_EQ(outcome(damaged, DecodeMethod::kLanes), plain) << "round " << round;
         }
-    };
-    for (int round = 0; round < 300; ++round) {
-        std::string damaged = block;
-        for (int k = 0; k < 1 + round % 4; ++k) damaged[where(rng)] = static_cast<char>(byte(rng));
-        if (round % 5 == 0) damaged.resize(where(rng));
-        ASSERT_EQ(outcome(damaged, DecodeMethod::kTable), outcome(damaged, DecodeMethod::kBitByBit))
-            << "round " << round;
     }
 }
 
