@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -125,7 +127,33 @@ enum class Wanted { kNothing, kLabels, kStatements, kVariables, kPictures, kSoun
 struct Completion {
     Wanted wanted = Wanted::kNothing;
     bool quote = false;  // a file name still needs its quotes
+    std::string_view typed;  // what is typed of the word being completed (Windows-1251)
 };
+
+// The most items a completion returns: the client filters and sorts them further as the
+// author types, and asks again when told the list is incomplete.
+constexpr std::size_t kMaxCompletionItems = 200;
+
+// How well a candidate fits what is typed: 0 begins with it as typed, 1 begins with it in
+// another letter case, 2 does not begin with it.
+int CompletionRank(std::string_view candidate, std::string_view typed) {
+    if (candidate.starts_with(typed)) return 0;
+    return StartsWithNoCase(candidate, typed) ? 1 : 2;
+}
+
+// The end of the word typed before the cursor: letters, digits and "_" as variable names
+// hold them, Cyrillic included.
+std::string_view TypedWord(std::string_view before) {
+    std::size_t from = before.size();
+    while (from > 0) {
+        const unsigned char c = static_cast<unsigned char>(before[from - 1]);
+        if (!(c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+              (c >= '0' && c <= '9') || c == '_'))
+            break;
+        --from;
+    }
+    return before.substr(from);
+}
 
 std::size_t LastNoCase(std::string_view hay, std::string_view needle) {
     std::size_t found = std::string_view::npos;
@@ -171,32 +199,40 @@ Completion WhatFits(std::string_view before) {
     const auto starts = [&](std::string_view keyword) {
         return StartsWithNoCase(statement, keyword);
     };
-    if (starts("goto ") || starts("proc ")) return {Wanted::kLabels};
+    // A label is named by all the text after its statement's word, blanks inside included.
+    const auto after_word = [&] {
+        return TrimLeft(statement.substr(statement.find(' ') + 1));
+    };
+    if (starts("goto ") || starts("proc ")) return {Wanted::kLabels, false, after_word()};
     if ((starts("btn ") || starts("xbtn ")) && statement.find(',') == std::string_view::npos)
-        return {Wanted::kLabels};
-    if (starts("play ")) return {Wanted::kSounds};
+        return {Wanted::kLabels, false, after_word()};
+    if (starts("play ")) return {Wanted::kSounds, false, after_word()};
     const std::size_t eq = statement.find('=');
     if (eq != std::string_view::npos) {
         const std::string_view name = TrimBlanks(statement.substr(0, eq));
         const std::string_view value = TrimLeft(statement.substr(eq + 1));
         const bool quote = value.empty();
+        const std::string_view file = value.empty() ? value : value.substr(value.front() == '"');
         if (value.find('"', 1) == std::string_view::npos) {
-            if (IsPictureVariable(name)) return {Wanted::kPictures, quote};
-            if (EqualsNoCase(name, "music")) return {Wanted::kMusic, quote};
+            if (IsPictureVariable(name)) return {Wanted::kPictures, quote, file};
+            if (EqualsNoCase(name, "music")) return {Wanted::kMusic, quote, file};
         }
     }
     if (statement.find_first_of(" \t") == std::string_view::npos &&
         statement.find_first_of("=#") == std::string_view::npos) {
-        return {Wanted::kStatements};
+        return {Wanted::kStatements, false, statement};
     }
     const std::size_t hash = line.rfind('#');
     const bool in_substitution =
         hash != std::string_view::npos &&
         (line.rfind('$') == std::string_view::npos || line.rfind('$') < hash);
     for (const std::string_view text : {"p ", "pln ", "print ", "println ", "btn ", "xbtn "}) {
-        if (starts(text)) return in_substitution ? Completion{Wanted::kVariables} : Completion{};
+        if (starts(text)) {
+            return in_substitution ? Completion{Wanted::kVariables, false, TypedWord(line)}
+                                   : Completion{};
+        }
     }
-    return {Wanted::kVariables};
+    return {Wanted::kVariables, false, TypedWord(line)};
 }
 
 // Whether a word after `before` (the line up to it) is where a statement starts.
@@ -817,50 +853,81 @@ class Server {
                            context->value("triggerKind", 1) == 2;
         if (typed && (fits.wanted == Wanted::kStatements || fits.wanted == Wanted::kVariables))
             fits.wanted = Wanted::kNothing;
-        json items = json::array();
-        const auto add = [&](const std::string& label, int kind, const std::string& detail) {
-            json item = {{"label", label}, {"kind", kind}};
-            if (!detail.empty()) item["detail"] = detail;
-            items.push_back(std::move(item));
-        };
+        // The candidates as their names are matched, each made into an item only once it is
+        // among those returned.
+        std::vector<std::string_view> names;
+        std::function<json(std::size_t)> item;
+        std::vector<const tools::LabelDefinition*> labels;
+        std::vector<std::string> files;
+        std::string prefix(fits.typed);
         switch (fits.wanted) {
             case Wanted::kNothing:
                 break;
             case Wanted::kLabels:
                 for (const tools::LabelDefinition& d : a.report.labels) {
                     if (!d.wins || d.key.size() < 2) continue;
-                    add(NameOf(d.key), kCompletionReference,
-                        "label, " +
-                            a.keys[static_cast<std::size_t>(d.at.file)].filename().string() + ":" +
-                            std::to_string(d.at.line));
+                    labels.push_back(&d);
+                    names.push_back(std::string_view(d.key).substr(1));
                 }
+                item = [&](std::size_t k) {
+                    const tools::LabelDefinition& d = *labels[k];
+                    return json{{"label", NameOf(d.key)},
+                                {"kind", kCompletionReference},
+                                {"detail", "label, " +
+                                               a.keys[static_cast<std::size_t>(d.at.file)]
+                                                   .filename()
+                                                   .string() +
+                                               ":" + std::to_string(d.at.line)}};
+                };
                 break;
             case Wanted::kStatements:
-                for (const KeywordHelp& k : StatementKeywords()) {
-                    json item = {{"label", std::string(k.keyword)},
-                                 {"kind", kCompletionKeyword},
-                                 {"detail", std::string(k.usage)},
-                                 {"documentation", std::string(k.text)}};
-                    items.push_back(std::move(item));
-                }
-                [[fallthrough]];
-            case Wanted::kVariables:
-                for (const std::string& v : a.report.variables) {
-                    add(Cp1251ToUtf8(v), kCompletionVariable, "variable");
-                }
+            case Wanted::kVariables: {
+                const std::span<const KeywordHelp> keywords =
+                    fits.wanted == Wanted::kStatements ? StatementKeywords()
+                                                       : std::span<const KeywordHelp>();
+                for (const KeywordHelp& k : keywords) names.push_back(k.keyword);
+                for (const std::string& v : a.report.variables) names.push_back(v);
+                item = [&, keywords](std::size_t k) {
+                    if (k < keywords.size()) {
+                        return json{{"label", std::string(keywords[k].keyword)},
+                                    {"kind", kCompletionKeyword},
+                                    {"detail", std::string(keywords[k].usage)},
+                                    {"documentation", std::string(keywords[k].text)}};
+                    }
+                    return json{{"label", Cp1251ToUtf8(names[k])},
+                                {"kind", kCompletionVariable},
+                                {"detail", "variable"}};
+                };
                 break;
+            }
             case Wanted::kPictures:
             case Wanted::kSounds:
             case Wanted::kMusic:
-                for (const std::string& name :
-                     MediaFiles(a.keys.front().parent_path(), fits.wanted)) {
-                    json item = {{"label", name}, {"kind", kCompletionFile}};
-                    if (fits.quote) item["insertText"] = "\"" + name + "\"";
-                    items.push_back(std::move(item));
-                }
+                files = MediaFiles(a.keys.front().parent_path(), fits.wanted);
+                for (const std::string& name : files) names.push_back(name);
+                prefix = Cp1251ToUtf8(prefix);  // file names are the disk's UTF-8
+                item = [&](std::size_t k) {
+                    json made = {{"label", files[k]}, {"kind", kCompletionFile}};
+                    if (fits.quote) made["insertText"] = "\"" + files[k] + "\"";
+                    return made;
+                };
                 break;
         }
-        return {{"isIncomplete", false}, {"items", std::move(items)}};
+        // Those that begin with what is typed, as typed, come first, then those that begin
+        // with it in another letter case, then the rest, each in the order found.
+        std::vector<std::size_t> ranked[3];
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            std::vector<std::size_t>& rank = ranked[CompletionRank(names[k], prefix)];
+            if (rank.size() < kMaxCompletionItems) rank.push_back(k);
+        }
+        json items = json::array();
+        for (const std::vector<std::size_t>& rank : ranked) {
+            for (const std::size_t k : rank) {
+                if (items.size() == kMaxCompletionItems) break;
+                items.push_back(item(k));
+            }
+        }
+        return {{"isIncomplete", names.size() > items.size()}, {"items", std::move(items)}};
     }
 
     // Files beside the quest, and in its folders one level down, that a statement plays or

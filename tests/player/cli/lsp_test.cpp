@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -358,6 +359,47 @@ TEST_F(LspProtocol, AnswersAsTheProtocolSays) {
             EXPECT_TRUE(matched[i] || !seen[i].contains("id")) << seen[i].dump();
         }
     }
+}
+
+// A completion returns at most 200 items, those that begin with the typed text as typed
+// first, then in another letter case, then the rest, and says when it left some out.
+TEST_F(LspProtocol, CompletionIsCappedAndRankedByWhatIsTyped) {
+    std::string quest = ":start\ngoto Ro\ngoto ha\nend\n";
+    for (int n = 0; n < 150; ++n) quest += ":hall" + std::to_string(n) + "\n";
+    for (int n = 0; n < 120; ++n) quest += ":room" + std::to_string(100 + n) + "\n";
+    for (int n = 0; n < 100; ++n) quest += ":Room" + std::to_string(n) + "\n";
+    ServerProcess server(dir_);
+    server.Write(Request(1, "initialize", json::object()) + Open(quest) +
+                 Request(2, "textDocument/completion", At(1, 7)) +
+                 Request(3, "textDocument/completion", At(2, 7)) +
+                 Request(4, "textDocument/completion", At(3, 0)));
+    std::map<int, json> answers;
+    while (answers.size() < 4) {
+        const std::optional<json> m = server.Read();
+        ASSERT_TRUE(m);
+        if (m->contains("id")) answers[(*m)["id"].get<int>()] = (*m)["result"];
+    }
+    const auto labels = [](const json& result) {
+        std::vector<std::string> out;
+        for (const json& item : result["items"]) out.push_back(item["label"]);
+        return out;
+    };
+    const std::vector<std::string> ro = labels(answers[2]);
+    ASSERT_EQ(ro.size(), 200u);
+    EXPECT_TRUE(answers[2]["isIncomplete"].get<bool>());
+    EXPECT_EQ(ro[0], "Room0");
+    EXPECT_EQ(ro[99], "Room99");
+    EXPECT_EQ(ro[100], "room100");
+    EXPECT_EQ(ro[199], "room199");
+    // Fewer that begin so than the cap: the others follow them.
+    const std::vector<std::string> ha = labels(answers[3]);
+    ASSERT_EQ(ha.size(), 200u);
+    EXPECT_EQ(ha[149], "hall149");
+    EXPECT_EQ(ha[150], "start");
+    EXPECT_EQ(ha[151], "room100");
+    // Nothing typed: keywords and variables, all of them.
+    EXPECT_FALSE(answers[4]["isIncomplete"].get<bool>());
+    EXPECT_EQ(answers[4]["items"].size(), StatementKeywords().size());
 }
 
 // Hovering over a statement shows the manual's own words for it.
