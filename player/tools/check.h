@@ -19,6 +19,7 @@ struct Finding {
     int line = 0;      // 1-based, in that file as the author wrote it
     FindingKind kind = FindingKind::kWarning;
     std::string text;  // UTF-8
+    friend bool operator==(const Finding&, const Finding&) = default;
 };
 
 // Where a piece of quest text was written.

@@ -361,6 +361,46 @@ TEST_F(LspProtocol, AnswersAsTheProtocolSays) {
     }
 }
 
+// Edits sent as ranges, as editors send them, bring the diagnostics of the quest as it now reads.
+TEST_F(LspProtocol, RangedEditsBringFreshDiagnostics) {
+    const auto edit = [&](int version, int line, int from, int to, const std::string& text) {
+        const json range = {{"start", {{"line", line}, {"character", from}}},
+                            {"end", {{"line", line}, {"character", to}}}};
+        json change = json::object();
+        change["range"] = range;
+        change["text"] = text;
+        return Notice("textDocument/didChange",
+                      {{"textDocument", {{"uri", Uri("quest.qst")}, {"version", version}}},
+                       {"contentChanges", json::array({change})}});
+    };
+    const auto diagnostics = [&](ServerProcess& server) {
+        for (;;) {
+            const std::optional<json> m = server.Read();
+            if (!m) return json();
+            if ((*m)["method"] == "textDocument/publishDiagnostics" &&
+                (*m)["params"]["uri"] == Uri("quest.qst"))
+                return (*m)["params"]["diagnostics"];
+        }
+    };
+    ServerProcess server(dir_);
+    server.Write(Request(1, "initialize", json::object()) +
+                 Open(":start\nпривет\nend\n:room\nend\n"));
+    json got = diagnostics(server);
+    ASSERT_EQ(got.size(), 1u) << got.dump();
+    EXPECT_EQ(got[0]["range"]["start"]["line"], 3);
+    EXPECT_NE(got[0]["message"].get<std::string>().find("is not named"), std::string::npos);
+
+    server.Write(edit(2, 1, 0, 0, "goto room\r\n"));
+    EXPECT_EQ(diagnostics(server), json::array());
+
+    server.Write(edit(3, 1, 5, 9, "hall"));
+    got = diagnostics(server);
+    ASSERT_EQ(got.size(), 2u) << got.dump();
+    EXPECT_EQ(got[0]["range"]["start"]["line"], 1);
+    EXPECT_NE(got[0]["message"].get<std::string>().find("\"hall\""), std::string::npos);
+    EXPECT_EQ(got[1]["range"]["start"]["line"], 4);
+}
+
 // A completion returns at most 200 items, those that begin with the typed text as typed
 // first, then in another letter case, then the rest, and says when it left some out.
 TEST_F(LspProtocol, CompletionIsCappedAndRankedByWhatIsTyped) {
