@@ -662,7 +662,7 @@ class Server {
         } else {
             for (std::size_t i = 0; i < analysis.keys.size(); ++i) {
                 const auto bytes = read_.find(analysis.keys[i]);
-                if (bytes != read_.end()) analysis.texts[i] = SourceText(bytes->second);
+                if (bytes != read_.end()) analysis.texts[i].Update(std::move(bytes->second));
             }
         }
         read_.clear();

@@ -151,7 +151,9 @@ struct FileState {
     std::vector<std::size_t> starts;  // of its lines in raw
     std::vector<LineFacts> facts;
     std::vector<int> logical;  // the combined line each line became; -1 for none or several
-    int invalid = 0, non_ascii = 0, lost = 0, bad = 0, feeds = 0;
+    struct Counts {
+        int invalid = 0, non_ascii = 0, lost = 0, bad = 0, feeds = 0;
+    } counts;  // of lines of each fact; of bad bytes
     bool dos = false;  // warned of as DOS code page 866
 };
 
@@ -213,7 +215,7 @@ class Checker {
                 std::string_view line = RawLine(f, k);
                 if (k == 0 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
                 f.facts.push_back(FactsOf(line, f.mode));
-                Count(f, f.facts.back(), 1);
+                Count(f.counts, f.facts.back(), 1);
             }
         }
         MapLines();
@@ -229,19 +231,14 @@ class Checker {
             file >= static_cast<int>(files_state_.size()))
             return false;
         FileState& fs = files_state_[static_cast<std::size_t>(file)];
-        if (fs.mode == FileState::kFixed || fs.feeds > 0) return false;
+        if (fs.mode == FileState::kFixed || fs.counts.feeds > 0) return false;
         std::optional<std::string> bytes = read_(files_[static_cast<std::size_t>(file)]);
         if (!bytes) return false;
         const std::string& now = *bytes;
-        if (now == fs.raw) return true;
         // The lines [a, b) that changed, and what took their place.
         const std::string& was = fs.raw;
-        const std::size_t common = std::min(was.size(), now.size());
-        const std::size_t pre = static_cast<std::size_t>(
-            std::mismatch(was.begin(), was.begin() + static_cast<std::ptrdiff_t>(common),
-                          now.begin()).first - was.begin());
-        std::size_t suf = 0;
-        while (suf < common - pre && was[was.size() - 1 - suf] == now[now.size() - 1 - suf]) ++suf;
+        const auto [pre, suf] = CommonEnds(was, now);
+        if (pre == was.size() && pre == now.size()) return true;
         const std::size_t n_lines = fs.starts.size();
         const std::size_t a = static_cast<std::size_t>(
             std::upper_bound(fs.starts.begin(), fs.starts.end(), pre) - fs.starts.begin() - 1);
@@ -261,7 +258,7 @@ class Checker {
         std::vector<std::size_t> new_starts;
         SplitRaw(now, from, to_now, new_starts);
         std::vector<LineFacts> new_facts;
-        FileState counted = fs;  // only its counts are changed below
+        FileState::Counts counted = fs.counts;
         for (std::size_t k = a; k < b; ++k) Count(counted, fs.facts[k], -1);
         for (std::size_t k = 0; k < new_starts.size(); ++k) {
             const std::size_t end = k + 1 < new_starts.size() ? new_starts[k + 1] - 2 : to_now;
@@ -271,7 +268,8 @@ class Checker {
             if (!new_facts.back().alone) return false;
             Count(counted, new_facts.back(), 1);
         }
-        if (counted.feeds > 0 || Utf8Read(counted) != (fs.mode == FileState::kUtf8)) return false;
+        if (counted.feeds > 0 || Utf8Read(fs.raw, counted) != (fs.mode == FileState::kUtf8))
+            return false;
         // The old lines, one combined line each, and the line below them, not joined to them.
         const int i0 = fs.logical[a];
         if (i0 < 0) return false;
@@ -344,18 +342,18 @@ class Checker {
                 if (i >= below) i = static_cast<std::uint32_t>(static_cast<int>(i) + delta);
             }
         };
-        moved(scan_.use_lines);
-        moved(scan_.found_lines);
-        moved(scan_.assigned_lines);
-        for (Label& l : labels_) {
-            if (l.index >= static_cast<int>(below)) l.index += delta;
-        }
-        for (FileState& f : files_state_) {
-            for (int& i : f.logical) {
-                if (i >= static_cast<int>(below)) i += delta;
-            }
-        }
         if (delta != 0) {
+            moved(scan_.use_lines);
+            moved(scan_.found_lines);
+            moved(scan_.assigned_lines);
+            for (Label& l : labels_) {
+                if (l.index >= static_cast<int>(below)) l.index += delta;
+            }
+            for (FileState& f : files_state_) {
+                for (int& i : f.logical) {
+                    if (i >= static_cast<int>(below)) i += delta;
+                }
+            }
             const int after = static_cast<int>(b);  // 1-based lines past the change
             const auto renumber = [&](int f, int& line) {
                 if (f == file && line > after) line += delta;
@@ -394,18 +392,15 @@ class Checker {
         labels_.insert(at(labels_, first_at), fresh_labels.begin(), fresh_labels.end());
 
         // The file's lines as now read.
-        std::vector<std::size_t> starts(fs.starts.begin(), at(fs.starts, static_cast<std::ptrdiff_t>(a)));
-        starts.insert(starts.end(), new_starts.begin(), new_starts.end());
         for (std::size_t k = b; k < n_lines; ++k)
-            starts.push_back(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(fs.starts[k]) + shift));
-        fs.starts = std::move(starts);
-        fs.facts.erase(at(fs.facts, static_cast<std::ptrdiff_t>(a)), at(fs.facts, static_cast<std::ptrdiff_t>(b)));
-        fs.facts.insert(at(fs.facts, static_cast<std::ptrdiff_t>(a)), new_facts.begin(), new_facts.end());
-        fs.logical.erase(at(fs.logical, static_cast<std::ptrdiff_t>(a)), at(fs.logical, static_cast<std::ptrdiff_t>(b)));
-        for (std::size_t k = 0; k < new_facts.size(); ++k)
-            fs.logical.insert(at(fs.logical, static_cast<std::ptrdiff_t>(a + k)), i0 + static_cast<int>(k));
-        fs.invalid = counted.invalid, fs.non_ascii = counted.non_ascii, fs.lost = counted.lost;
-        fs.bad = counted.bad, fs.feeds = counted.feeds;
+            fs.starts[k] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(fs.starts[k]) + shift);
+        const std::size_t new_count = new_starts.size();
+        Replace(fs.starts, a, b, std::move(new_starts));
+        Replace(fs.facts, a, b, std::move(new_facts));
+        std::vector<int> numbers(new_count);
+        for (std::size_t k = 0; k < new_count; ++k) numbers[k] = i0 + static_cast<int>(k);
+        Replace(fs.logical, a, b, std::move(numbers));
+        fs.counts = counted;
         fs.raw = std::move(*bytes);
         FileFindings(file);
 
@@ -443,8 +438,21 @@ class Checker {
                                            [](const Label& l, int i) { return l.index < i; });
         if (next != labels_.end()) keys.insert(next->key);
         std::unordered_map<std::string, std::vector<const Label*>, NoCaseHash, NoCaseEqual> defs;
+        // A key of no label line, or of the one below the change alone, needs no search.
+        bool search = false;
+        for (const std::string& k : keys) {
+            const auto count = defined_.find(k);
+            if (count == defined_.end()) {
+                defs[k];
+            } else if (count->second == 1 && next != labels_.end() && EqualsNoCase(next->key, k)) {
+                defs[k].push_back(&*next);
+            } else {
+                search = true;
+            }
+        }
+        if (search) defs.clear();
         for (const std::string& k : keys) defs[k];
-        for (std::size_t k = 0; k < labels_.size(); ++k) {
+        for (std::size_t k = 0; search && k < labels_.size(); ++k) {
             const auto d = defs.find(labels_[k].key);
             if (d == defs.end()) continue;
             if (!d->second.empty()) {
@@ -567,7 +575,7 @@ class Checker {
         return f;
     }
 
-    static void Count(FileState& f, const LineFacts& l, int sign) {
+    static void Count(FileState::Counts& f, const LineFacts& l, int sign) {
         f.invalid += sign * l.invalid;
         f.non_ascii += sign * l.non_ascii;
         f.lost += sign * l.lost;
@@ -576,8 +584,8 @@ class Checker {
     }
 
     // Whether a file of these counts is read as UTF-8 (its head unchanged).
-    bool Utf8Read(const FileState& f) const {
-        const bool bom = std::string_view(f.raw).substr(0, 3) == "\xEF\xBB\xBF";
+    static bool Utf8Read(std::string_view raw, const FileState::Counts& f) {
+        const bool bom = raw.substr(0, 3) == "\xEF\xBB\xBF";
         return f.invalid == 0 && (bom || f.non_ascii > 0);
     }
 
@@ -621,15 +629,16 @@ class Checker {
             }
             return 0;
         };
-        if (f.lost > 0) {
+        if (f.counts.lost > 0) {
+            const int lost = f.counts.lost;
             Warn(Origin{file, first([](const LineFacts& l) { return l.lost; })},
-                 "characters with no Windows-1251 form become \"?\" (" + std::to_string(f.lost) +
-                     (f.lost == 1 ? " line)" : " lines)"));
+                 "characters with no Windows-1251 form become \"?\" (" + std::to_string(lost) +
+                     (lost == 1 ? " line)" : " lines)"));
         }
         for (const Found& x : before) {
             if (x.text.starts_with("this file looks like DOS")) f.own.push_back(x);
         }
-        if (f.bad > 0) {
+        if (f.counts.bad > 0) {
             const int line = first([](const LineFacts& l) { return l.bad > 0; });
             const unsigned char c = f.facts[static_cast<std::size_t>(line - 1)].first_bad;
             static const char* const kHex = "0123456789ABCDEF";
@@ -637,7 +646,8 @@ class Checker {
             hex += kHex[c >> 4];
             hex += kHex[c & 15];
             Warn(Origin{file, line}, "byte " + hex + " is not Windows-1251 text (" +
-                                         std::to_string(f.bad) + " such bytes in this file)");
+                                         std::to_string(f.counts.bad) +
+                                         " such bytes in this file)");
         }
     }
 

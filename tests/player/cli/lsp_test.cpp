@@ -1,6 +1,7 @@
 // tavrin-cli lsp over pipes, as an editor talks to it: the framing, positions on Cyrillic
 // lines, errors that leave the server running, diagnostics after a change, and its end.
 #include "player/cli/lsp.h"
+#include "player/cli/lsp_protocol.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <random>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -440,6 +442,40 @@ TEST_F(LspProtocol, CompletionIsCappedAndRankedByWhatIsTyped) {
     // Nothing typed: keywords and variables, all of them.
     EXPECT_FALSE(answers[4]["isIncomplete"].get<bool>());
     EXPECT_EQ(answers[4]["items"].size(), StatementKeywords().size());
+}
+
+// A text updated by its changed lines maps positions as the same text read afresh.
+TEST(LspSourceText, UpdateMapsPositionsAsAFreshText) {
+    std::string text = "первая\r\nsecond\r\nтретья строка\r\n\r\nlast";
+    cli::lsp::SourceText kept(text);
+    std::mt19937 random(7);
+    const std::vector<std::string> pieces = {"ж", "a", "\r\n", "\n", "", "😀", "\r"};
+    for (int step = 0; step < 300; ++step) {
+        const std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+        std::size_t gone = std::uniform_int_distribution<std::size_t>(0, 3)(random);
+        gone = std::min(gone, text.size() - at);
+        // Whole characters only: the editor's text stays UTF-8.
+        std::size_t from = at, to = at + gone;
+        while (from > 0 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) --from;
+        while (to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
+        text.replace(from, to - from, pieces[step % pieces.size()]);
+        kept.Update(text);
+        const cli::lsp::SourceText fresh(text);
+        ASSERT_EQ(kept.EditorLines(), fresh.EditorLines()) << step;
+        for (int line = 0; line < fresh.EditorLines(); ++line) {
+            ASSERT_EQ(kept.EditorLine(line), fresh.EditorLine(line)) << step;
+            ASSERT_EQ(kept.Utf16Length(line), fresh.Utf16Length(line)) << step;
+        }
+        for (int line = 1; line <= fresh.EditorLines() + 1; ++line) {
+            for (int column = 0; column < 8; column += 3) {
+                const cli::lsp::Position a = kept.ToPosition(line, column);
+                const cli::lsp::Position b = fresh.ToPosition(line, column);
+                ASSERT_EQ(a.line, b.line) << step;
+                ASSERT_EQ(a.character, b.character) << step;
+                ASSERT_EQ(kept.FromPosition(a), fresh.FromPosition(b)) << step;
+            }
+        }
+    }
 }
 
 // Hovering over a statement shows the manual's own words for it.
