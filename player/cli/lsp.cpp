@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -125,7 +127,33 @@ enum class Wanted { kNothing, kLabels, kStatements, kVariables, kPictures, kSoun
 struct Completion {
     Wanted wanted = Wanted::kNothing;
     bool quote = false;  // a file name still needs its quotes
+    std::string_view typed;  // what is typed of the word being completed (Windows-1251)
 };
+
+// The most items a completion returns: the client filters and sorts them further as the
+// author types, and asks again when told the list is incomplete.
+constexpr std::size_t kMaxCompletionItems = 200;
+
+// How well a candidate fits what is typed: 0 begins with it as typed, 1 begins with it in
+// another letter case, 2 does not begin with it.
+int CompletionRank(std::string_view candidate, std::string_view typed) {
+    if (candidate.starts_with(typed)) return 0;
+    return StartsWithNoCase(candidate, typed) ? 1 : 2;
+}
+
+// The end of the word typed before the cursor: letters, digits and "_" as variable names
+// hold them, Cyrillic included.
+std::string_view TypedWord(std::string_view before) {
+    std::size_t from = before.size();
+    while (from > 0) {
+        const unsigned char c = static_cast<unsigned char>(before[from - 1]);
+        if (!(c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+              (c >= '0' && c <= '9') || c == '_'))
+            break;
+        --from;
+    }
+    return before.substr(from);
+}
 
 std::size_t LastNoCase(std::string_view hay, std::string_view needle) {
     std::size_t found = std::string_view::npos;
@@ -171,32 +199,40 @@ Completion WhatFits(std::string_view before) {
     const auto starts = [&](std::string_view keyword) {
         return StartsWithNoCase(statement, keyword);
     };
-    if (starts("goto ") || starts("proc ")) return {Wanted::kLabels};
+    // A label is named by all the text after its statement's word, blanks inside included.
+    const auto after_word = [&] {
+        return TrimLeft(statement.substr(statement.find(' ') + 1));
+    };
+    if (starts("goto ") || starts("proc ")) return {Wanted::kLabels, false, after_word()};
     if ((starts("btn ") || starts("xbtn ")) && statement.find(',') == std::string_view::npos)
-        return {Wanted::kLabels};
-    if (starts("play ")) return {Wanted::kSounds};
+        return {Wanted::kLabels, false, after_word()};
+    if (starts("play ")) return {Wanted::kSounds, false, after_word()};
     const std::size_t eq = statement.find('=');
     if (eq != std::string_view::npos) {
         const std::string_view name = TrimBlanks(statement.substr(0, eq));
         const std::string_view value = TrimLeft(statement.substr(eq + 1));
         const bool quote = value.empty();
+        const std::string_view file = value.empty() ? value : value.substr(value.front() == '"');
         if (value.find('"', 1) == std::string_view::npos) {
-            if (IsPictureVariable(name)) return {Wanted::kPictures, quote};
-            if (EqualsNoCase(name, "music")) return {Wanted::kMusic, quote};
+            if (IsPictureVariable(name)) return {Wanted::kPictures, quote, file};
+            if (EqualsNoCase(name, "music")) return {Wanted::kMusic, quote, file};
         }
     }
     if (statement.find_first_of(" \t") == std::string_view::npos &&
         statement.find_first_of("=#") == std::string_view::npos) {
-        return {Wanted::kStatements};
+        return {Wanted::kStatements, false, statement};
     }
     const std::size_t hash = line.rfind('#');
     const bool in_substitution =
         hash != std::string_view::npos &&
         (line.rfind('$') == std::string_view::npos || line.rfind('$') < hash);
     for (const std::string_view text : {"p ", "pln ", "print ", "println ", "btn ", "xbtn "}) {
-        if (starts(text)) return in_substitution ? Completion{Wanted::kVariables} : Completion{};
+        if (starts(text)) {
+            return in_substitution ? Completion{Wanted::kVariables, false, TypedWord(line)}
+                                   : Completion{};
+        }
     }
-    return {Wanted::kVariables};
+    return {Wanted::kVariables, false, TypedWord(line)};
 }
 
 // Whether a word after `before` (the line up to it) is where a statement starts.
@@ -235,13 +271,18 @@ struct Document {
     fs::path root;
 };
 
-// One quest as the checker read it, with every file it spliced in.
+// One quest as the checker read it, with every file it spliced in, kept checked as the
+// editor changes its files.
 struct Analysis {
-    tools::CheckReport report;
-    std::vector<fs::path> keys;     // of report.files
-    std::vector<SourceText> texts;  // of report.files, the bytes the checker read
-    std::set<fs::path> published;   // files given diagnostics
-    bool stale = true;
+    std::optional<tools::QuestCheck> check;
+    std::vector<fs::path> keys;     // of report().files
+    std::vector<SourceText> texts;  // of report().files, the bytes the checker read
+    // The findings last published, by file.
+    std::map<fs::path, std::vector<tools::Finding>> published;
+    std::set<fs::path> changed;  // open files changed since the check
+    bool stale = true;           // to be read whole
+
+    const tools::CheckReport& report() const { return check->report(); }
 
     int FileOf(const fs::path& key) const {
         const auto at = std::find(keys.begin(), keys.end(), key);
@@ -391,7 +432,7 @@ class Server {
         return {{"capabilities",
                  {{"positionEncoding", "utf-16"},
                   {"textDocumentSync",
-                   {{"openClose", true}, {"change", 1}, {"save", {{"includeText", false}}}}},
+                   {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
                   {"definitionProvider", true},
                   {"referencesProvider", true},
                   {"documentSymbolProvider", true},
@@ -467,7 +508,7 @@ class Server {
         // Nothing of this quest is open any more: its findings go with it.
         const auto analysis = roots_.find(root);
         if (analysis == roots_.end()) return;
-        for (const fs::path& file : analysis->second.published) {
+        for (const auto& [file, list] : analysis->second.published) {
             Notify("textDocument/publishDiagnostics",
                    {{"uri", UriOf(file)}, {"diagnostics", json::array()}});
         }
@@ -476,7 +517,11 @@ class Server {
 
     void MarkStale(const fs::path& key) {
         for (auto& [root, analysis] : roots_) {
-            if (root == key || analysis.FileOf(key) >= 0) analysis.stale = true;
+            if (analysis.check && analysis.FileOf(key) >= 0) {
+                analysis.changed.insert(key);
+            } else if (root == key) {
+                analysis.stale = true;
+            }
         }
     }
 
@@ -574,61 +619,108 @@ class Server {
 
     void Refresh() {
         for (auto& [root, analysis] : roots_) {
-            if (analysis.stale) Analyse(root, analysis);
+            if (analysis.stale || !analysis.changed.empty()) Analyse(root, analysis);
         }
     }
 
+    // Checks the quest again: whole when it is stale, else by the files changed since.
     void Analyse(const fs::path& root, Analysis& analysis) {
-        std::map<fs::path, std::string> read;
-        const auto reader = [&](const fs::path& path) -> std::optional<std::string> {
+        read_.clear();
+        const auto reader = [this](const fs::path& path) -> std::optional<std::string> {
             std::optional<std::string> bytes = Bytes(path);
-            if (bytes) read[Key(path)] = *bytes;
+            if (bytes) read_[Key(path)] = *bytes;
             return bytes;
         };
-        Analysis fresh;
-        fresh.report = tools::CheckQuest(root, reader);
-        fresh.stale = false;
-        for (const std::string& file : fresh.report.files) {
-            fresh.keys.push_back(Key(file));
-            fresh.texts.emplace_back(read[fresh.keys.back()]);
+        std::set<fs::path> changed;
+        changed.swap(analysis.changed);
+        if (analysis.stale || !analysis.check) {
+            analysis.check.emplace(root, reader);
+        } else {
+            for (const fs::path& key : changed) {
+                const int file = analysis.FileOf(key);
+                // A file spliced in twice is read whole.
+                if (file < 0 || std::count(analysis.keys.begin(), analysis.keys.end(), key) > 1) {
+                    analysis.check->Recheck();
+                } else {
+                    analysis.check->FileChanged(file);
+                }
+            }
         }
-        Publish(root, analysis, fresh);
-        analysis = std::move(fresh);
+        analysis.stale = false;
+        const tools::CheckReport& report = analysis.report();
+        std::vector<fs::path> keys;
+        for (const std::string& file : report.files) keys.push_back(Key(file));
+        if (keys != analysis.keys) {
+            // Files came or went: every text as the checker read it.
+            analysis.texts.clear();
+            for (const fs::path& key : keys) {
+                const auto bytes = read_.find(key);
+                analysis.texts.emplace_back(bytes != read_.end() ? bytes->second
+                                                                 : Bytes(key).value_or(""));
+            }
+            analysis.keys = std::move(keys);
+        } else {
+            for (std::size_t i = 0; i < analysis.keys.size(); ++i) {
+                const auto bytes = read_.find(analysis.keys[i]);
+                if (bytes != read_.end()) analysis.texts[i].Update(std::move(bytes->second));
+            }
+        }
+        read_.clear();
+        Publish(root, analysis, changed);
     }
 
-    void Publish(const fs::path& root, const Analysis& old, Analysis& fresh) {
-        std::map<fs::path, json> lists;
-        for (const fs::path& key : fresh.keys) lists[key] = json::array();
-        for (const tools::Finding& f : fresh.report.findings) {
-            const auto file =
-                std::find(fresh.report.files.begin(), fresh.report.files.end(), f.file);
-            if (file == fresh.report.files.end()) continue;
-            const std::size_t i = static_cast<std::size_t>(file - fresh.report.files.begin());
-            const Position start = fresh.texts[i].ToPosition(f.line, 0);
-            const Position end{start.line, fresh.texts[i].Utf16Length(start.line)};
-            lists[fresh.keys[i]].push_back(
-                {{"range", Range(start, end)},
-                 {"severity", f.kind == tools::FindingKind::kWarning ? kSeverityWarning
-                                                                       : kSeverityInformation},
-                 {"source", "tavrin"},
-                 {"message", f.text}});
+    // Sends the findings of each file whose findings differ from those last sent, and of
+    // each file changed.
+    void Publish(const fs::path& root, Analysis& a, const std::set<fs::path>& changed) {
+        const tools::CheckReport& report = a.report();
+        std::map<fs::path, std::vector<tools::Finding>> now;
+        std::map<std::string_view, std::size_t> index;
+        for (std::size_t i = 0; i < report.files.size(); ++i) {
+            index.emplace(report.files[i], i);
+            now[a.keys[i]];
         }
-        if (!fresh.report.error.empty()) {
-            lists[root] = json::array({{{"range", Range({}, {})},
-                                        {"severity", kSeverityError},
-                                        {"source", "tavrin"},
-                                        {"message", fresh.report.error}}});
+        for (const tools::Finding& f : report.findings) {
+            const auto file = index.find(f.file);
+            if (file == index.end()) continue;
+            now[a.keys[file->second]].push_back(f);
         }
-        for (auto& [key, list] : lists) {
+        for (auto& [key, list] : now) {
+            const auto sent = a.published.find(key);
+            if (sent != a.published.end() && sent->second == list && !changed.count(key)) continue;
+            const auto file = std::find(a.keys.begin(), a.keys.end(), key);
+            const SourceText& text = a.texts[static_cast<std::size_t>(file - a.keys.begin())];
+            json diagnostics = json::array();
+            for (const tools::Finding& f : list) {
+                const Position start = text.ToPosition(f.line, 0);
+                const Position end{start.line, text.Utf16Length(start.line)};
+                diagnostics.push_back(
+                    {{"range", Range(start, end)},
+                     {"severity", f.kind == tools::FindingKind::kWarning ? kSeverityWarning
+                                                                           : kSeverityInformation},
+                     {"source", "tavrin"},
+                     {"message", f.text}});
+            }
             Notify("textDocument/publishDiagnostics",
-                   {{"uri", UriOf(key)}, {"diagnostics", std::move(list)}});
-            fresh.published.insert(key);
+                   {{"uri", UriOf(key)}, {"diagnostics", std::move(diagnostics)}});
         }
-        for (const fs::path& key : old.published) {
-            if (fresh.published.count(key)) continue;
+        if (!report.error.empty()) {
+            // The quest cannot be read: one error on it, kept as a finding of its own so that
+            // it is taken back once the quest reads.
+            Notify("textDocument/publishDiagnostics",
+                   {{"uri", UriOf(root)},
+                    {"diagnostics", json::array({{{"range", Range({}, {})},
+                                                  {"severity", kSeverityError},
+                                                  {"source", "tavrin"},
+                                                  {"message", report.error}}})}});
+            now[root] = {tools::Finding{root.string(), 0, tools::FindingKind::kWarning,
+                                        report.error}};
+        }
+        for (const auto& [key, list] : a.published) {
+            if (now.count(key)) continue;
             Notify("textDocument/publishDiagnostics",
                    {{"uri", UriOf(key)}, {"diagnostics", json::array()}});
         }
+        a.published = std::move(now);
     }
 
     // The analysis that holds a document, read afresh when it is out of date.
@@ -636,14 +728,16 @@ class Server {
         const auto doc = docs_.find(key);
         auto found =
             roots_.try_emplace(doc != docs_.end() ? doc->second.root : FindRoot(key)).first;
-        if (found->second.stale) Analyse(found->first, found->second);
+        if (found->second.stale || !found->second.changed.empty())
+            Analyse(found->first, found->second);
         if (found->second.FileOf(key) < 0) {
             // Its quest no longer splices it in.
             fs::path root = FindRoot(key);
             if (root == found->first) root = key;
             if (doc != docs_.end()) doc->second.root = root;
             found = roots_.try_emplace(root).first;
-            if (found->second.stale) Analyse(found->first, found->second);
+            if (found->second.stale || !found->second.changed.empty())
+            Analyse(found->first, found->second);
         }
         const int file = found->second.FileOf(key);
         if (file < 0) throw RequestError{kRequestFailed, "the file cannot be read as a quest"};
@@ -673,7 +767,7 @@ class Server {
     }
 
     static std::optional<Hit> LabelAt(const Analysis& a, int file, int line, int column) {
-        const tools::CheckReport& r = a.report;
+        const tools::CheckReport& r = a.report();
         for (std::size_t i = 0; i < r.uses.size(); ++i) {
             const tools::LabelUse& u = r.uses[i];
             const int length = u.length > 0 ? u.length : static_cast<int>(u.name.size());
@@ -718,7 +812,7 @@ class Server {
         const Place place = PlaceOf(params);
         const auto hit = LabelAt(*place.analysis, place.file, place.line, place.column);
         if (!hit) return nullptr;
-        for (const tools::LabelDefinition& d : place.analysis->report.labels) {
+        for (const tools::LabelDefinition& d : place.analysis->report().labels) {
             if (d.wins && EqualsNoCase(d.key, hit->key)) return NameLocation(*place.analysis, d);
         }
         return nullptr;
@@ -732,11 +826,11 @@ class Server {
         const Analysis& a = *place.analysis;
         const auto context = params.find("context");
         if (context != params.end() && context->value("includeDeclaration", false)) {
-            for (const tools::LabelDefinition& d : a.report.labels) {
+            for (const tools::LabelDefinition& d : a.report().labels) {
                 if (EqualsNoCase(d.key, hit->key)) list.push_back(NameLocation(a, d));
             }
         }
-        for (const tools::LabelUse& u : a.report.uses) {
+        for (const tools::LabelUse& u : a.report().uses) {
             if (!u.dynamic && EqualsNoCase(u.key, hit->key)) list.push_back(UseLocation(a, u));
         }
         return list;
@@ -749,7 +843,7 @@ class Server {
         const auto [analysis, file] = AnalysisOf(Key(*path));
         const SourceText& text = analysis->texts[static_cast<std::size_t>(file)];
         std::vector<const tools::LabelDefinition*> own;
-        for (const tools::LabelDefinition& d : analysis->report.labels) {
+        for (const tools::LabelDefinition& d : analysis->report().labels) {
             if (d.at.file == file) own.push_back(&d);
         }
         json list = json::array();
@@ -774,14 +868,14 @@ class Server {
         const Place place = PlaceOf(params);
         const Analysis& a = *place.analysis;
         if (const auto hit = LabelAt(a, place.file, place.line, place.column)) {
-            const auto named = std::count_if(a.report.uses.begin(), a.report.uses.end(),
+            const auto named = std::count_if(a.report().uses.begin(), a.report().uses.end(),
                                              [&](const tools::LabelUse& u) {
                                                  return !u.dynamic && EqualsNoCase(u.key, hit->key);
                                              });
             std::string text = "label " + Cp1251ToUtf8(hit->key) + " — named in " +
                                std::to_string(named) + (named == 1 ? " place" : " places");
             const auto defined = std::count_if(
-                a.report.labels.begin(), a.report.labels.end(),
+                a.report().labels.begin(), a.report().labels.end(),
                 [&](const tools::LabelDefinition& d) { return EqualsNoCase(d.key, hit->key); });
             if (defined == 0) text += "; no such label";
             if (defined > 1)
@@ -817,50 +911,81 @@ class Server {
                            context->value("triggerKind", 1) == 2;
         if (typed && (fits.wanted == Wanted::kStatements || fits.wanted == Wanted::kVariables))
             fits.wanted = Wanted::kNothing;
-        json items = json::array();
-        const auto add = [&](const std::string& label, int kind, const std::string& detail) {
-            json item = {{"label", label}, {"kind", kind}};
-            if (!detail.empty()) item["detail"] = detail;
-            items.push_back(std::move(item));
-        };
+        // The candidates as their names are matched, each made into an item only once it is
+        // among those returned.
+        std::vector<std::string_view> names;
+        std::function<json(std::size_t)> item;
+        std::vector<const tools::LabelDefinition*> labels;
+        std::vector<std::string> files;
+        std::string prefix(fits.typed);
         switch (fits.wanted) {
             case Wanted::kNothing:
                 break;
             case Wanted::kLabels:
-                for (const tools::LabelDefinition& d : a.report.labels) {
+                for (const tools::LabelDefinition& d : a.report().labels) {
                     if (!d.wins || d.key.size() < 2) continue;
-                    add(NameOf(d.key), kCompletionReference,
-                        "label, " +
-                            a.keys[static_cast<std::size_t>(d.at.file)].filename().string() + ":" +
-                            std::to_string(d.at.line));
+                    labels.push_back(&d);
+                    names.push_back(std::string_view(d.key).substr(1));
                 }
+                item = [&](std::size_t k) {
+                    const tools::LabelDefinition& d = *labels[k];
+                    return json{{"label", NameOf(d.key)},
+                                {"kind", kCompletionReference},
+                                {"detail", "label, " +
+                                               a.keys[static_cast<std::size_t>(d.at.file)]
+                                                   .filename()
+                                                   .string() +
+                                               ":" + std::to_string(d.at.line)}};
+                };
                 break;
             case Wanted::kStatements:
-                for (const KeywordHelp& k : StatementKeywords()) {
-                    json item = {{"label", std::string(k.keyword)},
-                                 {"kind", kCompletionKeyword},
-                                 {"detail", std::string(k.usage)},
-                                 {"documentation", std::string(k.text)}};
-                    items.push_back(std::move(item));
-                }
-                [[fallthrough]];
-            case Wanted::kVariables:
-                for (const std::string& v : a.report.variables) {
-                    add(Cp1251ToUtf8(v), kCompletionVariable, "variable");
-                }
+            case Wanted::kVariables: {
+                const std::span<const KeywordHelp> keywords =
+                    fits.wanted == Wanted::kStatements ? StatementKeywords()
+                                                       : std::span<const KeywordHelp>();
+                for (const KeywordHelp& k : keywords) names.push_back(k.keyword);
+                for (const std::string& v : a.report().variables) names.push_back(v);
+                item = [&, keywords](std::size_t k) {
+                    if (k < keywords.size()) {
+                        return json{{"label", std::string(keywords[k].keyword)},
+                                    {"kind", kCompletionKeyword},
+                                    {"detail", std::string(keywords[k].usage)},
+                                    {"documentation", std::string(keywords[k].text)}};
+                    }
+                    return json{{"label", Cp1251ToUtf8(names[k])},
+                                {"kind", kCompletionVariable},
+                                {"detail", "variable"}};
+                };
                 break;
+            }
             case Wanted::kPictures:
             case Wanted::kSounds:
             case Wanted::kMusic:
-                for (const std::string& name :
-                     MediaFiles(a.keys.front().parent_path(), fits.wanted)) {
-                    json item = {{"label", name}, {"kind", kCompletionFile}};
-                    if (fits.quote) item["insertText"] = "\"" + name + "\"";
-                    items.push_back(std::move(item));
-                }
+                files = MediaFiles(a.keys.front().parent_path(), fits.wanted);
+                for (const std::string& name : files) names.push_back(name);
+                prefix = Cp1251ToUtf8(prefix);  // file names are the disk's UTF-8
+                item = [&](std::size_t k) {
+                    json made = {{"label", files[k]}, {"kind", kCompletionFile}};
+                    if (fits.quote) made["insertText"] = "\"" + files[k] + "\"";
+                    return made;
+                };
                 break;
         }
-        return {{"isIncomplete", false}, {"items", std::move(items)}};
+        // Those that begin with what is typed, as typed, come first, then those that begin
+        // with it in another letter case, then the rest, each in the order found.
+        std::vector<std::size_t> ranked[3];
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            std::vector<std::size_t>& rank = ranked[CompletionRank(names[k], prefix)];
+            if (rank.size() < kMaxCompletionItems) rank.push_back(k);
+        }
+        json items = json::array();
+        for (const std::vector<std::size_t>& rank : ranked) {
+            for (const std::size_t k : rank) {
+                if (items.size() == kMaxCompletionItems) break;
+                items.push_back(item(k));
+            }
+        }
+        return {{"isIncomplete", names.size() > items.size()}, {"items", std::move(items)}};
     }
 
     // Files beside the quest, and in its folders one level down, that a statement plays or
@@ -906,11 +1031,11 @@ class Server {
         const Analysis& a = *place.analysis;
         json location;
         if (hit->use) {
-            const tools::LabelUse& u = a.report.uses[*hit->use];
+            const tools::LabelUse& u = a.report().uses[*hit->use];
             if (u.length == 0) return nullptr;
             location = UseLocation(a, u);
         } else {
-            const tools::LabelDefinition& d = a.report.labels[*hit->definition];
+            const tools::LabelDefinition& d = a.report().labels[*hit->definition];
             if (d.length == 0) return nullptr;
             location = NameLocation(a, d);
         }
@@ -944,7 +1069,7 @@ class Server {
         if (const std::string why = Unfit(wanted, name); !why.empty())
             throw RequestError{kInvalidParams, why};
         const std::string key = ":" + name;
-        for (const tools::LabelDefinition& d : a.report.labels) {
+        for (const tools::LabelDefinition& d : a.report().labels) {
             if (EqualsNoCase(d.key, key) && !EqualsNoCase(d.key, hit.key))
                 throw RequestError{kRequestFailed,
                                    "the label " + Cp1251ToUtf8(key) + " exists already"};
@@ -959,7 +1084,7 @@ class Server {
             changes[location["uri"].get<std::string>()].push_back(
                 {{"range", location["range"]}, {"newText", Cp1251ToUtf8(text)}});
         };
-        for (const tools::LabelDefinition& d : a.report.labels) {
+        for (const tools::LabelDefinition& d : a.report().labels) {
             if (!EqualsNoCase(d.key, hit.key)) continue;
             if (d.length == 0) {
                 untouched.push_back(where(d.at));
@@ -967,7 +1092,7 @@ class Server {
                 edit(NameLocation(a, d), name);
             }
         }
-        for (const tools::LabelUse& u : a.report.uses) {
+        for (const tools::LabelUse& u : a.report().uses) {
             if (u.dynamic) {
                 if (MayName(u.name, std::string_view(hit.key).substr(1)))
                     untouched.push_back(where(u.at));
@@ -1015,6 +1140,7 @@ class Server {
     bool exit_ = false;
     std::map<fs::path, Document> docs_;
     std::map<fs::path, Analysis> roots_;
+    std::map<fs::path, std::string> read_;  // what the checker read, while it reads
 };
 
 }  // namespace

@@ -189,6 +189,56 @@ SourceText::SourceText(std::string text) : text_(std::move(text)) {
     }
 }
 
+void SourceText::Update(std::string text) {
+    const bool bom = std::string_view(text).substr(0, 3) == "\xEF\xBB\xBF";
+    if (!utf8_ || bom) {
+        *this = SourceText(std::move(text));
+        return;
+    }
+    const auto [pre, suf] = CommonEnds(text_, text);
+    // The changed lines: from the start of the first to past the line feed of the last.
+    const std::size_t nl = pre == 0 ? std::string::npos : text_.rfind('\n', pre - 1);
+    const std::size_t from = nl == std::string::npos ? 0 : nl + 1;
+    const auto line_end = [](const std::string& t, std::size_t at) {
+        const std::size_t lf = t.find('\n', at);
+        return lf == std::string::npos ? t.size() : lf + 1;
+    };
+    const std::size_t old_to = line_end(text_, text_.size() - suf);
+    const std::size_t new_to = line_end(text, text.size() - suf);
+    const std::string_view was = std::string_view(text_).substr(from, old_to - from);
+    const std::string_view now = std::string_view(text).substr(from, new_to - from);
+    if (!IsValidUtf8(now) || (HasNonAscii(was) && !HasNonAscii(now) && !HasNonAscii(text))) {
+        *this = SourceText(std::move(text));
+        return;
+    }
+    const std::ptrdiff_t shift =
+        static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(text_.size());
+    // Line starts within (from, old_to] give way to those of the new lines; later ones move.
+    const auto patch = [&](std::vector<std::size_t>& starts, bool crlf) {
+        std::vector<std::size_t> made;
+        for (std::size_t i = from; i < new_to; ++i) {
+            if (text[i] == '\n' && (!crlf || (i > 0 && text[i - 1] == '\r'))) made.push_back(i + 1);
+        }
+        const auto first = std::upper_bound(starts.begin(), starts.end(), from);
+        const auto last = std::upper_bound(first, starts.end(), old_to);
+        for (auto it = last; it != starts.end(); ++it) {
+            *it = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*it) + shift);
+        }
+        const std::ptrdiff_t at = first - starts.begin();
+        const std::size_t same = std::min<std::size_t>(static_cast<std::size_t>(last - first), made.size());
+        std::copy(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(same), starts.begin() + at);
+        if (made.size() > same) {
+            starts.insert(starts.begin() + at + static_cast<std::ptrdiff_t>(same),
+                          made.begin() + static_cast<std::ptrdiff_t>(same), made.end());
+        } else {
+            starts.erase(starts.begin() + at + static_cast<std::ptrdiff_t>(same), last);
+        }
+    };
+    patch(lf_starts_, false);
+    patch(crlf_starts_, true);
+    text_ = std::move(text);
+}
+
 std::size_t SourceText::Advance(std::size_t from, int characters, std::size_t end) const {
     if (!utf8_)
         return from + std::min<std::size_t>(static_cast<std::size_t>(characters), end - from);

@@ -53,6 +53,8 @@ class SourceText {
   public:
     SourceText() = default;
     explicit SourceText(std::string text);
+    // The file now reads `text`: only the lines that changed are looked at again.
+    void Update(std::string text);
 
     // line: 1-based, ending at CR LF; column: characters. Past the end is clamped.
     Position ToPosition(int line, int column) const;

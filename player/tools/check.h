@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ struct Finding {
     int line = 0;      // 1-based, in that file as the author wrote it
     FindingKind kind = FindingKind::kWarning;
     std::string text;  // UTF-8
+    friend bool operator==(const Finding&, const Finding&) = default;
 };
 
 // Where a piece of quest text was written.
@@ -70,6 +72,28 @@ using QuestFileReader = std::function<std::optional<std::string>(const std::file
 // up to the loader's size bound.
 CheckReport CheckQuest(const std::filesystem::path& quest);
 CheckReport CheckQuest(const std::filesystem::path& quest, const QuestFileReader& read);
+
+// A quest checked and kept checked as its files change: a change is read by its lines, and
+// only what those lines can reach is checked again (the labels they define or name, the
+// variables they assign); the report stays what CheckQuest gives for the files as they are.
+class QuestCheck {
+  public:
+    QuestCheck(const std::filesystem::path& quest, QuestFileReader read);
+    ~QuestCheck();
+    QuestCheck(QuestCheck&&) noexcept;
+    QuestCheck& operator=(QuestCheck&&) noexcept;
+
+    const CheckReport& report() const;
+    // File number `file` of the report may read otherwise now. True when the change was
+    // taken in by its lines; false when it reached further and the quest was read whole.
+    bool FileChanged(int file);
+    // Everything read again, as after files changed on disk.
+    void Recheck();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // "FILE:LINE: warning: TEXT" lines, the form compilers report in.
 std::string FindingsText(const CheckReport& report);

@@ -197,6 +197,23 @@ bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
+std::pair<std::size_t, std::size_t> CommonEnds(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    // Blocks first: memcmp runs far faster than a byte loop.
+    constexpr std::size_t kBlock = 4096;
+    std::size_t pre = 0;
+    while (pre + kBlock <= n && std::memcmp(a.data() + pre, b.data() + pre, kBlock) == 0)
+        pre += kBlock;
+    while (pre < n && a[pre] == b[pre]) ++pre;
+    std::size_t suf = 0;
+    const std::size_t room = n - pre;
+    while (suf + kBlock <= room && std::memcmp(a.data() + a.size() - suf - kBlock,
+                                               b.data() + b.size() - suf - kBlock, kBlock) == 0)
+        suf += kBlock;
+    while (suf < room && a[a.size() - 1 - suf] == b[b.size() - 1 - suf]) ++suf;
+    return {pre, suf};
+}
+
 bool HasNonAscii(std::string_view s) {
     for (char c : s) {
         if (static_cast<unsigned char>(c) >= 0x80) return true;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tavrin {
 
@@ -38,6 +39,9 @@ std::string Cp1251ToUtf8(std::string_view s);
 std::string Utf8ToCp1251(std::string_view s);
 bool IsValidUtf8(std::string_view s);
 bool HasNonAscii(std::string_view s);
+// How many bytes two texts have in common at their start, and then at their end (the two
+// never overlapping): where an edit changed a text.
+std::pair<std::size_t, std::size_t> CommonEnds(std::string_view a, std::string_view b);
 
 // Blanks are spaces only, as the quest language trims.
 std::string_view TrimBlanks(std::string_view s);

@@ -1,6 +1,7 @@
 // tavrin-cli lsp over pipes, as an editor talks to it: the framing, positions on Cyrillic
 // lines, errors that leave the server running, diagnostics after a change, and its end.
 #include "player/cli/lsp.h"
+#include "player/cli/lsp_protocol.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
+#include <random>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -356,6 +359,121 @@ TEST_F(LspProtocol, AnswersAsTheProtocolSays) {
         // Every answer was asked for.
         for (std::size_t i = 0; i < seen.size(); ++i) {
             EXPECT_TRUE(matched[i] || !seen[i].contains("id")) << seen[i].dump();
+        }
+    }
+}
+
+// Edits sent as ranges, as editors send them, bring the diagnostics of the quest as it now reads.
+TEST_F(LspProtocol, RangedEditsBringFreshDiagnostics) {
+    const auto edit = [&](int version, int line, int from, int to, const std::string& text) {
+        const json range = {{"start", {{"line", line}, {"character", from}}},
+                            {"end", {{"line", line}, {"character", to}}}};
+        json change = json::object();
+        change["range"] = range;
+        change["text"] = text;
+        return Notice("textDocument/didChange",
+                      {{"textDocument", {{"uri", Uri("quest.qst")}, {"version", version}}},
+                       {"contentChanges", json::array({change})}});
+    };
+    const auto diagnostics = [&](ServerProcess& server) {
+        for (;;) {
+            const std::optional<json> m = server.Read();
+            if (!m) return json();
+            if ((*m)["method"] == "textDocument/publishDiagnostics" &&
+                (*m)["params"]["uri"] == Uri("quest.qst"))
+                return (*m)["params"]["diagnostics"];
+        }
+    };
+    ServerProcess server(dir_);
+    server.Write(Request(1, "initialize", json::object()) +
+                 Open(":start\nпривет\nend\n:room\nend\n"));
+    json got = diagnostics(server);
+    ASSERT_EQ(got.size(), 1u) << got.dump();
+    EXPECT_EQ(got[0]["range"]["start"]["line"], 3);
+    EXPECT_NE(got[0]["message"].get<std::string>().find("is not named"), std::string::npos);
+
+    server.Write(edit(2, 1, 0, 0, "goto room\r\n"));
+    EXPECT_EQ(diagnostics(server), json::array());
+
+    server.Write(edit(3, 1, 5, 9, "hall"));
+    got = diagnostics(server);
+    ASSERT_EQ(got.size(), 2u) << got.dump();
+    EXPECT_EQ(got[0]["range"]["start"]["line"], 1);
+    EXPECT_NE(got[0]["message"].get<std::string>().find("\"hall\""), std::string::npos);
+    EXPECT_EQ(got[1]["range"]["start"]["line"], 4);
+}
+
+// A completion returns at most 200 items, those that begin with the typed text as typed
+// first, then in another letter case, then the rest, and says when it left some out.
+TEST_F(LspProtocol, CompletionIsCappedAndRankedByWhatIsTyped) {
+    std::string quest = ":start\ngoto Ro\ngoto ha\nend\n";
+    for (int n = 0; n < 150; ++n) quest += ":hall" + std::to_string(n) + "\n";
+    for (int n = 0; n < 120; ++n) quest += ":room" + std::to_string(100 + n) + "\n";
+    for (int n = 0; n < 100; ++n) quest += ":Room" + std::to_string(n) + "\n";
+    ServerProcess server(dir_);
+    server.Write(Request(1, "initialize", json::object()) + Open(quest) +
+                 Request(2, "textDocument/completion", At(1, 7)) +
+                 Request(3, "textDocument/completion", At(2, 7)) +
+                 Request(4, "textDocument/completion", At(3, 0)));
+    std::map<int, json> answers;
+    while (answers.size() < 4) {
+        const std::optional<json> m = server.Read();
+        ASSERT_TRUE(m);
+        if (m->contains("id")) answers[(*m)["id"].get<int>()] = (*m)["result"];
+    }
+    const auto labels = [](const json& result) {
+        std::vector<std::string> out;
+        for (const json& item : result["items"]) out.push_back(item["label"]);
+        return out;
+    };
+    const std::vector<std::string> ro = labels(answers[2]);
+    ASSERT_EQ(ro.size(), 200u);
+    EXPECT_TRUE(answers[2]["isIncomplete"].get<bool>());
+    EXPECT_EQ(ro[0], "Room0");
+    EXPECT_EQ(ro[99], "Room99");
+    EXPECT_EQ(ro[100], "room100");
+    EXPECT_EQ(ro[199], "room199");
+    // Fewer that begin so than the cap: the others follow them.
+    const std::vector<std::string> ha = labels(answers[3]);
+    ASSERT_EQ(ha.size(), 200u);
+    EXPECT_EQ(ha[149], "hall149");
+    EXPECT_EQ(ha[150], "start");
+    EXPECT_EQ(ha[151], "room100");
+    // Nothing typed: keywords and variables, all of them.
+    EXPECT_FALSE(answers[4]["isIncomplete"].get<bool>());
+    EXPECT_EQ(answers[4]["items"].size(), StatementKeywords().size());
+}
+
+// A text updated by its changed lines maps positions as the same text read afresh.
+TEST(LspSourceText, UpdateMapsPositionsAsAFreshText) {
+    std::string text = "первая\r\nsecond\r\nтретья строка\r\n\r\nlast";
+    cli::lsp::SourceText kept(text);
+    std::mt19937 random(7);
+    const std::vector<std::string> pieces = {"ж", "a", "\r\n", "\n", "", "😀", "\r"};
+    for (int step = 0; step < 300; ++step) {
+        const std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+        std::size_t gone = std::uniform_int_distribution<std::size_t>(0, 3)(random);
+        gone = std::min(gone, text.size() - at);
+        // Whole characters only: the editor's text stays UTF-8.
+        std::size_t from = at, to = at + gone;
+        while (from > 0 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) --from;
+        while (to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
+        text.replace(from, to - from, pieces[step % pieces.size()]);
+        kept.Update(text);
+        const cli::lsp::SourceText fresh(text);
+        ASSERT_EQ(kept.EditorLines(), fresh.EditorLines()) << step;
+        for (int line = 0; line < fresh.EditorLines(); ++line) {
+            ASSERT_EQ(kept.EditorLine(line), fresh.EditorLine(line)) << step;
+            ASSERT_EQ(kept.Utf16Length(line), fresh.Utf16Length(line)) << step;
+        }
+        for (int line = 1; line <= fresh.EditorLines() + 1; ++line) {
+            for (int column = 0; column < 8; column += 3) {
+                const cli::lsp::Position a = kept.ToPosition(line, column);
+                const cli::lsp::Position b = fresh.ToPosition(line, column);
+                ASSERT_EQ(a.line, b.line) << step;
+                ASSERT_EQ(a.character, b.character) << step;
+                ASSERT_EQ(kept.FromPosition(a), fresh.FromPosition(b)) << step;
+            }
         }
     }
 }
