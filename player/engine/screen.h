@@ -130,8 +130,8 @@ using SharedPart = std::shared_ptr<const T>;
 // snapshot taken after another shares the pieces the pane still holds unchanged, and the
 // page, the buttons and the pictures when they stayed the same.
 struct ScreenSnapshot {
-    static constexpr std::size_t kPieceChars = std::size_t{64} << 10;
-    static constexpr std::size_t kPieceColours = 4096;
+    static constexpr std::size_t kPieceChars = std::size_t{16} << 10;
+    static constexpr std::size_t kPieceColours = 1024;
     // The output since the last clear, the oldest part past the pane's limit dropped.
     std::vector<SharedPart<std::string>> text;
     std::vector<SharedPart<std::vector<ColourAt>>> colours;

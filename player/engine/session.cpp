@@ -205,7 +205,7 @@ bool Session::AnswerNetwork(bool fetch) {
 }
 
 bool Session::CanUndo() const {
-    return !quit_ && !busy_ && !undo_.empty() && !engine_->asking();
+    return !quit_ && !busy_ && !undo_.empty();
 }
 
 bool Session::Undo() {

@@ -114,8 +114,8 @@ class Session {
     void MusicEnded();
 
     // Puts the last step back: the game, its screen, its music and what it waits for are as
-    // they were before the user's last action. False when there is none, or while a verb
-    // runs or a question or a download waits.
+    // they were before the user's last action; a question or a download that waits now is
+    // dropped unanswered. False when there is none, or while a verb runs.
     bool Undo();
     bool CanUndo() const;
     const UndoHistory& undo_history() const { return undo_; }
