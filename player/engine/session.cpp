@@ -62,9 +62,14 @@ template <class F, class Took>
 auto Session::StepVerb(bool play, F&& f, decltype(f()) refused, Took took) {
     if (quit_ || busy_ || (play && engine_->asking())) return refused;
     GameSnapshot before = engine_->Snapshot(undo_.last());
-    auto result = Verb(std::forward<F>(f), refused);
-    if (took(result)) undo_.Push(std::move(before));
-    return result;
+    // Kept before the verb publishes, so that observers find it.
+    return Verb(
+        [&] {
+            auto result = f();
+            if (took(result)) undo_.Push(std::move(before));
+            return result;
+        },
+        refused);
 }
 
 namespace {
@@ -72,9 +77,13 @@ constexpr auto kTrue = [](bool done) { return done; };
 }  // namespace
 
 bool Session::OpenQuest(const fs::path& quest) {
-    const bool opened = Verb([&] { return engine_->OpenQuest(quest); }, false);
-    if (opened) undo_.Clear();
-    return opened;
+    return Verb(
+        [&] {
+            const bool opened = engine_->OpenQuest(quest);
+            if (opened) undo_.Clear();
+            return opened;
+        },
+        false);
 }
 
 bool Session::NewGame() {
@@ -84,9 +93,13 @@ bool Session::NewGame() {
 }
 
 bool Session::LoadGame(const fs::path& saved) {
-    const bool loaded = Verb([&] { return engine_->RestoreGame(saved); }, false);
-    if (loaded) undo_.Clear();
-    return loaded;
+    return Verb(
+        [&] {
+            const bool loaded = engine_->RestoreGame(saved);
+            if (loaded) undo_.Clear();
+            return loaded;
+        },
+        false);
 }
 
 bool Session::ChooseButton(int row) {
