@@ -10,7 +10,17 @@ namespace tavrin {
 
 namespace fs = std::filesystem;
 
-std::size_t HeldBytes(const std::string& text) { return sizeof(std::string) + text.capacity(); }
+namespace {
+// What the heap gives for one block besides the bytes asked for.
+constexpr std::size_t kBlockOverhead = 16;
+
+// The heap bytes of a text held outside its string.
+std::size_t Outside(const std::string& text) {
+    return text.capacity() > 15 ? text.capacity() + 1 + kBlockOverhead : 0;
+}
+}  // namespace
+
+std::size_t HeldBytes(const std::string& text) { return sizeof(std::string) + Outside(text); }
 
 std::size_t HeldBytes(const std::vector<ColourAt>& colours) {
     return sizeof(colours) + colours.capacity() * sizeof(ColourAt);
@@ -18,7 +28,7 @@ std::size_t HeldBytes(const std::vector<ColourAt>& colours) {
 
 std::size_t HeldBytes(const std::vector<std::string>& texts) {
     std::size_t bytes = sizeof(texts) + texts.capacity() * sizeof(std::string);
-    for (const std::string& t : texts) bytes += t.capacity() > 15 ? t.capacity() : 0;
+    for (const std::string& t : texts) bytes += Outside(t);
     return bytes;
 }
 
@@ -36,16 +46,13 @@ std::size_t HeldBytes(const Pictures& pictures) {
 
 std::size_t HeldBytes(const std::vector<SavedVariable>& variables) {
     std::size_t bytes = sizeof(variables) + variables.capacity() * sizeof(SavedVariable);
-    for (const SavedVariable& v : variables) {
-        if (v.name.capacity() > 15) bytes += v.name.capacity();
-        if (v.value.IsText() && v.value.text().capacity() > 15) bytes += v.value.text().capacity();
-    }
+    for (const SavedVariable& v : variables) bytes += Outside(v.name) + Outside(v.value.text());
     return bytes;
 }
 
 std::size_t HeldBytes(const std::vector<InvItem>& items) {
     std::size_t bytes = sizeof(items) + items.capacity() * sizeof(InvItem);
-    for (const InvItem& item : items) bytes += item.name.capacity() > 15 ? item.name.capacity() : 0;
+    for (const InvItem& item : items) bytes += Outside(item.name);
     return bytes;
 }
 

@@ -81,7 +81,7 @@ struct RunSnapshot {
 };
 
 struct GameSnapshot {
-    static constexpr std::size_t kPieceVariables = 256;
+    static constexpr std::size_t kPieceVariables = 64;
 
     std::filesystem::path quest;  // the quest's full path; empty: none was opened
     ScreenSnapshot screen;

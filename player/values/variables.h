@@ -44,9 +44,9 @@ class VariableStore {
     void ResetVars(std::string_view quest_path);
     const std::vector<std::string>& VarNames() const { return names_; }
     // The variable of VarNames()[i] as a snapshot keeps it, and whether it equals `saved`.
-    SavedVariable Saved(std::size_t i) const { return {names_[i], *Find(names_[i])}; }
+    SavedVariable Saved(std::size_t i) const { return {names_[i], slots_[order_[i]].value}; }
     bool Same(std::size_t i, const SavedVariable& saved) const {
-        return names_[i] == saved.name && *Find(names_[i]) == saved.value;
+        return slots_[order_[i]].value == saved.value && names_[i] == saved.name;
     }
     void Clear();
     // Names met so far (a reset keeps them), and the bytes of names and texts held.
@@ -127,6 +127,7 @@ class VariableStore {
     std::unordered_map<std::string, Slot, NoCaseHash, NoCaseEqual> index_;
     Entries slots_;
     std::vector<std::string> names_;
+    std::vector<Slot> order_;  // the slots of names_
     std::uint64_t text_changes_ = 1;
     std::size_t bytes_ = 0;  // each name twice (index and list), and the texts of the values
 };
