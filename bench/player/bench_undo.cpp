@@ -72,7 +72,9 @@ void Steps(benchmark::State& state) {
         session.ClearUndo();
         const std::size_t without = HeapBytes();
         heap = with_steps > without ? with_steps - without : 0;
-        if (most > budget) state.SkipWithError("the steps passed their budget");
+        // The heap's own rounding may pass the count by a little.
+        if (most > budget || heap > budget + budget / 20)
+            state.SkipWithError("the steps passed their budget");
     }
     state.counters["steps"] = steps;
     state.counters["steps_kept"] = static_cast<double>(kept);

@@ -23,55 +23,66 @@ std::size_t Outside(const std::string& text) {
 std::size_t HeldBytes(const std::string& text) { return sizeof(std::string) + Outside(text); }
 
 std::size_t HeldBytes(const std::vector<ColourAt>& colours) {
-    return sizeof(colours) + colours.capacity() * sizeof(ColourAt);
+    return sizeof(colours) + colours.capacity() * sizeof(ColourAt) + kBlockOverhead;
 }
 
 std::size_t HeldBytes(const std::vector<std::string>& texts) {
-    std::size_t bytes = sizeof(texts) + texts.capacity() * sizeof(std::string);
+    std::size_t bytes = sizeof(texts) + texts.capacity() * sizeof(std::string) + kBlockOverhead;
     for (const std::string& t : texts) bytes += Outside(t);
     return bytes;
 }
 
 std::size_t HeldBytes(const Pictures& pictures) {
-    std::size_t bytes = sizeof(Pictures);
+    std::size_t bytes = sizeof(Pictures) + kBlockOverhead;
     auto path = [&](const std::optional<fs::path>& p) {
-        if (p) bytes += p->native().capacity();
+        if (p) bytes += Outside(p->native());
     };
     path(pictures.main);
     path(pictures.background);
     for (const Overlay& o : pictures.overlays) path(o.file);
-    if (pictures.frame) bytes += pictures.frame->capacity();
+    if (pictures.frame) bytes += Outside(*pictures.frame);
     return bytes;
 }
 
 std::size_t HeldBytes(const std::vector<SavedVariable>& variables) {
-    std::size_t bytes = sizeof(variables) + variables.capacity() * sizeof(SavedVariable);
+    std::size_t bytes =
+        sizeof(variables) + variables.capacity() * sizeof(SavedVariable) + kBlockOverhead;
     for (const SavedVariable& v : variables) bytes += Outside(v.name) + Outside(v.value.text());
     return bytes;
 }
 
 std::size_t HeldBytes(const std::vector<InvItem>& items) {
-    std::size_t bytes = sizeof(items) + items.capacity() * sizeof(InvItem);
+    std::size_t bytes = sizeof(items) + items.capacity() * sizeof(InvItem) + kBlockOverhead;
     for (const InvItem& item : items) bytes += Outside(item.name);
     return bytes;
 }
 
 std::size_t HeldBytes(const RunSnapshot& run) {
-    std::size_t bytes = sizeof(RunSnapshot) + run.html_buffer.size() + run.key_variable.size() +
-                        run.input_variable.size() + run.music_file.size();
-    for (const FrameSnapshot& f : run.frames) bytes += sizeof(f) + f.pending.size();
+    std::size_t bytes = sizeof(RunSnapshot) + Outside(run.html_buffer) + Outside(run.key_variable) +
+                        Outside(run.input_variable) + Outside(run.music_file) +
+                        run.frames.capacity() * sizeof(FrameSnapshot) +
+                        run.buttons.capacity() * sizeof(ButtonSnapshot) + 2 * kBlockOverhead;
+    for (const FrameSnapshot& f : run.frames) bytes += Outside(f.pending);
     for (const ButtonSnapshot& b : run.buttons)
-        bytes += sizeof(b) + b.target.size() + b.action.size() + b.text.size();
+        bytes += Outside(b.target) + Outside(b.action) + Outside(b.text);
     if (run.suspended) {
-        for (const std::string& s : run.suspended->statements) bytes += sizeof(s) + s.size();
-        for (const std::string& s : run.suspended->zero_after) bytes += sizeof(s) + s.size();
+        bytes += HeldBytes(run.suspended->statements) + HeldBytes(run.suspended->zero_after);
     }
     if (run.question) {
         const QuestionSnapshot& q = *run.question;
-        bytes += q.question.text.size() + q.question.title.size() + q.variable.size() +
-                 q.label.size() + q.question.address.size();
+        bytes += Outside(q.question.text) + Outside(q.question.title) + Outside(q.variable) +
+                 Outside(q.label) + Outside(q.question.address);
     }
     return bytes;
+}
+
+std::size_t GameSnapshot::OwnBytes() const {
+    const auto pointers = [](const auto& v) {
+        return v.capacity() * sizeof(v[0]) + kBlockOverhead;
+    };
+    return sizeof(GameSnapshot) + Outside(quest.native()) + Outside(screen.html_file.native()) +
+           Outside(screen.caption) + pointers(screen.text) + pointers(screen.colours) +
+           pointers(variables);
 }
 
 namespace {

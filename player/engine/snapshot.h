@@ -96,6 +96,8 @@ struct GameSnapshot {
     std::shared_ptr<const void> script;
     std::size_t script_bytes = 0;
 
+    // About the bytes the snapshot holds itself, outside its parts.
+    std::size_t OwnBytes() const;
     // Calls f(part, bytes) for every part and about the bytes it holds; undo counts what
     // snapshots hold by it.
     template <class F>

@@ -11,12 +11,11 @@ std::size_t UndoHistory::OwnBytes(const GameSnapshot& step, const GameSnapshot* 
         before->ForEachPart([&](const void* part, std::size_t) { held.push_back(part); });
         std::sort(held.begin(), held.end());
     }
-    // Each part costs the step its pointer; a part of its own also the heap block holding
-    // it with its count, besides what it holds.
+    // A part of its own costs the step the heap block holding it with its count, besides
+    // what it holds.
     constexpr std::size_t kOwnPartOverhead = 48;
-    std::size_t bytes = sizeof(Step);
+    std::size_t bytes = sizeof(Step) - sizeof(GameSnapshot) + step.OwnBytes();
     step.ForEachPart([&](const void* part, std::size_t part_bytes) {
-        bytes += sizeof(std::shared_ptr<const void>);
         if (!std::binary_search(held.begin(), held.end(), part))
             bytes += kOwnPartOverhead + part_bytes;
     });
