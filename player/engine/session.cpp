@@ -76,14 +76,13 @@ namespace {
 constexpr auto kTrue = [](bool done) { return done; };
 }  // namespace
 
+bool Session::StartedAfresh(bool opened) {
+    if (opened) undo_.Clear();
+    return opened;
+}
+
 bool Session::OpenQuest(const fs::path& quest) {
-    return Verb(
-        [&] {
-            const bool opened = engine_->OpenQuest(quest);
-            if (opened) undo_.Clear();
-            return opened;
-        },
-        false);
+    return Verb([&] { return StartedAfresh(engine_->OpenQuest(quest)); }, false);
 }
 
 bool Session::NewGame() {
@@ -93,13 +92,7 @@ bool Session::NewGame() {
 }
 
 bool Session::LoadGame(const fs::path& saved) {
-    return Verb(
-        [&] {
-            const bool loaded = engine_->RestoreGame(saved);
-            if (loaded) undo_.Clear();
-            return loaded;
-        },
-        false);
+    return Verb([&] { return StartedAfresh(engine_->RestoreGame(saved)); }, false);
 }
 
 bool Session::ChooseButton(int row) {

@@ -170,6 +170,8 @@ class Session {
     // the verb acted on it.
     template <class F, class Took>
     auto StepVerb(bool play, F&& f, decltype(f()) refused, Took took);
+    // A quest or a saved game opened (`opened`) leaves no step to undo; gives `opened`.
+    bool StartedAfresh(bool opened);
     // Tells the screen what the game awaits now and its observers what changed.
     void Publish();
 
