@@ -667,6 +667,9 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
             case K::kOption:
                 Settle(a);
                 return;
+            case K::kUndo:
+                if (!session_.Undo()) Complain("nothing to undo");
+                return;
             case K::kHelp:
                 if (!options_.json) {
                     EndLine();

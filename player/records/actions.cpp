@@ -71,6 +71,7 @@ const std::string_view kActionsHelp =
     "  click N [X Y [BUTTON]]  a press on picture N at X, Y (pixels), button 1, 2 or 4\n"
     "  seed N                  the random numbers from here on (0-4294967295)\n"
     "  option NAME=on|off      turn an option of the game on or off (as --option)\n"
+    "  undo                    take the last action back\n"
     "  help | ?                this list\n"
     "Interactively, Enter alone answers a key wait, a number or a line that is no other\n"
     "action answers an input wait, a line typed during a pause is acted on at once, and end\n"
@@ -111,6 +112,11 @@ Action ParseAction(std::string_view line) {
     if (SameWord(word, "new")) {
         if (!rest.empty()) return Invalid("new takes no argument");
         a.kind = K::kNew;
+        return a;
+    }
+    if (SameWord(word, "undo")) {
+        if (!rest.empty()) return Invalid("undo takes no argument");
+        a.kind = K::kUndo;
         return a;
     }
     if (SameWord(word, "input")) return TextAction(K::kInput, std::string(rest));

@@ -22,6 +22,7 @@ struct Action {
         kClick,     // click N [X Y [BUTTON]]
         kSeed,      // seed N: the random numbers from here on
         kOption,    // option NAME=on|off: a switch of the preferences
+        kUndo,      // undo
         kHelp,      // help | ?
         kInvalid,   // not an action; error says why
     };

@@ -14,6 +14,7 @@ std::optional<std::string> WalkLine(const Action& a) {
     switch (a.kind) {
         case K::kChoose: return std::to_string(a.number);
         case K::kNew: return "new";
+        case K::kUndo: return "undo";
         case K::kOpen: return with("open");
         case K::kInput: return with("input");
         case K::kKey: return "key " + std::to_string(a.number);

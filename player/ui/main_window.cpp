@@ -259,6 +259,8 @@ void MainWindow::ScreenChanged(unsigned parts) {
         menus_.action(MenuCommand::kNewGame)->setEnabled(screen.game_menus());
         menus_.action(MenuCommand::kLoadGame)->setEnabled(screen.game_menus());
     }
+    // Every verb that keeps or takes back a step changes the screen.
+    menus_.action(MenuCommand::kUndo)->setEnabled(session_->CanUndo());
     if (parts & kAwaited) FollowAwaited(screen.awaited());
     // A bound the quest met is said once.
     if (parts & kCaps) {

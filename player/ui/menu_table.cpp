@@ -38,6 +38,8 @@ const std::vector<MenuEntry>& Table() {
         Sub(C::kFileMenu, "mFileF", "&Файл"),
         Disabled(Item(C::kNewGame, "mFileNewgame", "Новая игра", "Ctrl+N")),
         Disabled(Item(C::kLoadGame, "mFileLoadgame", "Загрузить игру", "Ctrl+L")),
+        // Enabled while there is a step to take back.
+        Disabled(Item(C::kUndo, "mFileUndo", "Отменить ход", "Ctrl+Z")),
         Sep(),
         Item(C::kLoadQuest, "mFileLoadquest", "Загрузить квест", "Ctrl+Q"),
         Sub(C::kHistoryMenu, "Histoti", "История"),

@@ -17,7 +17,7 @@ namespace tavrin::ui {
 // What a menu entry does; the window finds its actions by it.
 enum class MenuCommand {
     kNone,  // separators and ends
-    kFileMenu, kNewGame, kLoadGame, kLoadQuest, kHistoryMenu, kHistoryEmpty, kExit,
+    kFileMenu, kNewGame, kLoadGame, kUndo, kLoadQuest, kHistoryMenu, kHistoryEmpty, kExit,
     kViewMenu, kInventory, kSchemeMenu, kDesktopScheme, kDosScheme,
     kFontMenu, kOutputFont, kInventoryFont, kButtonsFont,
     kUtilitiesMenu, kNotepad, kEditor, kEncipher, kCompress,

@@ -46,6 +46,9 @@ void MainWindow::BuildMenus() {
 
     connect(item(C::kNewGame), &QAction::triggered, this, [this] { session_->NewGame(); });
     connect(item(C::kLoadGame), &QAction::triggered, this, &MainWindow::LoadGameDialog);
+    connect(item(C::kUndo), &QAction::triggered, this, [this] {
+        if (session_->Undo() && recorder_) recorder_->Undone();
+    });
     connect(item(C::kLoadQuest), &QAction::triggered, this, &MainWindow::LoadQuestDialog);
     recent_menu_ = new RecentMenu(menus_.menu(C::kHistoryMenu), item(C::kHistoryEmpty), recent_);
     connect(recent_menu_, &RecentMenu::chosen, this, [this](const QString& path) { OpenQuest(path); });

@@ -56,6 +56,7 @@ void VariableStore::SetNew(Slot slot, QuestValue value, std::string_view name) {
     if (!e.present) {
         e.present = true;
         names_.emplace_back(name);
+        order_.push_back(slot);
     }
 }
 
@@ -82,6 +83,7 @@ void VariableStore::Clear() {
         e.value = QuestValue();
     }
     names_.clear();
+    order_.clear();
     ++text_changes_;
 }
 

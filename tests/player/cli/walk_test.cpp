@@ -482,6 +482,36 @@ TEST_F(Walks, NewAndOpenStartQuestsAgain) {
     EXPECT_NE(r.err.find("missing.qst"), std::string::npos);
 }
 
+// Undo takes the last action back, random numbers included, and a recorded game holds it, so
+// that its walk replays the same stops.
+TEST_F(Walks, UndoTakesActionsBackAndIsRecorded) {
+    Write("quest.qst",
+          ":start\nx = rnd1000\npln Начало #x$\nbtn go, Дальше\nend\n"
+          ":go\ny = rnd1000\ninv+ ключ\npln Дальше #y$\nbtn go, Ещё\nend\n");
+    const CliResult played = RunRaw({"play", "--seed", "5", "--record", "walk.txt", "quest.qst"},
+                                    "1\nundo\n1\n1\nundo\nundo\nundo\n");
+    EXPECT_EQ(played.code, 0) << played.err;
+    std::ifstream file(dir_ / "walk.txt");
+    const std::string walk{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_NE(walk.find("1\nundo\n1\n1\nundo\nundo\nundo\n"), std::string::npos) << walk;
+
+    const CliResult r = Walk("quest.qst", walk, {"--seed", "5", "--vars"});
+    ASSERT_EQ(r.lines.size(), 8u) << r.out;
+    auto state = [&](std::size_t i) {
+        const Json& stop = r.lines[i];
+        std::string out = stop["screen"].str() + "|";
+        for (const std::string& row : stop["inventory"].strings()) out += row + ",";
+        for (const auto& [name, value] : VarMap(stop)) out += name + "=" + value + ";";
+        return out;
+    };
+    EXPECT_NE(state(1), state(0));
+    EXPECT_NE(state(4), state(1));
+    for (auto [undone, before] : {std::pair{2, 0}, {3, 1}, {5, 3}, {6, 0}, {7, 0}})
+        EXPECT_EQ(state(undone), state(before)) << "stop " << undone;
+    EXPECT_EQ(LineCount(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("nothing to undo"), std::string::npos);
+}
+
 TEST_F(Walks, TheSameSeedGivesTheSameGame) {
     constexpr std::string_view quest =
         ":start\nx = rnd1000\ny = rnd1000\nz = rnd\npln #x$ #y$ #z$\nend\n";

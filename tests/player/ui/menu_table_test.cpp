@@ -44,6 +44,7 @@ TEST(MenuTable, TheMenuBarFollowsTheTable) {
     const QString expected = QStringLiteral(R"(mFileF &Файл
   mFileNewgame Новая игра Ctrl+N disabled
   mFileLoadgame Загрузить игру Ctrl+L disabled
+  mFileUndo Отменить ход Ctrl+Z disabled
   ---
   mFileLoadquest Загрузить квест Ctrl+Q
   Histoti История

@@ -122,6 +122,24 @@ TEST_F(WindowTest, DigitsAndEnterChooseButtons) {
     EXPECT_EQ(Text(), "Начало\r\n");
 }
 
+// "Отменить ход" takes the last choice back and is enabled only while there is one.
+TEST_F(WindowTest, UndoTakesTheLastChoiceBack) {
+    Start(Q(WriteQuest("keys.qst", kThreeButtons)));
+    QAction* undo = window->findChild<QAction*>("mFileUndo");
+    ASSERT_TRUE(undo);
+    EXPECT_FALSE(undo->isEnabled());
+    ButtonList* list = window->buttonList();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_2);
+    ASSERT_NE(Text().find("Выбрана вторая"), std::string::npos);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(Text(), "Начало\r\n");
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_FALSE(undo->isEnabled());
+}
+
 // While anykey waits every key with a code reaches it alone, as the code the quest compares
 // with: no button is chosen; the scrolling keys scroll and Ctrl chords are the menus'.
 TEST_F(WindowTest, AnykeyTakesEveryKeyWithItsCode) {
