@@ -59,6 +59,8 @@ struct Preferences {
     bool one_click = false;
     bool count_visits_by_name = false;
     bool pinned_windows = false;
+    // Opening a quest continues the game left in its autosave.
+    bool resume = true;
     FontSpec output_font{"Lucida Console", 9.75};
     FontSpec inventory_font{"MS Sans Serif", 8.25, true};
     FontSpec buttons_font{"MS Sans Serif", 8.25};

@@ -34,6 +34,8 @@ void DeleteSettingsFile(const std::filesystem::path& file);
 struct Places {
     std::filesystem::path settings_file;
     std::filesystem::path quests_folder;
+    // Where each quest's game is kept between sittings; empty: nowhere.
+    std::filesystem::path autosave_folder;
     bool portable = false;
 };
 using EnvLookup = std::function<std::string(const char*)>;
