@@ -42,7 +42,7 @@ void MainWindow::BuildMenus() {
         return a;
     };
 
-    connect(item(C::kNewGame), &QAction::triggered, this, [this] { session_->NewGame(); });
+    connect(item(C::kNewGame), &QAction::triggered, this, [this] { NewGame(); });
     connect(item(C::kLoadGame), &QAction::triggered, this, &MainWindow::LoadGameDialog);
     connect(item(C::kLoadQuest), &QAction::triggered, this, &MainWindow::LoadQuestDialog);
     recent_menu_ = new RecentMenu(menus_.menu(C::kHistoryMenu), item(C::kHistoryEmpty), recent_);
