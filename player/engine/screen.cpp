@@ -172,6 +172,107 @@ void Screen::NoteCap(Cap cap) {
     Changed(screen_part::kCaps);
 }
 
+// ---------------------------------------------------------------- snapshots
+
+namespace {
+
+// `whole` cut into pieces of `size` elements; a full piece of `before` is shared where it
+// may be (the caller knows the front of the sequence is unchanged since).
+template <class Seq>
+std::vector<SharedPart<Seq>> Pieces(const Seq& whole, std::size_t size,
+                                    const std::vector<SharedPart<Seq>>* before) {
+    std::vector<SharedPart<Seq>> out;
+    out.reserve((whole.size() + size - 1) / size);
+    for (std::size_t at = 0, i = 0; at < whole.size(); at += size, ++i) {
+        const std::size_t n = std::min(size, whole.size() - at);
+        if (before && i < before->size() && n == size && (*before)[i]->size() == size) {
+            out.push_back((*before)[i]);
+            continue;
+        }
+        out.push_back(std::make_shared<const Seq>(whole.begin() + static_cast<std::ptrdiff_t>(at),
+                                                  whole.begin() + static_cast<std::ptrdiff_t>(at + n)));
+    }
+    return out;
+}
+
+template <class Seq>
+Seq Joined(const std::vector<SharedPart<Seq>>& pieces) {
+    Seq out;
+    std::size_t n = 0;
+    for (const auto& p : pieces) n += p->size();
+    out.reserve(n);
+    for (const auto& p : pieces) out.insert(out.end(), p->begin(), p->end());
+    return out;
+}
+
+// `now` as a part: the one `before` holds when equal.
+template <class T>
+SharedPart<T> Share(const T& now, const SharedPart<T>* before) {
+    if (before && *before && **before == now) return *before;
+    return std::make_shared<const T>(now);
+}
+
+}  // namespace
+
+std::string ScreenSnapshot::Text() const { return Joined(text); }
+std::vector<ColourAt> ScreenSnapshot::Colours() const { return Joined(colours); }
+
+ScreenSnapshot Screen::Snapshot(const ScreenSnapshot* before) const {
+    ScreenSnapshot s;
+    // Between clears the text only grows at its end, until its front is dropped.
+    const bool same_output = before && before->clears == clears_ && before->dropped == dropped_;
+    s.text = Pieces(text_, ScreenSnapshot::kPieceChars, same_output ? &before->text : nullptr);
+    s.colours = Pieces(colours_, ScreenSnapshot::kPieceColours,
+                       same_output && before->recolours == recolours_ ? &before->colours : nullptr);
+    s.visible = visible_;
+    s.dropped = dropped_;
+    s.clears = clears_;
+    s.recolours = recolours_;
+    s.buttons = Share(buttons_, before ? &before->buttons : nullptr);
+    s.inventory = Share(inventory_, before ? &before->inventory : nullptr);
+    s.inventory_panel_visible = inventory_panel_visible_;
+    s.html_mode = html_mode_;
+    s.html_file = html_file_;
+    // A page is never changed in place: the count tells a new one.
+    if (before && before->html_pages == html_pages_ && before->html_page)
+        s.html_page = before->html_page;
+    else
+        s.html_page = std::make_shared<const std::string>(html_page_);
+    s.html_pages = html_pages_;
+    s.caption = caption_;
+    s.pictures = Share(pictures_, before ? &before->pictures : nullptr);
+    s.fore = fore_;
+    s.back = back_;
+    return s;
+}
+
+void Screen::Restore(const ScreenSnapshot& s) {
+    text_ = s.Text();
+    colours_ = s.Colours();
+    visible_ = std::min(s.visible, text_.size());
+    dropped_ = s.dropped;
+    // The pane starts afresh: the counts go on from both the screen's and the snapshot's.
+    clears_ = std::max(clears_, s.clears) + 1;
+    recolours_ = std::max(recolours_, s.recolours) + 1;
+    buttons_ = s.buttons ? *s.buttons : std::vector<std::string>{};
+    inventory_ = s.inventory ? *s.inventory : std::vector<std::string>{};
+    inventory_panel_visible_ = s.inventory_panel_visible;
+    html_mode_ = s.html_mode;
+    const std::string& page = s.html_page ? *s.html_page : std::string();
+    if (html_file_ != s.html_file || html_page_ != page) {
+        html_file_ = s.html_file;
+        html_page_ = page;
+        html_pages_ = std::max(html_pages_, s.html_pages) + 1;
+    }
+    caption_ = s.caption;
+    pictures_ = s.pictures ? *s.pictures : Pictures{};
+    fore_ = s.fore;
+    back_ = s.back;
+    using namespace screen_part;
+    Changed(kOutput | kButtons | kInventory | kInventoryPanel | kHtml | kCaption | kPictures |
+            kColours);
+}
+
 const char* Screen::CapMessage(Cap cap) {
     switch (cap) {
         case kCapPage:

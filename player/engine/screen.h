@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,6 +110,48 @@ struct Pictures {
     const Overlay& overlay(int n) const {
         return overlays[static_cast<std::size_t>(n - kFirstOverlay)];
     }
+    bool operator==(const Pictures&) const = default;
+};
+
+// A colour change of the output pane: text from `at` on (counted like Screen::visible_end)
+// is in `colour`.
+struct ColourAt {
+    std::size_t at;
+    std::int32_t colour;
+    bool operator==(const ColourAt&) const = default;
+};
+
+// A part of a snapshot: never changed once made, so snapshots share the parts they hold alike.
+template <class T>
+using SharedPart = std::shared_ptr<const T>;
+
+// The screen as a game left it, for undo and autosave. The output is cut into pieces of
+// kPieceChars characters (and kPieceColours colour changes), all full but the last: a
+// snapshot taken after another shares the pieces the pane still holds unchanged, and the
+// page, the buttons and the pictures when they stayed the same.
+struct ScreenSnapshot {
+    static constexpr std::size_t kPieceChars = std::size_t{64} << 10;
+    static constexpr std::size_t kPieceColours = 4096;
+    // The output since the last clear, the oldest part past the pane's limit dropped.
+    std::vector<SharedPart<std::string>> text;
+    std::vector<SharedPart<std::vector<ColourAt>>> colours;
+    std::size_t visible = 0;  // characters of the text shown
+    std::size_t dropped = 0;  // characters dropped from its front
+    std::uint64_t clears = 0, recolours = 0;  // the screen's counts when it was taken
+    SharedPart<std::vector<std::string>> buttons;
+    SharedPart<std::vector<std::string>> inventory;
+    bool inventory_panel_visible = false;
+    bool html_mode = false;
+    std::filesystem::path html_file;
+    SharedPart<std::string> html_page;
+    std::uint64_t html_pages = 0;
+    std::string caption;
+    SharedPart<Pictures> pictures;
+    std::optional<std::int32_t> fore, back;
+
+    // The whole output text, and the colour changes.
+    std::string Text() const;
+    std::vector<ColourAt> Colours() const;
 };
 
 // The parts an observer is told have changed.
@@ -219,6 +262,15 @@ class Screen {
     void SetAwaited(const Awaited& awaited);
     const Awaited& awaited() const { return awaited_; }
 
+    // ---- snapshots
+    // The game's part of the screen; with the snapshot taken before it, the parts that have
+    // not changed since are shared with it.
+    ScreenSnapshot Snapshot(const ScreenSnapshot* before = nullptr) const;
+    // Puts a snapshot back: every part of it changes, so observers hear of them all and a
+    // frontend starts its pane and page afresh. What the game waits for, the window's size
+    // asked, the caps met and the game menus stay as they are.
+    void Restore(const ScreenSnapshot& snapshot);
+
   private:
     void Changed(unsigned parts) { dirty_ |= parts; }
     void DropOldest();
@@ -228,10 +280,6 @@ class Screen {
 
     // The output since the last clear, the front past the limit dropped; `visible_` of its
     // characters show. Colours change at the positions of `colours_`, in order.
-    struct ColourAt {
-        std::size_t at;  // counted like visible_end()
-        std::int32_t colour;
-    };
     std::string text_;
     std::size_t visible_ = 0;
     std::size_t dropped_ = 0;

@@ -58,28 +58,46 @@ auto Session::PlayVerb(F&& f, decltype(f()) refused) {
     return Verb(std::forward<F>(f), refused);
 }
 
+template <class F, class Took>
+auto Session::StepVerb(bool play, F&& f, decltype(f()) refused, Took took) {
+    if (quit_ || busy_ || (play && engine_->asking())) return refused;
+    GameSnapshot before = engine_->Snapshot(undo_.last());
+    auto result = Verb(std::forward<F>(f), refused);
+    if (took(result)) undo_.Push(std::move(before));
+    return result;
+}
+
+namespace {
+constexpr auto kTrue = [](bool done) { return done; };
+}  // namespace
+
 bool Session::OpenQuest(const fs::path& quest) {
-    return Verb([&] { return engine_->OpenQuest(quest); }, false);
+    const bool opened = Verb([&] { return engine_->OpenQuest(quest); }, false);
+    if (opened) undo_.Clear();
+    return opened;
 }
 
 bool Session::NewGame() {
     if (engine_->script().path.empty()) return false;
     const fs::path quest = engine_->script().path;
-    return OpenQuest(quest);
+    return StepVerb(false, [&] { return engine_->OpenQuest(quest); }, false, kTrue);
 }
 
 bool Session::LoadGame(const fs::path& saved) {
-    return Verb([&] { return engine_->RestoreGame(saved); }, false);
+    const bool loaded = Verb([&] { return engine_->RestoreGame(saved); }, false);
+    if (loaded) undo_.Clear();
+    return loaded;
 }
 
 bool Session::ChooseButton(int row) {
-    return PlayVerb(
+    return StepVerb(
+        true,
         [&] {
             if (row < 1 || static_cast<std::size_t>(row) > screen_.buttons().size()) return false;
             engine_->ChooseButton(row);
             return true;
         },
-        false);
+        false, kTrue);
 }
 
 std::string Session::ItemKey(int row) const { return engine_->ItemKey(row); }
@@ -91,7 +109,8 @@ std::vector<std::string> Session::Actions(int row) const {
 }
 
 Session::UseResult Session::Use(std::string_view item, std::string_view action) {
-    return PlayVerb(
+    return StepVerb(
+        true,
         [&] {
             const int rows = static_cast<int>(engine_->values().InvItems().size());
             for (int row = 0; row <= rows; ++row) {
@@ -108,7 +127,7 @@ Session::UseResult Session::Use(std::string_view item, std::string_view action) 
             }
             return UseResult::kNoItem;
         },
-        UseResult::kNoItem);
+        UseResult::kNoItem, [](UseResult r) { return r == UseResult::kDone; });
 }
 
 std::optional<Session::ItemAction> Session::SplitItemAction(std::string_view text) const {
@@ -130,51 +149,83 @@ std::optional<Session::ItemAction> Session::SplitItemAction(std::string_view tex
 }
 
 void Session::ClickPicture(int n, double x_twips, double y_twips, int button) {
-    PlayVerb(
+    // A quest without a label for clicks takes none.
+    const bool taken = engine_->labels().Find(":image_click").has_value();
+    StepVerb(
+        true,
         [&] {
             engine_->PictureClick(n, x_twips, y_twips, button);
-            return true;
+            return taken;
         },
-        false);
+        false, kTrue);
 }
 
 bool Session::PressKey(int code) {
-    return PlayVerb(
+    return StepVerb(
+        true,
         [&] {
             if (!engine_->state().key_wait) return false;
             engine_->KeyPressed(code);
             return true;
         },
-        false);
+        false, kTrue);
 }
 
 bool Session::TypeInput(std::string_view line) {
-    return PlayVerb(
+    return StepVerb(
+        true,
         [&] {
             if (!engine_->state().input_wait) return false;
             engine_->CompleteInput(line);
             return true;
         },
-        false);
+        false, kTrue);
 }
 
 bool Session::AnswerMessage(int button) {
-    return Verb([&] { return engine_->AnswerMessage(button); }, false);
+    return StepVerb(false, [&] { return engine_->AnswerMessage(button); }, false, kTrue);
 }
 
 bool Session::AnswerText(std::string_view text) {
-    return Verb([&] { return engine_->AnswerText(text); }, false);
+    return StepVerb(false, [&] { return engine_->AnswerText(text); }, false, kTrue);
 }
 
 bool Session::AnswerSaveFile(const fs::path& file) {
-    return Verb([&] { return engine_->AnswerSaveFile(file); }, false);
+    return StepVerb(false, [&] { return engine_->AnswerSaveFile(file); }, false, kTrue);
 }
 
 bool Session::AnswerNetwork(bool fetch) {
-    return Verb(
+    return StepVerb(
+        false,
         [&] {
             if (engine_->awaited().question.kind != Question::Kind::kNetwork) return false;
             return engine_->AnswerMessage(fetch ? msgbox::kPressedYes : msgbox::kPressedNo);
+        },
+        false, kTrue);
+}
+
+bool Session::CanUndo() const {
+    return !quit_ && !busy_ && !undo_.empty() && !engine_->asking();
+}
+
+bool Session::Undo() {
+    if (!CanUndo()) return false;
+    return Verb(
+        [&] {
+            engine_->Restore(*undo_.last());
+            undo_.Pop();
+            return true;
+        },
+        false);
+}
+
+GameSnapshot Session::Snapshot() const { return engine_->Snapshot(undo_.last()); }
+
+bool Session::Restore(const GameSnapshot& snapshot) {
+    return Verb(
+        [&] {
+            engine_->Restore(snapshot);
+            return true;
         },
         false);
 }

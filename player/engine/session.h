@@ -15,6 +15,10 @@
 // While a question or a download waits, the other verbs that start a run are refused, as a
 // dialog would keep the user from them. Verbs called back while a verb runs (from a notice)
 // are refused.
+// Before each verb a user starts from their turn (a button, an inventory action, a picture
+// click, a line for input, a key for anykey, an answer to a question, a new game) the
+// session keeps the game as a step; Undo puts the last step back. Opening a quest or loading
+// a game drops the steps.
 // Texts crossing this interface are Windows-1251.
 
 #include <cstdint>
@@ -27,6 +31,8 @@
 
 #include "player/engine/port.h"
 #include "player/engine/screen.h"
+#include "player/engine/snapshot.h"
+#include "player/engine/undo.h"
 #include "player/prefs/preferences.h"
 #include "player/values/files.h"
 
@@ -107,6 +113,22 @@ class Session {
     // The music reached its end: while the music option is on it plays again.
     void MusicEnded();
 
+    // Puts the last step back: the game, its screen, its music and what it waits for are as
+    // they were before the user's last action. False when there is none, or while a verb
+    // runs or a question or a download waits.
+    bool Undo();
+    bool CanUndo() const;
+    const UndoHistory& undo_history() const { return undo_; }
+    void SetUndoBudget(std::size_t bytes) { undo_.set_budget(bytes); }
+    void ClearUndo() { undo_.Clear(); }
+
+    // The whole game as it stands between verbs (autosave): see snapshot.h. Restore puts one
+    // back as Undo does, with a run that waits, a question asked or music playing; the undo
+    // steps stay. A snapshot made in another process has no quest lines: it belongs to the
+    // quest open, which the frontend opens first. False while a verb runs or after Quit.
+    GameSnapshot Snapshot() const;
+    bool Restore(const GameSnapshot& snapshot);
+
     // Ends the game: a waiting run is dropped and later verbs are ignored.
     void Quit();
     bool has_quit() const { return quit_; }
@@ -144,6 +166,10 @@ class Session {
     // As Verb, refused too while a question or a download waits.
     template <class F>
     auto PlayVerb(F&& f, decltype(f()) refused);
+    // As PlayVerb (`play`) or Verb, keeping the game as it was as a step when `took` says
+    // the verb acted on it.
+    template <class F, class Took>
+    auto StepVerb(bool play, F&& f, decltype(f()) refused, Took took);
     // Tells the screen what the game awaits now and its observers what changed.
     void Publish();
 
@@ -159,6 +185,7 @@ class Session {
     TempFolder temp_;
     std::unique_ptr<Engine> engine_;
     Port port_;
+    UndoHistory undo_;
     bool quit_ = false;
     bool busy_ = false;
 };

@@ -40,6 +40,12 @@ void Inventory::Add(std::string_view name, std::int64_t n, bool replace) {
     name_bytes_ += name.size();
 }
 
+void Inventory::Assign(std::vector<InvItem> items) {
+    items_ = std::move(items);
+    name_bytes_ = 0;
+    for (const InvItem& item : items_) name_bytes_ += item.name.size();
+}
+
 void Inventory::Empty(InvItem& item) {
     name_bytes_ -= item.name.size();
     item.name.clear();

@@ -13,6 +13,7 @@ namespace tavrin {
 struct InvItem {
     std::string name;
     std::int32_t count = 0;
+    bool operator==(const InvItem&) const = default;
 };
 
 // The count and item name of an "inv+" or "inv-" argument ("3, Яблоко").
@@ -45,6 +46,8 @@ class Inventory {
     // Drops emptied slots and items with counts of 0 or below.
     void Compact();
     const std::vector<InvItem>& Items() const { return items_; }
+    // The items as Items() listed them, emptied slots included (undo and autosave).
+    void Assign(std::vector<InvItem> items);
     // The bytes of the item names held.
     std::size_t NameBytes() const { return name_bytes_; }
     // Rows of the inventory list: "Инвентарь", then one per item.

@@ -37,6 +37,9 @@ class QuestRandom {
     QuestRandom();  // seeded from the clock
     void Seed(std::uint32_t seed) { gen_.seed(seed); }
     float Next();
+    // The generator's whole state: put back, it draws the same numbers again.
+    const std::mt19937& state() const { return gen_; }
+    void set_state(const std::mt19937& state) { gen_ = state; }
 
   private:
     std::mt19937 gen_;
@@ -51,6 +54,8 @@ class ValueContext {
     const VariableStore& vars() const { return vars_; }
     Inventory& inventory() { return inventory_; }
     QuestRandom& random() { return random_; }
+    const QuestRandom& random() const { return random_; }
+    const Inventory& inventory() const { return inventory_; }
     char decimal_separator() const { return decimal_separator_; }
     void set_decimal_separator(char c) { decimal_separator_ = c; }
     // Seconds since midnight for "TIME"; replaceable for tests.

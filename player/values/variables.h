@@ -13,6 +13,13 @@
 
 namespace tavrin {
 
+// A variable as a snapshot keeps it: its name as first written, and its value.
+struct SavedVariable {
+    std::string name;
+    QuestValue value;
+    bool operator==(const SavedVariable&) const = default;
+};
+
 class VariableStore {
   public:
     // A name's place in the store, kept for the store's whole life (a reset empties the
@@ -36,6 +43,11 @@ class VariableStore {
     // Empties the store and creates the defaults; quest_path is the quest's folder.
     void ResetVars(std::string_view quest_path);
     const std::vector<std::string>& VarNames() const { return names_; }
+    // The variable of VarNames()[i] as a snapshot keeps it, and whether it equals `saved`.
+    SavedVariable Saved(std::size_t i) const { return {names_[i], *Find(names_[i])}; }
+    bool Same(std::size_t i, const SavedVariable& saved) const {
+        return names_[i] == saved.name && *Find(names_[i]) == saved.value;
+    }
     void Clear();
     // Names met so far (a reset keeps them), and the bytes of names and texts held.
     std::size_t NameCount() const { return slots_.size() - 1; }

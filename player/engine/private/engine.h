@@ -17,6 +17,7 @@
 #include "player/engine/port.h"
 #include "player/engine/screen.h"
 #include "player/engine/session.h"
+#include "player/engine/snapshot.h"
 #include "player/script/grammar.h"
 #include "player/script/script.h"
 #include "player/values/files.h"
@@ -204,6 +205,12 @@ class Engine : private ValueHost {
     // A press on picture n of the picture window (n = 1: the main picture) at a
     // position in twips, with button 1 left, 2 right, 4 middle.
     void PictureClick(int n, double x_twips, double y_twips, int button);
+
+    // The whole game; the parts unchanged since `before` are shared with it.
+    GameSnapshot Snapshot(const GameSnapshot* before = nullptr) const;
+    // Puts a snapshot back: the game, its screen and its music are as they were when it was
+    // taken, and nothing runs. A snapshot without the quest's lines keeps the quest open.
+    void Restore(const GameSnapshot& snapshot);
 
     // Pieces of the run, public for the tests.
     static std::string SplitStatements(std::string_view line);
