@@ -10,35 +10,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t kScreenPart = PartTag("SCRN");
-constexpr std::uint32_t kVariablesPart = PartTag("VARS");
-constexpr std::uint32_t kInventoryPart = PartTag("INVT");
-
 fs::path FullPath(const fs::path& quest) {
     std::error_code ec;
     fs::path full = fs::absolute(quest, ec);
     return ec ? quest : full.lexically_normal();
-}
-
-// The game's parts.
-std::vector<AutosavePart> GameParts(const Session& session) {
-    std::vector<AutosavePart> parts;
-    auto part = [&](std::uint32_t tag, auto write) {
-        ByteWriter w;
-        write(w);
-        parts.push_back({tag, std::move(w.bytes())});
-    };
-    part(kScreenPart, [&](ByteWriter& w) { WriteScreen(w, session.screen()); });
-    part(kVariablesPart, [&](ByteWriter& w) { WriteVariables(w, session.values().vars()); });
-    part(kInventoryPart, [&](ByteWriter& w) { WriteInventory(w, session.values().InvItems()); });
-    return parts;
-}
-
-// Puts the game of an autosave back into the session; false when its parts are malformed.
-bool PutBack(Session& session, const Autosave& save) {
-    (void)session;
-    (void)save;
-    return false;
 }
 
 }  // namespace
@@ -77,7 +52,7 @@ std::optional<PendingAutosave> Autosaver::Take() {
     Autosave save;
     save.quest = quest;
     save.stamp = *stamp_;
-    save.parts = GameParts(session_);
+    save.parts = GameParts(session_.Snapshot());
     return PendingAutosave{AutosaveFile(folder_, quest), EncodeAutosave(save)};
 }
 
@@ -95,17 +70,19 @@ Autosaver::Opened Autosaver::OpenQuest(const fs::path& quest, bool resume) {
     if (!fs::exists(fs::symlink_status(file, ec))) return out;
     const std::optional<std::string> bytes = ReadWholeFile(file, kMaxAutosaveBytes);
     const std::optional<Autosave> save = bytes ? DecodeAutosave(*bytes) : std::nullopt;
-    std::string why;
-    if (!save || save->quest != full) {
-        why = "Сохранённое место выхода не прочитано";
-    } else if (!stamp_ || save->stamp != *stamp_) {
+    // A quest with the same bytes is the same quest, whenever it was last written.
+    const bool same_quest = stamp_ && save && save->stamp.size == stamp_->size &&
+                            save->stamp.hash == stamp_->hash;
+    std::optional<GameSnapshot> game;
+    std::string why = "Сохранённое место выхода не прочитано";
+    if (save && save->quest == full && !same_quest) {
         why = "Квест изменился после выхода из игры";
-    } else if (PutBack(session_, *save)) {
-        out.continued = true;
-        return out;
-    } else {
-        // Parts put back halfway leave no game to go on with: the quest starts again.
-        why = "Сохранённое место выхода не прочитано";
+    } else if (save && save->quest == full && (game = GameOfParts(*save))) {
+        if (session_.Restore(*game)) {
+            out.continued = true;
+            return out;
+        }
+        // A game put back halfway is no game to go on with: the quest starts again.
         session_.OpenQuest(quest);
     }
     const fs::path aside = SetAutosaveAside(file);

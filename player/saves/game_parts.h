@@ -1,27 +1,20 @@
 #pragma once
-// The parts of a game as the autosave writes them: the screen, the variables and the
-// inventory. Each reader takes outside bytes: it checks every length and count against a
-// bound and refuses what is malformed, leaving its target partly filled.
+// A game's snapshot as the parts of an autosave: the screen, the variables, the inventory,
+// the random generator and the run. The reader takes outside bytes: every length and count
+// is checked against a bound, and every value against what the game can hold, so a
+// malformed autosave is refused rather than put back.
 
-#include "player/engine/screen.h"
-#include "player/saves/bytes.h"
-#include "player/values/inventory.h"
-#include "player/values/variables.h"
+#include <optional>
+#include <vector>
+
+#include "player/engine/snapshot.h"
+#include "player/saves/autosave.h"
 
 namespace tavrin {
 
-// The visible output with its colours, buttons, inventory rows and panel, the HTML page,
-// caption, pictures, panel colours, the window size asked and the game menus.
-void WriteScreen(ByteWriter& w, const Screen& screen);
-// Into a fresh screen, through its own calls.
-bool ReadScreen(ByteReader& r, Screen& screen);
-
-// Every variable in the order of its creation, with its kind.
-void WriteVariables(ByteWriter& w, const VariableStore& vars);
-bool ReadVariables(ByteReader& r, VariableStore& vars);
-
-// The items held, in their order.
-void WriteInventory(ByteWriter& w, const std::vector<InvItem>& items);
-bool ReadInventory(ByteReader& r, Inventory& inventory);
+std::vector<AutosavePart> GameParts(const GameSnapshot& game);
+// nullopt when a part is missing or malformed. The snapshot has no quest lines: it is put
+// back over the quest opened afresh.
+std::optional<GameSnapshot> GameOfParts(const Autosave& save);
 
 }  // namespace tavrin
