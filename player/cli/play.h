@@ -26,6 +26,9 @@ struct PlayOptions {
     std::int64_t patience_ms = 60'000;
     // Every action taken is appended to this walkthrough.
     std::optional<std::filesystem::path> record;
+    // The game goes on from the quest's autosave in this folder and is kept there at every
+    // stop; empty: the game is neither continued nor kept.
+    std::filesystem::path autosave_folder;
 };
 
 // Plays until the actions run out (exit code 0), also while the quest still runs; 2 when
