@@ -30,11 +30,17 @@ bool IsAutosaveStop(const Awaited& awaited) {
     }
 }
 
+std::string EncodePending(const PendingAutosave& pending) {
+    Autosave save = pending.header;
+    save.parts = GameParts(pending.game);
+    return EncodeAutosave(save);
+}
+
 std::error_code WriteAutosave(const PendingAutosave& pending) {
     std::error_code ec;
     fs::create_directories(pending.file.parent_path(), ec);
     if (ec) return ec;
-    return WriteFileDurably(pending.file, pending.bytes);
+    return WriteFileDurably(pending.file, EncodePending(pending));
 }
 
 Autosaver::Autosaver(Session& session, fs::path folder) : session_(session), folder_(std::move(folder)) {}
@@ -49,11 +55,12 @@ std::optional<PendingAutosave> Autosaver::Take() {
         stamp_ = StampQuest(quest);
     }
     if (!stamp_) return std::nullopt;
-    Autosave save;
-    save.quest = quest;
-    save.stamp = *stamp_;
-    save.parts = GameParts(session_.Snapshot());
-    return PendingAutosave{AutosaveFile(folder_, quest), EncodeAutosave(save)};
+    PendingAutosave pending;
+    pending.file = AutosaveFile(folder_, quest);
+    pending.header.quest = quest;
+    pending.header.stamp = *stamp_;
+    pending.game = session_.Snapshot();
+    return pending;
 }
 
 Autosaver::Opened Autosaver::OpenQuest(const fs::path& quest, bool resume) {

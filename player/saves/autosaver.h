@@ -1,9 +1,11 @@
 #pragma once
 // Keeps a session's game in the autosave of its quest, and continues it when the quest opens
-// again; both players use it the same way. Take() serializes the game at a stop where the
-// user acts (cheap: the frontend's event loop runs it); Write() makes it durable (a
+// again; both players use it the same way. Take() takes the game's snapshot at a stop where
+// the user acts (cheap: the frontend's event loop runs it, and the snapshot shares what has
+// not changed since the last step); WriteAutosave() serializes it and makes it durable (a
 // temporary file, fsync, rename), which the window runs on a thread of its own
-// (AutosaveWriter).
+// (AutosaveWriter). A snapshot's parts never change once made, so another thread may read
+// them.
 
 #include <condition_variable>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include "player/engine/session.h"
+#include "player/engine/snapshot.h"
 #include "player/saves/autosave.h"
 
 namespace tavrin {
@@ -21,11 +24,14 @@ namespace tavrin {
 // A stop where the user acts: the user's turn, a key or a line awaited, a question asked.
 bool IsAutosaveStop(const Awaited& awaited);
 
-// An autosave ready to be written.
+// An autosave ready to be written: its file, its header and the game.
 struct PendingAutosave {
     std::filesystem::path file;
-    std::string bytes;
+    Autosave header;  // without parts
+    GameSnapshot game;
 };
+// The bytes of the autosave file.
+std::string EncodePending(const PendingAutosave& pending);
 // Writes it durably, making its folder first.
 std::error_code WriteAutosave(const PendingAutosave& pending);
 
