@@ -441,6 +441,16 @@ void MainWindow::Autosave(bool stops_only) {
     if (stops_only && !IsAutosaveStop(session_->screen().awaited())) return;
     if (std::optional<PendingAutosave> pending = autosaver_->Take())
         autosave_writer_->Post(std::move(*pending));
+    // A write that failed (a full disk, a folder not ours) is said once, never passed over.
+    const std::error_code failed = autosave_writer_->last_error();
+    if (failed && !told_autosave_failed_ && stops_only) {
+        told_autosave_failed_ = true;
+        dialogs_->Message(this,
+                          QString::fromUtf8("Не удалось сохранить место выхода в %1: %2")
+                              .arg(FromPath(options_.places.autosave_folder),
+                                   QString::fromLocal8Bit(failed.message().c_str())),
+                          msgbox::kExclamation, QString::fromUtf8("Таврин"));
+    }
 }
 
 void MainWindow::OpenFile(const QString& path) {

@@ -171,6 +171,7 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     std::unique_ptr<Autosaver> autosaver_;
     std::unique_ptr<AutosaveWriter> autosave_writer_;
     bool autosave_due_ = false;
+    bool told_autosave_failed_ = false;
     QLabel* resume_notice_ = nullptr;
     unsigned told_caps_ = 0;  // the Screen::Cap bits the user was told of
     bool told_picture_refused_ = false;

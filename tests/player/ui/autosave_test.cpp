@@ -65,5 +65,23 @@ TEST_F(Resume, TheWindowGoesOnWhereItClosedSaysSoAndNewGameStartsOver) {
     EXPECT_TRUE(dialogs->messages[0].contains(QString::fromUtf8("отложен")));
 }
 
+// An autosave that cannot be written is said once; the game goes on.
+TEST_F(Resume, AnAutosaveThatCannotBeWrittenIsSaidOnce) {
+    autosave_folder = dir_ / "not-a-folder";
+    std::ofstream(autosave_folder) << "a file";
+    const fs::path quest = WriteQuest("q.qst", ":start\npln Начало\nbtn start,Снова\nend\n");
+    Start();
+    ASSERT_TRUE(window->OpenQuest(Q(quest)));
+    for (int i = 0; i < 500 && dialogs->messages.empty(); ++i) {
+        window->session().ChooseButton(1);
+        QTest::qWait(10);
+    }
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_TRUE(dialogs->messages[0].contains(QString::fromUtf8("Не удалось сохранить")));
+    window->session().ChooseButton(1);
+    QTest::qWait(50);
+    EXPECT_EQ(dialogs->messages.size(), 1u);
+}
+
 }  // namespace
 }  // namespace tavrin::ui::testing
