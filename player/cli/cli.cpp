@@ -12,6 +12,7 @@
 #include "player/cli/tools.h"
 #include "player/prefs/preferences.h"
 #include "player/records/actions.h"
+#include "player/prefs/settings.h"
 #include "player/values/text.h"
 
 namespace tavrin::cli {
@@ -43,6 +44,8 @@ constexpr std::string_view kUsageEnd =
     "  --patience SECONDS      a walk acts while the quest goes on by itself (a pause, or a\n"
     "                          run that never waits) once it has gone on this long without a\n"
     "                          stop (quest time, default 60)\n"
+    "  --resume                continue the game left in the quest's autosave (the window's too)\n"
+    "                          and keep it there at every stop\n"
     "  --record FILE           append every action taken (buttons, input, keys, dialog answers,\n"
     "                          inventory actions) to FILE as a walkthrough, after the seed of\n"
     "                          the random numbers and the options, so that it replays the game\n"
@@ -67,6 +70,13 @@ std::string OptionNames() {
         names += sw.name;
     }
     return names;
+}
+
+// Where the window keeps its autosaves too.
+std::filesystem::path AutosaveFolder() {
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return FindPlaces(ec ? std::filesystem::path() : program.parent_path()).autosave_folder;
 }
 
 int PlayCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -96,6 +106,9 @@ int PlayCommand(const std::vector<std::string>& args, std::istream& in, std::ost
             if (!value(expect)) return Usage(err, "--expect needs a file");
         } else if (a == "--json") {
             options.json = true;
+        } else if (a == "--resume") {
+            options.autosave_folder = AutosaveFolder();
+            if (options.autosave_folder.empty()) return Usage(err, "--resume finds no data folder");
         } else if (a == "--vars") {
             options.vars = true;
         } else if (a == "--seed") {

@@ -19,6 +19,7 @@
 #include "player/records/json.h"
 #include "player/records/record.h"
 #include "player/records/transcript.h"
+#include "player/saves/autosaver.h"
 #include "player/values/files.h"
 #include "player/values/numbers.h"
 #include "player/values/text.h"
@@ -62,6 +63,7 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
           session_(Port{*this, *this}, options.preferences, std::nullopt) {
         if (options.seed) session_.SeedRandom(*options.seed);
         if (options.decimal_separator) session_.SetDecimalSeparator(*options.decimal_separator);
+        if (!options.autosave_folder.empty()) autosaver_.emplace(session_, options.autosave_folder);
         // The terminal has no menu to show the inventory with: it is always in view.
         session_.ShowInventoryPanel();
         session_.AddScreenObserver(this);
@@ -99,12 +101,13 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
         if (seed) session_.SeedRandom(*seed);
         if (recorder_) recorder_->Write(records::WalkHeader(*seed, session_.preferences()));
         stop_due_ = true;
-        if (!Timed([&] { return session_.OpenQuest(options_.quest); })) return 2;
+        if (!Timed([&] { return OpenQuest(options_.quest); })) return 2;
         while (!session_.has_quit()) {
             // A pause or a long run is no stop: the quest goes on by itself until it is
             // given an action.
             if (GoesOnByItself() || TakesAnAnswer()) continue;
             if (stop_due_) PrintStop();
+            KeepGame();
             Action a;
             if (!NextAction(a)) {
                 // At the end of a walk a question still open is answered as a closed dialog.
@@ -157,6 +160,31 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
 
   private:
     bool AsksTheUser() const { return !options_.walk && !options_.json; }
+
+    // Opens a quest; with an autosave folder its game goes on from where it was left.
+    bool OpenQuest(const fs::path& quest) {
+        if (!autosaver_) return session_.OpenQuest(quest);
+        const Autosaver::Opened opened = autosaver_->OpenQuest(quest, true);
+        if (!opened.message.empty()) err_ << "tavrin-cli: " << opened.message << '\n';
+        if (opened.continued) {
+            err_ << "tavrin-cli: игра продолжена с места выхода; действие \"new\" начинает её "
+                    "сначала.\n";
+        }
+        err_.flush();
+        return opened.ok;
+    }
+
+    // The game as it stands at a stop goes to its autosave.
+    void KeepGame() {
+        if (!autosaver_) return;
+        const std::optional<PendingAutosave> pending = autosaver_->Take();
+        if (!pending) return;
+        if (const std::error_code ec = WriteAutosave(*pending); ec && !told_autosave_failed_) {
+            told_autosave_failed_ = true;
+            err_ << "tavrin-cli: cannot write the autosave " << pending->file.string() << ": "
+                 << ec.message() << '\n';
+        }
+    }
 
     bool Asked() const {
         const Awaited::Run run = session_.screen().awaited().run;
@@ -624,10 +652,11 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
                     Complain("no button row " + std::to_string(a.number));
                 return;
             case K::kNew:
-                if (!session_.NewGame()) Complain("no quest to start again");
+                if (!(autosaver_ ? autosaver_->NewGame() : session_.NewGame()))
+                    Complain("no quest to start again");
                 return;
             case K::kOpen:
-                session_.OpenQuest(Absolute(a.text));
+                OpenQuest(Absolute(a.text));
                 return;
             case K::kInput:
                 // The input line starts with its ">" prompt.
@@ -708,6 +737,8 @@ class TerminalPlayer : public Media, public Notices, public ScreenObserver {
     std::optional<records::Transcript> transcript_;
     std::optional<std::string> next_line_;  // read ahead of the walk's first action
     Session session_;
+    std::optional<Autosaver> autosaver_;
+    bool told_autosave_failed_ = false;
     // Answers given ahead for the next dialogs.
     std::deque<std::string> text_answers_;
     std::deque<int> message_answers_;

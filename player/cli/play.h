@@ -28,6 +28,9 @@ struct PlayOptions {
     std::optional<std::filesystem::path> record;
     // The readable transcript of the game is written to this file.
     std::optional<std::filesystem::path> transcript;
+    // The game goes on from the quest's autosave in this folder and is kept there at every
+    // stop; empty: the game is neither continued nor kept.
+    std::filesystem::path autosave_folder;
 };
 
 // Plays until the actions run out (exit code 0), also while the quest still runs; 2 when

@@ -11,7 +11,7 @@ namespace {
 
 using P = Preferences;
 
-const std::array<Switch, 9> kSwitches = {{
+const std::array<Switch, 10> kSwitches = {{
     {&P::dos_scheme, "Dos", true, "svet3"},
     {&P::inventory_shown, "InvVisible", true, "inv"},
     {&P::one_click, "Click", true, "clk"},
@@ -21,6 +21,7 @@ const std::array<Switch, 9> kSwitches = {{
     {&P::count_visits_by_name, "Mark", true, "mark"},
     {&P::pinned_windows, "Fixed", true, "clocwindow"},
     {&P::record_games, "Records", false, "records"},
+    {&P::resume, "Resume", false, "resume"},
 }};
 
 }  // namespace

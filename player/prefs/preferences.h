@@ -60,6 +60,8 @@ struct Preferences {
     bool count_visits_by_name = false;
     bool pinned_windows = false;
     bool record_games = true;  // the window keeps a record of every game
+    // Opening a quest continues the game left in its autosave.
+    bool resume = true;
     FontSpec output_font{"Lucida Console", 9.75};
     FontSpec inventory_font{"MS Sans Serif", 8.25, true};
     FontSpec buttons_font{"MS Sans Serif", 8.25};

@@ -202,7 +202,8 @@ std::string SettingsText(const Preferences& p, const std::vector<std::string>& r
     out += "[Options]\r\n";
     out += "Notepad=" + p.notepad + "\r\n";
     for (bool P::*field : {&P::sounds, &P::music, &P::pictures, &P::one_click,
-                           &P::count_visits_by_name, &P::pinned_windows, &P::record_games})
+                           &P::count_visits_by_name, &P::pinned_windows, &P::record_games,
+                           &P::resume})
         out += SwitchLine(field, p);
     FontLines(out, "[Font1]", "Font1", p.output_font);
     FontLines(out, "[Font2]", "font2", p.inventory_font);
@@ -253,6 +254,7 @@ Places FindPlaces(const fs::path& program_folder, const EnvLookup& env) {
         p.settings_file = beside;
         p.quests_folder = program_folder / "Quests";
         p.records_folder = program_folder / "transcripts";
+        p.autosave_folder = program_folder / "autosave";
         return p;
     }
     // Relative values are ignored, as the base directory specification asks.
@@ -264,6 +266,7 @@ Places FindPlaces(const fs::path& program_folder, const EnvLookup& env) {
     p.settings_file = base("XDG_CONFIG_HOME", ".config") / "tavrin" / "tavrin.ini";
     p.quests_folder = base("XDG_DATA_HOME", ".local/share") / "tavrin" / "Quests";
     p.records_folder = base("XDG_DATA_HOME", ".local/share") / "tavrin" / "transcripts";
+    p.autosave_folder = base("XDG_DATA_HOME", ".local/share") / "tavrin" / "autosave";
     return p;
 }
 

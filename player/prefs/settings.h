@@ -36,6 +36,8 @@ struct Places {
     std::filesystem::path quests_folder;
     // Where the record of every game goes; empty: no records.
     std::filesystem::path records_folder;
+    // Where each quest's game is kept between sittings; empty: nowhere.
+    std::filesystem::path autosave_folder;
     bool portable = false;
 };
 using EnvLookup = std::function<std::string(const char*)>;

@@ -7,12 +7,14 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -96,6 +98,8 @@ MainWindow::MainWindow(WindowOptions options, QWidget* parent)
         recorder_ = std::make_unique<records::GameRecorder>(*session_, options_.places.records_folder);
         port_->SetRecorder(recorder_.get());
     }
+    autosaver_ = std::make_unique<Autosaver>(*session_, options_.places.autosave_folder);
+    if (!options_.places.autosave_folder.empty()) autosave_writer_ = std::make_unique<AutosaveWriter>();
     connect(audio_, &Audio::musicFinished, this, [this] { session_->MusicEnded(); });
 
     client_ = new QWidget(this);
@@ -229,6 +233,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (ending_) return;
     ending_ = true;
     SaveSettingsOnExit();
+    // The game as the window leaves it, whatever it waits for; written before the end.
+    Autosave(false);
+    if (autosave_writer_) autosave_writer_->Drain();
     // A waiting run is dropped; nothing starts after it.
     session_->Quit();
     audio_->StopSound();
@@ -262,6 +269,7 @@ void MainWindow::ScreenChanged(unsigned parts) {
     // Every verb that keeps or takes back a step changes the screen.
     menus_.action(MenuCommand::kUndo)->setEnabled(session_->CanUndo());
     if (parts & kAwaited) FollowAwaited(screen.awaited());
+    if (IsAutosaveStop(screen.awaited())) ScheduleAutosave();
     // A bound the quest met is said once.
     if (parts & kCaps) {
         for (const Screen::Cap cap : {Screen::kCapPage, Screen::kCapButtons, Screen::kCapItems}) {
@@ -401,9 +409,73 @@ bool MainWindow::DropUrls(const QList<QUrl>& urls) {
 
 // ---------------------------------------------------------------- opening
 
-bool MainWindow::OpenQuest(const QString& path) {
+bool MainWindow::OpenQuest(const QString& path, bool resume) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
-    return session_->OpenQuest(ToPath(QFileInfo(path).absoluteFilePath()));
+    if (resume_notice_) resume_notice_->hide();
+    const Autosaver::Opened opened = autosaver_->OpenQuest(
+        ToPath(QFileInfo(path).absoluteFilePath()), resume && preferences().resume);
+    if (!opened.message.empty()) {
+        dialogs_->Message(this, QString::fromStdString(opened.message), msgbox::kExclamation,
+                          QString::fromUtf8("Таврин"));
+    }
+    if (opened.continued) {
+        if (recorder_) recorder_->GameResumed(ToPath(QFileInfo(path).absoluteFilePath()));
+        ShowResumeNotice();
+    }
+    return opened.ok;
+}
+
+void MainWindow::NewGame() {
+    if (resume_notice_) resume_notice_->hide();
+    autosaver_->NewGame();
+}
+
+void MainWindow::ShowResumeNotice() {
+    const QString text = QString::fromUtf8(
+        "Игра продолжена с места выхода. «Новая игра» в меню «Файл» начинает её сначала.");
+    if (!resume_notice_) {
+        resume_notice_ = new QLabel(client_);
+        resume_notice_->setObjectName("resumeNotice");
+        resume_notice_->setWordWrap(true);
+        resume_notice_->setMargin(6);
+        resume_notice_->setAutoFillBackground(true);
+        resume_notice_->setFrameShape(QFrame::StyledPanel);
+        resume_notice_->setPalette(QToolTip::palette());
+    }
+    resume_notice_->setText(text);
+    const QRect pane = PxRect(geometry_.output);
+    resume_notice_->setFixedWidth(std::max(120, pane.width() - 16));
+    resume_notice_->adjustSize();
+    resume_notice_->move(pane.left() + 8, pane.top() + 8);
+    resume_notice_->show();
+    resume_notice_->raise();
+    announcer_->Announce(text);
+    // It goes by itself; the game's next change of the screen would hide nothing of it.
+    QTimer::singleShot(8000, resume_notice_, &QWidget::hide);
+}
+
+void MainWindow::ScheduleAutosave() {
+    if (autosave_due_ || !autosave_writer_) return;
+    autosave_due_ = true;
+    QTimer::singleShot(0, this, [this] { Autosave(true); });
+}
+
+void MainWindow::Autosave(bool stops_only) {
+    autosave_due_ = false;
+    if (!autosave_writer_ || session_->has_quit()) return;
+    if (stops_only && !IsAutosaveStop(session_->screen().awaited())) return;
+    if (std::optional<PendingAutosave> pending = autosaver_->Take())
+        autosave_writer_->Post(std::move(*pending));
+    // A write that failed (a full disk, a folder not ours) is said once, never passed over.
+    const std::error_code failed = autosave_writer_->last_error();
+    if (failed && !told_autosave_failed_ && stops_only) {
+        told_autosave_failed_ = true;
+        dialogs_->Message(this,
+                          QString::fromUtf8("Не удалось сохранить место выхода в %1: %2")
+                              .arg(FromPath(options_.places.autosave_folder),
+                                   QString::fromLocal8Bit(failed.message().c_str())),
+                          msgbox::kExclamation, QString::fromUtf8("Таврин"));
+    }
 }
 
 void MainWindow::OpenFile(const QString& path) {
@@ -426,7 +498,7 @@ void MainWindow::OpenFile(const QString& path) {
     }
     // Restored once the quest's first run has stopped or waits: a restore ends any wait, so
     // a quest that starts by asking does not hold the saved game back.
-    if (OpenQuest(quest)) LoadGame(path);
+    if (OpenQuest(quest, false)) LoadGame(path);
 }
 
 bool MainWindow::LoadGame(const QString& file) {

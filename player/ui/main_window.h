@@ -21,8 +21,10 @@
 #include "player/prefs/preferences.h"
 #include "player/ui/recent_quests.h"
 #include "player/prefs/settings.h"
+#include "player/saves/autosaver.h"
 #include "player/ui/spoken_text.h"
 
+class QLabel;
 class QMenu;
 
 namespace common::ui {
@@ -74,8 +76,11 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     // missing one is not made, and a question already open is left unanswered.
     void EndWithoutAsking();
 
-    // Opens a quest when the file exists; false otherwise or when it cannot be read.
-    bool OpenQuest(const QString& path);
+    // Opens a quest when the file exists; false otherwise or when it cannot be read. With
+    // the resume option on, its game goes on from its autosave.
+    bool OpenQuest(const QString& path, bool resume = true);
+    // "Новая игра": the quest from the top, its autosave set aside.
+    void NewGame();
     // From the command line or a drop: a quest opens; a saved game (".qsv") opens its
     // quest and is restored in it, or a message says its quest is not found.
     void OpenFile(const QString& path);
@@ -93,6 +98,8 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     Session& session() { return *session_; }
     // The record of the game being played; null when the window keeps no records.
     records::GameRecorder* recorder() { return recorder_.get(); }
+    // The notice that a game was continued; null until one was shown.
+    QLabel* resumeNotice() const { return resume_notice_; }
     Audio& audio() { return *audio_; }
     const PaneGeometry& geometry() const { return geometry_; }
     const RecentQuests& recent() const { return recent_; }
@@ -127,6 +134,11 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     void QuestOpening(const std::filesystem::path& quest, const std::filesystem::path& settings);
     const Preferences& preferences() const { return session_->preferences(); }
     bool SaveSettingsOnExit();
+    // The game is kept at each stop where the user acts: serialized on the event loop once
+    // its turn's changes are all shown, written on the writer's thread.
+    void ScheduleAutosave();
+    void Autosave(bool stops_only);
+    void ShowResumeNotice();
 
     // Menus and preferences (menus.cpp).
     void BuildMenus();
@@ -166,6 +178,11 @@ class MainWindow : public QMainWindow, private ScreenObserver, private MenuComma
     std::unique_ptr<WindowPort> port_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<records::GameRecorder> recorder_;
+    std::unique_ptr<Autosaver> autosaver_;
+    std::unique_ptr<AutosaveWriter> autosave_writer_;
+    bool autosave_due_ = false;
+    bool told_autosave_failed_ = false;
+    QLabel* resume_notice_ = nullptr;
     unsigned told_caps_ = 0;  // the Screen::Cap bits the user was told of
     bool told_picture_refused_ = false;
     bool settings_refused_ = false;  // the settings file was refused at the start: left as it is

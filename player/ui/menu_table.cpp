@@ -87,6 +87,7 @@ const std::vector<MenuEntry>& Table() {
         Check(C::kCountVisits, "mark", "Простой подсчет заходов на метку", false),
         Check(C::kPinWindows, "clocwindow", "Закрепить окна", false),
         End(),
+        Check(C::kResume, "resume", "Продолжать игру с места выхода", true),
         Sep(),
         Item(C::kSaveSettings, "ss", "Сохранить настройки"),
         Item(C::kDeleteSettings, "delini", "Удалить .ini файл"),

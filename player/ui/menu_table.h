@@ -22,7 +22,7 @@ enum class MenuCommand {
     kFontMenu, kOutputFont, kInventoryFont, kButtonsFont,
     kUtilitiesMenu, kNotepad, kEditor, kEncipher, kCompress,
     kRecords, kOptionsMenu, kOneClick, kRecordGames, kMediaMenu, kSounds, kMusic, kPictures,
-    kOtherMenu, kCountVisits, kPinWindows, kSaveSettings, kDeleteSettings,
+    kOtherMenu, kCountVisits, kPinWindows, kResume, kSaveSettings, kDeleteSettings,
     kHelpMenu, kHelp, kCommandsReport, kAbout,
     kCount
 };

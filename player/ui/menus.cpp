@@ -44,7 +44,7 @@ void MainWindow::BuildMenus() {
         return a;
     };
 
-    connect(item(C::kNewGame), &QAction::triggered, this, [this] { session_->NewGame(); });
+    connect(item(C::kNewGame), &QAction::triggered, this, [this] { NewGame(); });
     connect(item(C::kLoadGame), &QAction::triggered, this, &MainWindow::LoadGameDialog);
     connect(item(C::kUndo), &QAction::triggered, this, [this] {
         if (session_->Undo() && recorder_) recorder_->Undone();

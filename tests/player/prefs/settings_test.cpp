@@ -68,6 +68,7 @@ TEST(Settings, OnlyTheListedValuesAct) {
         {"Dos=False", &Preferences::dos_scheme, false},       {"Dos=true", &Preferences::dos_scheme, true},
         {"Click=True", &Preferences::one_click, true},     {"Fixed=TRUE", &Preferences::pinned_windows, true},
         {"Mark=true", &Preferences::count_visits_by_name, true},       {"InvVisible=false", &Preferences::inventory_shown, false},
+        {"Resume=False", &Preferences::resume, false},  {"Resume=True", &Preferences::resume, true},
     };
     for (const Case& c : cases) {
         Preferences s;
@@ -135,11 +136,13 @@ TEST(Settings, Places) {
     EXPECT_FALSE(p.portable);
     EXPECT_EQ(p.settings_file, "/home/u/.config/tavrin/tavrin.ini");
     EXPECT_EQ(p.quests_folder, "/home/u/.local/share/tavrin/Quests");
+    EXPECT_EQ(p.autosave_folder, "/home/u/.local/share/tavrin/autosave");
     const Places q = FindPlaces("/nonexistent/bin", [](const char* name) -> std::string {
         return std::string(name) == "XDG_DATA_HOME" ? "/d" : std::string(name) == "XDG_CONFIG_HOME" ? "/c" : "/h";
     });
     EXPECT_EQ(q.settings_file, "/c/tavrin/tavrin.ini");
     EXPECT_EQ(q.quests_folder, "/d/tavrin/Quests");
+    EXPECT_EQ(q.autosave_folder, "/d/tavrin/autosave");
 
     // A settings file beside the program makes a portable install.
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,7 +48,7 @@ class Program : public ::testing::Test {
     }
     fs::path Ini() const { return dir_ / "config/tavrin/tavrin.ini"; }
 
-    void Start() {
+    std::vector<std::string> Environment() const {
         const std::vector<std::string> ours = {
             "HOME=" + dir_.string(),
             "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
@@ -64,6 +65,10 @@ class Program : public ::testing::Test {
                              [&](const std::string& o) { return o.starts_with(name); }))
                 env.push_back(v);
         }
+        return env;
+    }
+    void Start() {
+        std::vector<std::string> env = Environment();
         std::vector<char*> envp, argv;
         for (std::string& v : env) envp.push_back(v.data());
         envp.push_back(nullptr);
@@ -92,6 +97,49 @@ class Program : public ::testing::Test {
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    // What tavrin-cli play --resume shows of the quest's game, given the walk `actions`.
+    std::string PlayInTerminal(const std::string& actions) {
+        std::ofstream(dir_ / "walk", std::ios::binary) << actions;
+        std::vector<std::string> env = Environment();
+        std::vector<char*> envp, argv;
+        for (std::string& v : env) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::string program = TAVRIN_CLI, play = "play", walk = "--walk", walk_file = (dir_ / "walk").string(),
+                    resume = "--resume", quest = quest_.string();
+        argv = {program.data(), play.data(), walk.data(), walk_file.data(), resume.data(), quest.data(), nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, (dir_ / "shown").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t cli = -1;
+        EXPECT_EQ(::posix_spawn(&cli, program.c_str(), &files, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&files);
+        int status = 0;
+        ::waitpid(cli, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return ReadAll(dir_ / "shown");
+    }
+    // The newest change of the quest's autosave, once there is one.
+    fs::file_time_type AutosaveTime() const {
+        std::error_code ec;
+        fs::file_time_type newest = fs::file_time_type::min();
+        for (const auto& e : fs::directory_iterator(dir_ / "data/tavrin/autosave", ec))
+            if (e.path().extension() == ".autosave") newest = std::max(newest, e.last_write_time(ec));
+        return newest;
+    }
+    // Starts the window and waits until its game plays the music, which only the game's
+    // second place does: the window continued the game there.
+    void StartContinued() {
+        const fs::file_time_type before = AutosaveTime();
+        Start();
+        const auto started = Clock::now();
+        // Once the music plays and the window has kept its first stop, the game is continued.
+        while (!PlaysMusic() || AutosaveTime() == before) {
+            ASSERT_LT(Clock::now() - started, std::chrono::seconds(60)) << "the game never went on";
+            ASSERT_EQ(ExitStatus(std::chrono::milliseconds(0)), -1) << "ended by itself";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
     fs::path dir_, quest_;
     pid_t pid_ = -1;
 };
@@ -113,6 +161,7 @@ TEST_F(Program, ATerminationRequestEndsItAsTheExitDoesWithoutAsking) {
         std::ofstream(quest_, std::ios::binary) << ":start\r\nmusic = \"loop.wav\"\r\n"
                                                 << c.then << "\r\nend\r\n";
         fs::remove_all(dir_ / "config");
+        fs::remove_all(dir_ / "data");  // each case's quest from its start
         if (c.ini_exists) {
             fs::create_directories(Ini().parent_path());
             std::ofstream(Ini(), std::ios::binary) << "[Vid]\r\nDos=true\r\n[Files]\r\n";
@@ -138,6 +187,29 @@ TEST_F(Program, ATerminationRequestEndsItAsTheExitDoesWithoutAsking) {
             std::distance(fs::directory_iterator(Ini().parent_path()), fs::directory_iterator()),
             1);
     }
+}
+
+// A game left in the terminal goes on in the window; the window ended by a termination
+// request or killed outright leaves its game where it stood, for the window and the terminal.
+TEST_F(Program, AGameGoesOnAfterTheWindowEndsHoweverItEnds) {
+    std::ofstream(quest_, std::ios::binary)
+        << ":start\r\npln Start\r\nbtn yard,Go\r\nend\r\n"
+           ":yard\r\nx = 5\r\nmusic = \"loop.wav\"\r\npln In the yard #x$\r\nbtn start,Back\r\nend\r\n";
+    const std::string left = PlayInTerminal("1\n");
+    ASSERT_NE(left.find("In the yard 5"), std::string::npos) << left;
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        StartContinued();
+        ::kill(pid_, signal);
+        ASSERT_EQ(ExitStatus(std::chrono::seconds(2)), signal == SIGTERM ? 0 : 128 + SIGKILL);
+        const std::string shown = PlayInTerminal("");
+        EXPECT_NE(shown.find("In the yard 5"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("Start"), std::string::npos) << shown;
+    }
+    // The same screen in the window once more.
+    StartContinued();
+    ::kill(pid_, SIGTERM);
+    EXPECT_EQ(ExitStatus(std::chrono::seconds(2)), 0);
 }
 
 // The browser engine and the audio library are loaded when a quest first shows a page or

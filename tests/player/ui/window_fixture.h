@@ -82,6 +82,7 @@ class WindowTest : public ::testing::Test {
         WindowOptions o;
         o.places.settings_file = dir_ / "config" / "tavrin.ini";
         o.places.quests_folder = dir_ / "Quests";
+        o.places.autosave_folder = autosave_folder;
         o.splash = false;
         window = std::make_unique<MainWindow>(o);
         auto d = std::make_unique<ScriptedDialogs>();
@@ -129,6 +130,8 @@ class WindowTest : public ::testing::Test {
     }
 
     fs::path dir_;
+    // Where the window keeps its games; none by default, so each test starts its quests afresh.
+    fs::path autosave_folder;
     std::unique_ptr<MainWindow> window;
     ScriptedDialogs* dialogs = nullptr;
 };
