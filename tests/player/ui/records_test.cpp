@@ -86,6 +86,13 @@ TEST_F(RecordsTest, AWindowGameReplaysInTheTerminalToTheStopsTheWindowRecorded) 
         QTest::keyClick(window->buttonList(), Qt::Key_1);
         Finish();
     }
+    // A roll taken back and thrown again: the replay takes the same step back.
+    auto* undo = window->findChild<QAction*>("mFileUndo");
+    ASSERT_NE(undo, nullptr);
+    undo->trigger();
+    Finish();
+    QTest::keyClick(window->buttonList(), Qt::Key_1);
+    Finish();
     QTest::keyClick(window->buttonList(), Qt::Key_2);
     Finish();
     // A key nothing waits for is no action of the game.
@@ -102,7 +109,7 @@ TEST_F(RecordsTest, AWindowGameReplaysInTheTerminalToTheStopsTheWindowRecorded) 
     // The quest as a comment, then the seed and the options.
     EXPECT_EQ(walk.rfind("# " + quest.string() + "\nseed ", 0), 0u) << walk;
     EXPECT_NE(walk.find("option Zvuk=on\n"), std::string::npos) << walk;
-    EXPECT_NE(walk.find("input Аня\nmsgbox 6\n1\n1\n1\n2\n"), std::string::npos) << walk;
+    EXPECT_NE(walk.find("input Аня\nmsgbox 6\n1\n1\n1\nundo\n1\n2\n"), std::string::npos) << walk;
     const std::string text = ReadBytes(file(".txt"));
     for (const char* shown : {"Как вас зовут?", "> Аня", "[Вопрос] Бросим кости?", "> [Да]",
                               "> 1. Бросить кость", "> 1. Бросить ещё", "> 2. Закончить", "Конец."})
