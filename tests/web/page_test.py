@@ -246,6 +246,28 @@ class PageTest(unittest.TestCase):
         self.wait_text('Как вас зовут?')
         self.assertNotIn('Аня', self.output())
 
+    def test_a_continued_game_shows_its_quests_pictures(self):
+        folder = os.path.join(ROOT, 'samples', 'quests', 'pictures')
+        files = '\n'.join(os.path.join(folder, n) for n in ('sad.qst', 'garden.png', 'bird.png', 'apple.png'))
+        # Another quest opened first gives this one another folder than after the reload.
+        self.open('?quest=demo.qst')
+        self.wait_text('Как вас зовут?')
+        self.driver.find_element(By.ID, 'quest-file').send_keys(files)
+        self.wait_text('Калитка скрипнула')
+        stage = self.driver.find_element(By.ID, 'picture-stage')
+        self.wait(lambda d: len(stage.find_elements(By.TAG_NAME, 'img')) == 3)
+        stage.find_elements(By.TAG_NAME, 'img')[2].click()
+        self.wait_text('Вы подняли яблоко')
+        self.open()
+        self.driver.find_element(By.ID, 'quest-file').send_keys(files)
+        self.wait(lambda d: 'продолжена' in d.find_element(By.ID, 'status').text)
+        stage = self.driver.find_element(By.ID, 'picture-stage')
+        self.wait(lambda d: stage.is_displayed())
+        images = stage.find_elements(By.TAG_NAME, 'img')
+        self.assertEqual(len(images), 2)
+        self.wait(lambda d: all(d.execute_script('return arguments[0].complete && arguments[0].naturalWidth > 0', i)
+                                for i in images))
+
     def test_a_zip_opens_with_its_files_and_hostile_zips_are_refused(self):
         folder = os.path.join(ROOT, 'samples', 'quests', 'pictures')
         with tempfile.TemporaryDirectory() as temp:

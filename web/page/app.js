@@ -488,7 +488,7 @@
       const bytes = player.autosave();
       if (!bytes) return;
       const key = savedGames.quest();
-      this.store('readwrite', (s) => s.put({ key, bytes })).catch(() => { /* storage full or refused */ });
+      this.store('readwrite', (s) => s.put({ key, bytes, root: gameRoot })).catch(() => { /* storage full or refused */ });
     },
     drop() {
       const key = savedGames.quest();
@@ -759,10 +759,15 @@
     // The game this quest last stopped at, read before the fresh game's first stop replaces it.
     autosaves.on = false;
     const kept = await autosaves.get(quest.name.split('/').pop());
-    const root = `/games/${++gameCount}`, folder = `${root}/quest`;
     // The open game's files go aside while another quest opens, so that no name of the new
     // quest reaches them; they come back when it does not open.
     const aside = gameRoot ? takeTree(gameRoot, []) : [];
+    // A kept game names its files by its quest's folder: the quest opens there again when it
+    // can, so that the pictures the game shows are found.
+    const free = (path) => { try { M.FS.lstat(path); return false; } catch (err) { return true; } };
+    let root = kept && /^\/games\/\d+$/.test(kept.root) && free(kept.root) ? kept.root : '';
+    while (!root || !free(root)) root = `/games/${++gameCount}`;
+    const folder = `${root}/quest`;
     let opened = false;
     try {
       M.FS.mkdirTree(folder);
