@@ -17,6 +17,8 @@
 #include "player/engine/session.h"
 #include "player/formats/network_include.h"
 #include "player/prefs/preferences.h"
+#include "player/saves/autosave.h"
+#include "player/saves/game_parts.h"
 #include "player/values/msgbox.h"
 #include "player/values/text.h"
 
@@ -74,6 +76,8 @@ class Player : public Media, public Notices, public ScreenObserver {
     bool NewGame() { return session_.NewGame(); }
     bool LoadGame(const std::string& path) { return session_.LoadGame(path); }
     bool ChooseButton(int row) { return session_.ChooseButton(row); }
+    bool Undo() { return session_.Undo(); }
+    bool CanUndo() const { return session_.CanUndo(); }
     int Use(const std::string& item, const std::string& action) {
         return static_cast<int>(session_.Use(Utf8ToCp1251(item), Utf8ToCp1251(action)));
     }
@@ -121,6 +125,31 @@ class Player : public Media, public Notices, public ScreenObserver {
         return !ec && (!existed || after != before) ? saved.string() : std::string();
     }
     void MusicEnded() { session_.MusicEnded(); }
+
+    // The game as it stands, as an autosave's bytes (a Uint8Array) the page keeps; null when
+    // no quest is open.
+    val Autosave() const {
+        if (!session_.quest_loaded()) return val::null();
+        const std::optional<QuestStamp> stamp = StampQuest(session_.quest_path());
+        if (!stamp) return val::null();
+        tavrin::Autosave save{session_.quest_path(), *stamp, GameParts(session_.Snapshot())};
+        const std::string bytes = EncodeAutosave(save);
+        return val::global("Uint8Array")
+            .new_(emscripten::typed_memory_view(bytes.size(),
+                                                reinterpret_cast<const std::uint8_t*>(bytes.data())));
+    }
+    // Continues a game the page kept, over the quest opened afresh. The quest's folder differs
+    // between visits, so only its bytes must match; false when they do not or the bytes are
+    // no game.
+    bool Resume(const std::string& bytes) {
+        if (!session_.quest_loaded()) return false;
+        std::optional<tavrin::Autosave> save = DecodeAutosave(bytes);
+        const std::optional<QuestStamp> stamp = StampQuest(session_.quest_path());
+        if (!save || !stamp || save->stamp.size != stamp->size || save->stamp.hash != stamp->hash) return false;
+        save->quest = session_.quest_path();
+        const std::optional<GameSnapshot> game = GameOfParts(*save);
+        return game && session_.Restore(*game);
+    }
     // The preferences' switches by name, as the menus name them.
     val Switches() const {
         val out = val::object();
@@ -257,6 +286,8 @@ EMSCRIPTEN_BINDINGS(tavrin_player) {
         .function("newGame", &Player::NewGame)
         .function("loadGame", &Player::LoadGame)
         .function("chooseButton", &Player::ChooseButton)
+        .function("undo", &Player::Undo)
+        .function("canUndo", &Player::CanUndo)
         .function("use", &Player::Use)
         .function("itemKey", &Player::ItemKey)
         .function("actions", &Player::Actions)
@@ -272,6 +303,8 @@ EMSCRIPTEN_BINDINGS(tavrin_player) {
         .class_function("includeSizeLimit", &Player::IncludeSizeLimit)
         .class_function("messageCaptions", &Player::MessageCaptions)
         .function("musicEnded", &Player::MusicEnded)
+        .function("autosave", &Player::Autosave)
+        .function("resume", &Player::Resume)
         .function("switches", &Player::Switches)
         .function("setSwitch", &Player::SetSwitch)
         .function("questPath", &Player::QuestPath)

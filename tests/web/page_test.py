@@ -65,6 +65,14 @@ class PageTest(unittest.TestCase):
         cls.server.shutdown()
         cls.server.server_close()
 
+    def setUp(self):
+        self.forget_games()
+
+    def forget_games(self):
+        """Each test starts with no game kept in the browser."""
+        self.driver.execute_cdp_cmd('Storage.clearDataForOrigin',
+                                    {'origin': self.base.rstrip('/'), 'storageTypes': 'indexeddb'})
+
     def open(self, query=''):
         self.driver.get(self.base + query)
         self.wait(lambda d: d.find_element(By.TAG_NAME, 'body').get_attribute('data-ready') == 'true')
@@ -129,6 +137,28 @@ class PageTest(unittest.TestCase):
         self.assertIn('1. Бросить камешек', [b.text for b in self.list_buttons('Кнопки')])
         self.driver.save_screenshot(os.path.join(os.path.dirname(SITE), 'page.png'))
 
+    def test_undo_takes_back_a_button_and_an_input(self):
+        self.open('?quest=demo.qst')
+        self.wait_text('Как вас зовут?')
+        undo = self.driver.find_element(By.CSS_SELECTOR, '[data-command=undo]')
+        self.assertFalse(undo.is_enabled())
+        self.named('Ввод').send_keys('Аня', Keys.ENTER)
+        self.wait_text('Что ж, Аня, пора за дело.')
+        self.press('Кнопки', '1. Спуститься к берегу')
+        self.wait_text('Вы на каменистом берегу.')
+        # Ctrl+Z takes the button back: the screen before it returns.
+        webdriver.ActionChains(self.driver).key_down(Keys.CONTROL).send_keys('z').key_up(Keys.CONTROL).perform()
+        self.wait(lambda d: 'Вы на каменистом берегу.' not in self.output())
+        self.assertIn('Что ж, Аня, пора за дело.', self.output())
+        self.assertEqual([b.text for b in self.list_buttons('Кнопки')], ['1. Спуститься к берегу'])
+        # The menu's item takes the name back; then nothing is left to undo.
+        self.driver.find_element(By.ID, 'menu-file').click()
+        undo.click()
+        self.wait_text('Как вас зовут?')
+        self.assertNotIn('Аня', self.output())
+        self.wait(lambda d: self.named('Ввод').is_displayed())
+        self.assertFalse(undo.is_enabled())
+
     def test_picture_click_gives_coordinates_and_overlays_their_number(self):
         self.open()
         folder = os.path.join(ROOT, 'samples', 'quests', 'pictures')
@@ -184,7 +214,8 @@ class PageTest(unittest.TestCase):
         self.wait_text('Всё потеряно.')
         self.open()
         self.driver.find_element(By.ID, 'quest-file').send_keys(quest)
-        self.wait_text('Начало.')
+        # The game goes on where it stopped; the saved one is loaded over it.
+        self.wait_text('Всё потеряно.')
         self.driver.find_element(By.ID, 'menu-file').click()
         self.driver.find_element(By.CSS_SELECTOR, '[data-command=load]').click()
         dialog = self.driver.find_element(By.CSS_SELECTOR, '[role=dialog]')
@@ -194,7 +225,48 @@ class PageTest(unittest.TestCase):
                          ['save.qsv', 'С диска...', 'Скачать последнюю', 'Отмена'])
         choices[0].click()
         self.wait_text('Клад: 42.')
-        self.assertNotIn('Начало.', self.output())
+        self.assertNotIn('Всё потеряно.', self.output())
+
+    def test_a_reload_continues_the_game_until_a_new_game(self):
+        self.open('?quest=demo.qst')
+        self.named('Ввод').send_keys('Аня', Keys.ENTER)
+        self.wait_text('Что ж, Аня, пора за дело.')
+        self.press('Кнопки', '1. Спуститься к берегу')
+        self.wait_text('Вы на каменистом берегу.')
+        self.open('?quest=demo.qst')
+        self.wait(lambda d: 'продолжена' in d.find_element(By.ID, 'status').text)
+        self.assertIn('Вы на каменистом берегу.', self.output())
+        self.assertNotIn('Как вас зовут?', self.output())
+        self.assertIn('1. Бросить камешек', [b.text for b in self.list_buttons('Кнопки')])
+        # A new game starts over, and a reload no longer brings the old one back.
+        self.driver.find_element(By.ID, 'menu-file').click()
+        self.driver.find_element(By.CSS_SELECTOR, '[data-command=new]').click()
+        self.wait_text('Как вас зовут?')
+        self.open('?quest=demo.qst')
+        self.wait_text('Как вас зовут?')
+        self.assertNotIn('Аня', self.output())
+
+    def test_a_continued_game_shows_its_quests_pictures(self):
+        folder = os.path.join(ROOT, 'samples', 'quests', 'pictures')
+        files = '\n'.join(os.path.join(folder, n) for n in ('sad.qst', 'garden.png', 'bird.png', 'apple.png'))
+        # Another quest opened first gives this one another folder than after the reload.
+        self.open('?quest=demo.qst')
+        self.wait_text('Как вас зовут?')
+        self.driver.find_element(By.ID, 'quest-file').send_keys(files)
+        self.wait_text('Калитка скрипнула')
+        stage = self.driver.find_element(By.ID, 'picture-stage')
+        self.wait(lambda d: len(stage.find_elements(By.TAG_NAME, 'img')) == 3)
+        stage.find_elements(By.TAG_NAME, 'img')[2].click()
+        self.wait_text('Вы подняли яблоко')
+        self.open()
+        self.driver.find_element(By.ID, 'quest-file').send_keys(files)
+        self.wait(lambda d: 'продолжена' in d.find_element(By.ID, 'status').text)
+        stage = self.driver.find_element(By.ID, 'picture-stage')
+        self.wait(lambda d: stage.is_displayed())
+        images = stage.find_elements(By.TAG_NAME, 'img')
+        self.assertEqual(len(images), 2)
+        self.wait(lambda d: all(d.execute_script('return arguments[0].complete && arguments[0].naturalWidth > 0', i)
+                                for i in images))
 
     def test_a_zip_opens_with_its_files_and_hostile_zips_are_refused(self):
         folder = os.path.join(ROOT, 'samples', 'quests', 'pictures')
@@ -401,6 +473,8 @@ class PageTest(unittest.TestCase):
                     quest.write_bytes('\r\n'.join([
                         ':start', 'pln Начало.', 'proc часть', 'pln Конец.', 'end',
                         f'include {site}{address}', '']).encode('cp1251'))
+                    # The same quest opened again would go on where the last case stopped.
+                    self.forget_games()
                     self.open()
                     QuietHandler.asked.clear()
                     self.driver.find_element(By.ID, 'quest-file').send_keys(str(quest))

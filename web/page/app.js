@@ -348,6 +348,15 @@
     document.querySelector('[data-command=load]').disabled = !snap.gameMenus;
   }
 
+  // A game put back (undo, resume) may hold less than the page shows: every part is drawn
+  // afresh, the output from its start.
+  function redrawAll() {
+    snap = null;
+    pane.clears = -1;
+    delete htmlPane.dataset.pages;
+    return true;
+  }
+
   // After every verb: what the port heard, then the screen's changed parts.
   function refresh() {
     const events = player.takeEvents();
@@ -366,6 +375,8 @@
     if (changes & 256) renderWindowSize();
     if (changes & 1024) renderMenus();
     renderAwaited();
+    // Whether a step can be taken back changes with every verb.
+    document.querySelector('[data-command=undo]').disabled = !player.canUndo();
     for (const e of events) handleEvent(e);
   }
 
@@ -382,6 +393,7 @@
     }
     refresh();
     const slicing = snap.awaited.run === 'slice';
+    if (!slicing && snap.awaited.run !== 'pause') autosaves.keep();
     if (slicing && runStarted < 0) runStarted = started;
     if (!slicing && runStarted >= 0) {
       performance.measure('tavrin-run', { start: runStarted });
@@ -420,28 +432,30 @@
     music.play().catch(() => {});
   }
 
-  // Saved games live in the browser (IndexedDB), per quest file name.
-  const savedGames = {
-    db: null,
-    open() {
-      if (this.db) return this.db;
-      this.db = new Promise((resolve, reject) => {
-        const request = indexedDB.open('tavrin', 1);
-        request.onupgradeneeded = () => request.result.createObjectStore('saves', { keyPath: 'key' });
-        request.onsuccess = () => resolve(request.result);
-        request.onerror = () => reject(request.error);
-      });
-      return this.db;
-    },
-    async store(mode, work) {
-      const db = await this.open();
+  // A store of records in the browser (IndexedDB), each under its `key`; work(store) makes
+  // one request, whose result the promise gives once the transaction is done.
+  function browserStore(database, name) {
+    let db = null;
+    const open = () => db || (db = new Promise((resolve, reject) => {
+      const request = indexedDB.open(database, 1);
+      request.onupgradeneeded = () => request.result.createObjectStore(name, { keyPath: 'key' });
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    }));
+    return async (mode, work) => {
+      const opened = await open();
       return new Promise((resolve, reject) => {
-        const t = db.transaction('saves', mode);
-        const result = work(t.objectStore('saves'));
+        const t = opened.transaction(name, mode);
+        const result = work(t.objectStore(name));
         t.oncomplete = () => resolve(result.result);
         t.onerror = () => reject(t.error);
       });
-    },
+    };
+  }
+
+  // Saved games live in the browser, per quest file name.
+  const savedGames = {
+    store: browserStore('tavrin', 'saves'),
     quest() { return player.questPath().split('/').pop(); },
     async add(file) {
       const name = file.split('/').pop();
@@ -460,6 +474,28 @@
       return all.filter((g) => g.quest === quest).sort((a, b) => b.when - a.when);
     },
   };
+  // Each quest's game as it last stopped for the user, kept under the quest's file name; the
+  // core tells whether it was played on the same quest's bytes.
+  const autosaves = {
+    store: browserStore('tavrin-autosave', 'games'),
+    // Off while a quest opens, until its kept game has been read.
+    on: false,
+    async get(quest) {
+      try { return await this.store('readonly', (s) => s.get(quest)); } catch (err) { return undefined; }
+    },
+    keep() {
+      if (!this.on || !player.questPath()) return;
+      const bytes = player.autosave();
+      if (!bytes) return;
+      const key = savedGames.quest();
+      this.store('readwrite', (s) => s.put({ key, bytes, root: gameRoot })).catch(() => { /* storage full or refused */ });
+    },
+    drop() {
+      const key = savedGames.quest();
+      this.store('readwrite', (s) => s.delete(key)).catch(() => {});
+    },
+  };
+
   function loadSavedBytes(name, bytes) {
     const path = savePath(name);
     M.FS.writeFile(path, bytes);
@@ -586,6 +622,12 @@
     }
     if (e.key === 'Escape') { closeItemMenu(); closeMenus(); }
     if (e.key === 'F6') { e.preventDefault(); toggleInventory(); return; }
+    // Ctrl+Z takes a step back, unless it undoes typing in the input line.
+    if ((e.ctrlKey || e.metaKey) && !e.altKey && e.code === 'KeyZ' && !(e.target === input && input.value)) {
+      e.preventDefault();
+      undo();
+      return;
+    }
     // 1 to 9 choose a button, as in the window, unless a line is being typed.
     if (/^[1-9]$/.test(e.key) && e.target !== input && !e.ctrlKey && !e.altKey && !e.metaKey) {
       const n = Number(e.key);
@@ -632,8 +674,14 @@
     if (!e.target.closest('#inventory-panel')) closeItemMenu();
   });
   document.querySelector('[data-command=open]').addEventListener('click', () => { closeMenus(); $('quest-file').click(); });
-  document.querySelector('[data-command=new]').addEventListener('click', () => { closeMenus(); act(() => player.newGame()); });
+  document.querySelector('[data-command=new]').addEventListener('click', () => {
+    closeMenus();
+    autosaves.drop();
+    act(() => player.newGame());
+  });
   document.querySelector('[data-command=load]').addEventListener('click', () => { closeMenus(); chooseSavedGame(); });
+  function undo() { if (player.canUndo()) act(() => player.undo() && redrawAll()); }
+  document.querySelector('[data-command=undo]').addEventListener('click', () => { closeMenus(); undo(); focusPlay(); });
   // The menus' switches are the preferences' own, kept in the browser between visits.
   function renderSwitches() {
     const on = player.switches();
@@ -701,17 +749,25 @@
     if (parts.some((p) => p === '..')) return null;
     return parts.join('/');
   }
-  function openFiles(files) {
+  async function openFiles(files) {
     const depth = (f) => f.name.split('/').length;
     const quest = files.filter((f) => questExt.test(f.name)).sort((a, b) => depth(a) - depth(b))[0];
     if (!quest) {
       tell('Ошибка', 'Среди выбранных файлов нет квеста (.qst, .qs3, .qs1).');
       return;
     }
-    const root = `/games/${++gameCount}`, folder = `${root}/quest`;
+    // The game this quest last stopped at, read before the fresh game's first stop replaces it.
+    autosaves.on = false;
+    const kept = await autosaves.get(quest.name.split('/').pop());
     // The open game's files go aside while another quest opens, so that no name of the new
     // quest reaches them; they come back when it does not open.
     const aside = gameRoot ? takeTree(gameRoot, []) : [];
+    // A kept game names its files by its quest's folder: the quest opens there again when it
+    // can, so that the pictures the game shows are found.
+    const free = (path) => { try { M.FS.lstat(path); return false; } catch (err) { return true; } };
+    let root = kept && /^\/games\/\d+$/.test(kept.root) && free(kept.root) ? kept.root : '';
+    while (!root || !free(root)) root = `/games/${++gameCount}`;
+    const folder = `${root}/quest`;
     let opened = false;
     try {
       M.FS.mkdirTree(folder);
@@ -731,7 +787,12 @@
     }
     if (opened) {
       gameRoot = root;
+      autosaves.on = true;
+      let resumed = false;
+      if (kept) act(() => { resumed = player.resume(kept.bytes) && redrawAll(); });
+      if (resumed) statusLine.textContent = 'Игра продолжена с места, где вы остановились. «Новая игра» начнёт её заново.';
     } else {
+      autosaves.on = Boolean(gameRoot);
       takeTree(root);
       for (const f of aside) {
         M.FS.mkdirTree(f.path.substring(0, f.path.lastIndexOf('/')));
