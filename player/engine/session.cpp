@@ -59,8 +59,9 @@ auto Session::PlayVerb(F&& f, decltype(f()) refused) {
 }
 
 template <class F, class Took>
-auto Session::StepVerb(bool play, F&& f, decltype(f()) refused, Took took) {
+auto Session::StepVerb(bool play, bool can_act, F&& f, decltype(f()) refused, Took took) {
     if (quit_ || busy_ || (play && engine_->asking())) return refused;
+    if (!can_act) return Verb(std::forward<F>(f), refused);
     GameSnapshot before = engine_->Snapshot(undo_.last());
     // Kept before the verb publishes, so that observers find it.
     return Verb(
@@ -88,7 +89,7 @@ bool Session::OpenQuest(const fs::path& quest) {
 bool Session::NewGame() {
     if (engine_->script().path.empty()) return false;
     const fs::path quest = engine_->script().path;
-    return StepVerb(false, [&] { return engine_->OpenQuest(quest); }, false, kTrue);
+    return StepVerb(false, true, [&] { return engine_->OpenQuest(quest); }, false, kTrue);
 }
 
 bool Session::LoadGame(const fs::path& saved) {
@@ -98,6 +99,7 @@ bool Session::LoadGame(const fs::path& saved) {
 bool Session::ChooseButton(int row) {
     return StepVerb(
         true,
+        row >= 1 && static_cast<std::size_t>(row) <= screen_.buttons().size(),
         [&] {
             if (row < 1 || static_cast<std::size_t>(row) > screen_.buttons().size()) return false;
             engine_->ChooseButton(row);
@@ -116,7 +118,7 @@ std::vector<std::string> Session::Actions(int row) const {
 
 Session::UseResult Session::Use(std::string_view item, std::string_view action) {
     return StepVerb(
-        true,
+        true, true,
         [&] {
             const int rows = static_cast<int>(engine_->values().InvItems().size());
             for (int row = 0; row <= rows; ++row) {
@@ -158,7 +160,7 @@ void Session::ClickPicture(int n, double x_twips, double y_twips, int button) {
     // A quest without a label for clicks takes none.
     const bool taken = engine_->labels().Find(":image_click").has_value();
     StepVerb(
-        true,
+        true, taken,
         [&] {
             engine_->PictureClick(n, x_twips, y_twips, button);
             return taken;
@@ -168,7 +170,7 @@ void Session::ClickPicture(int n, double x_twips, double y_twips, int button) {
 
 bool Session::PressKey(int code) {
     return StepVerb(
-        true,
+        true, engine_->state().waits.key_wait,
         [&] {
             if (!engine_->state().waits.key_wait) return false;
             engine_->KeyPressed(code);
@@ -179,7 +181,7 @@ bool Session::PressKey(int code) {
 
 bool Session::TypeInput(std::string_view line) {
     return StepVerb(
-        true,
+        true, engine_->state().waits.input_wait,
         [&] {
             if (!engine_->state().waits.input_wait) return false;
             engine_->CompleteInput(line);
@@ -189,20 +191,23 @@ bool Session::TypeInput(std::string_view line) {
 }
 
 bool Session::AnswerMessage(int button) {
-    return StepVerb(false, [&] { return engine_->AnswerMessage(button); }, false, kTrue);
+    return StepVerb(false, engine_->asking(), [&] { return engine_->AnswerMessage(button); }, false,
+                    kTrue);
 }
 
 bool Session::AnswerText(std::string_view text) {
-    return StepVerb(false, [&] { return engine_->AnswerText(text); }, false, kTrue);
+    return StepVerb(false, engine_->asking(), [&] { return engine_->AnswerText(text); }, false,
+                    kTrue);
 }
 
 bool Session::AnswerSaveFile(const fs::path& file) {
-    return StepVerb(false, [&] { return engine_->AnswerSaveFile(file); }, false, kTrue);
+    return StepVerb(false, engine_->asking(), [&] { return engine_->AnswerSaveFile(file); }, false,
+                    kTrue);
 }
 
 bool Session::AnswerNetwork(bool fetch) {
     return StepVerb(
-        false,
+        false, engine_->asking(),
         [&] {
             if (engine_->awaited().question.kind != Question::Kind::kNetwork) return false;
             return engine_->AnswerMessage(fetch ? msgbox::kPressedYes : msgbox::kPressedNo);

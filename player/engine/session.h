@@ -167,9 +167,10 @@ class Session {
     template <class F>
     auto PlayVerb(F&& f, decltype(f()) refused);
     // As PlayVerb (`play`) or Verb, keeping the game as it was as a step when `took` says
-    // the verb acted on it.
+    // the verb acted on it. A verb that cannot act (`can_act` false: no wait for it, no
+    // such row) runs without the game being copied first.
     template <class F, class Took>
-    auto StepVerb(bool play, F&& f, decltype(f()) refused, Took took);
+    auto StepVerb(bool play, bool can_act, F&& f, decltype(f()) refused, Took took);
     // A quest or a saved game opened (`opened`) leaves no step to undo; gives `opened`.
     bool StartedAfresh(bool opened);
     // Tells the screen what the game awaits now and its observers what changed.
