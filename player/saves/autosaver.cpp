@@ -66,11 +66,15 @@ std::optional<PendingAutosave> Autosaver::Take() {
 Autosaver::Opened Autosaver::OpenQuest(const fs::path& quest, bool resume) {
     Opened out;
     const fs::path full = FullPath(quest);
+    if (folder_.empty()) {
+        out.ok = session_.OpenQuest(quest);
+        return out;
+    }
     // Stamped before it opens: the game that follows is played on the quest as it is now.
     stamped_ = full;
     stamp_ = StampQuest(full);
     out.ok = session_.OpenQuest(quest);
-    if (!out.ok || !resume || folder_.empty()) return out;
+    if (!out.ok || !resume) return out;
 
     const fs::path file = AutosaveFile(folder_, full);
     std::error_code ec;
